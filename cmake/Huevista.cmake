@@ -1,0 +1,50 @@
+# Small helpers shared by every folder's CMakeLists.txt.
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# Every test executable labelled "concurrency" joins this target, so the ThreadSanitizer build
+# compiles just what it runs.
+add_custom_target(concurrency_tests)
+
+# hv_add_gtest(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS label ...] [ENV VAR=value ...])
+# One GoogleTest executable; its tests are discovered into ctest.
+# Label "concurrency" marks tests that scripts/test also runs under ThreadSanitizer.
+# Label "gui" marks tests that need Qt (run with QT_QPA_PLATFORM=offscreen).
+function(hv_add_gtest)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  set(env QT_QPA_PLATFORM=offscreen HUEVISTA_SOURCE_DIR=${PROJECT_SOURCE_DIR} HUEVISTA_BINARY_DIR=${PROJECT_BINARY_DIR} ${T_ENV})
+  if("concurrency" IN_LIST T_LABELS)
+    add_dependencies(concurrency_tests ${T_NAME})
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+# hv_add_bench(NAME name SOURCES a.cpp ... LIBS lib ...)
+function(hv_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+  target_include_directories(${B_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# hv_library(name [STATIC|SHARED] SOURCES ... LIBS ...): a library of the system with the
+# project root on its include path, so headers are included as "folder/file.h".
+function(hv_library name)
+  cmake_parse_arguments(L "SHARED" "" "SOURCES;LIBS" ${ARGN})
+  if(L_SHARED)
+    add_library(${name} SHARED ${L_SOURCES})
+  else()
+    add_library(${name} STATIC ${L_SOURCES})
+  endif()
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(L_LIBS)
+    target_link_libraries(${name} PUBLIC ${L_LIBS})
+  endif()
+endfunction()
