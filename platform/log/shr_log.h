@@ -1,0 +1,13 @@
+#pragma once
+// The process's log call: every message goes to standard output and to the run's log file.
+
+// Sets the path of the log file (copied). The file is opened, truncating, at the first message.
+void shrSetLogFileName(const char* path);
+
+// Formats a message printf-style and writes it to standard output and the log file, flushing
+// both. While the file cannot be opened, messages go to standard output only and the open is
+// tried again at the next message. Callers put the line ends in their formats.
+void shrLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Test hook: closes the log file and forgets its path, so a test can start a fresh log.
+void shrResetLogForTesting();
