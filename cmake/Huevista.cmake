@@ -7,12 +7,12 @@ include(GoogleTest)
 # compiles just what it runs.
 add_custom_target(concurrency_tests)
 
-# hv_add_gtest(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS label ...] [ENV VAR=value ...])
+# hv_add_gtest(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS label ...])
 # One GoogleTest executable; its tests are discovered into ctest.
 # Label "concurrency" marks tests that scripts/test also runs under ThreadSanitizer.
 # Label "gui" marks tests that need Qt (run with QT_QPA_PLATFORM=offscreen).
 function(hv_add_gtest)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -20,9 +20,14 @@ function(hv_add_gtest)
   if("concurrency" IN_LIST T_LABELS)
     add_dependencies(concurrency_tests ${T_NAME})
   endif()
+  string(REPLACE ";" "\\\\;" env "${env}")
+  set(properties ENVIRONMENT "${env}" TIMEOUT 300)
+  if(T_LABELS)
+    list(APPEND properties LABELS "${T_LABELS}")
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT 300)
+    PROPERTIES ${properties})
 endfunction()
 
 # hv_add_bench(NAME name SOURCES a.cpp ... LIBS lib ...)
