@@ -1,0 +1,51 @@
+#pragma once
+// The process-wide owner of the global record. The first sharedInstance() runs the start-up once;
+// a failed start-up is final for the process: every later call returns nullptr.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "app/global_data.h"
+
+class GDHuevista {
+public:
+    // The start-up fills `_data` (allocating it) and answers whether the record is usable; an
+    // exception counts as a failure. The teardown frees what the start-up built.
+    using Startup = std::function<bool(GDHuevista&)>;
+    using Teardown = std::function<void(GDHuevista&)>;
+
+    // The global record, or nullptr when the process's one creation attempt failed. Any thread;
+    // concurrent first callers wait for the one start-up.
+    static GlobalData* sharedInstance();
+
+    // Installs the process's start-up and teardown. Call before the first sharedInstance();
+    // an attempt made without a start-up fails.
+    static void setLifecycle(Startup startup, Teardown teardown);
+
+    // The teardown at process exit (registered with atexit after a successful creation): runs the
+    // installed teardown when there is a record, then forgets the instance.
+    static void destroyInstance();
+
+    GlobalData* _data = nullptr;
+};
+
+// The once-only creation behind sharedInstance(), separate so that tests can run several.
+class GDHuevistaCreation {
+public:
+    GDHuevistaCreation(GDHuevista::Startup startup, GDHuevista::Teardown teardown);
+    ~GDHuevistaCreation();
+
+    // Runs the start-up on the first call only; nullptr after a failed start-up.
+    GlobalData* sharedInstance(bool registerAtExit = false);
+    // Tears the instance down (if any) and forgets it; later calls of sharedInstance() return nullptr.
+    void destroyInstance();
+
+private:
+    GDHuevista::Startup startup_;
+    GDHuevista::Teardown teardown_;
+    std::once_flag once_;
+    std::unique_ptr<GDHuevista> instance_;  // written inside the once-call and by destroyInstance()
+    std::atomic<GlobalData*> data_{nullptr};
+};
