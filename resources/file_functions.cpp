@@ -1,0 +1,156 @@
+#include "resources/file_functions.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hv::files {
+
+namespace {
+
+// Reads until `size` bytes arrived, end of file or an error; returns the count read.
+unsigned long long read_fully(int fd, unsigned char* into, unsigned long long size) {
+    unsigned long long done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, into + done, static_cast<size_t>(size - done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<unsigned long long>(got);
+    }
+    return done;
+}
+
+}  // namespace
+
+ReadStatus read_whole_file(const char* path, std::size_t extra, WholeFile& file) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        file.error_number = errno;
+        return ReadStatus::open_failed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        file.error_number = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return ReadStatus::open_failed;
+    }
+    const unsigned long long size = st.st_size > 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+    file.size = size;
+    if (size > kMaxReadableFileSize) {
+        ::close(fd);
+        return ReadStatus::too_large;
+    }
+    unsigned char* bytes = new (std::nothrow) unsigned char[size + extra];
+    if (bytes == nullptr) {
+        ::close(fd);
+        return ReadStatus::no_memory;
+    }
+    const unsigned long long got = read_fully(fd, bytes, size);
+    file.error_number = errno;
+    ::close(fd);
+    if (got < size) {
+        delete[] bytes;
+        return ReadStatus::short_read;
+    }
+    std::memset(bytes + size, 0, extra);
+    file.bytes = bytes;
+    return ReadStatus::ok;
+}
+
+int create_temporary_beside(const char* path, char* temporary_path, std::size_t capacity) {
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937 generator{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int written = std::snprintf(temporary_path, capacity, "%s.tmp-%d-%u-%08x", path,
+                                          static_cast<int>(::getpid()), counter.fetch_add(1),
+                                          static_cast<unsigned>(generator()));
+        if (written < 0 || static_cast<std::size_t>(written) >= capacity) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        const int fd = ::open(temporary_path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+int commit_temporary(const char* temporary_path, const char* path) {
+    if (std::rename(temporary_path, path) == 0) return 0;
+    const int saved = errno;
+    std::remove(temporary_path);
+    errno = saved;
+    return -1;
+}
+
+}  // namespace hv::files
+
+bool FileExists(const char* path) {
+    struct stat st {};
+    return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirExists(const char* path) {
+    struct stat st {};
+    return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int ReadBytesFromFile(const char* path, unsigned char** out, unsigned* length, char* err) {
+    using hv::files::ReadStatus;
+    hv::files::WholeFile file;
+    switch (hv::files::read_whole_file(path, 1, file)) {
+        case ReadStatus::open_failed:
+            std::snprintf(err, kFileMessageSize, "Could not open file %s\n[%i]", path, file.error_number);
+            return 3;
+        case ReadStatus::too_large:
+            std::snprintf(err, kFileMessageSize, "File is too large: %s\n", path);
+            return 10;
+        case ReadStatus::no_memory:
+            std::snprintf(err, kFileMessageSize, "Failed to allocate memory!");
+            return 10;
+        case ReadStatus::short_read:
+            std::snprintf(err, kFileMessageSize, "Did not read complete file %s\n", path);
+            return 1;
+        case ReadStatus::ok:
+            break;
+    }
+    *out = file.bytes;
+    *length = static_cast<unsigned>(file.size);
+    return 0;
+}
+
+int WriteDataToFile(const char* path, const unsigned char* data, std::size_t length, char* err) {
+    char temporary[4096];
+    const int fd = hv::files::create_temporary_beside(path, temporary, sizeof temporary);
+    if (fd < 0) {
+        std::snprintf(err, kFileMessageSize, "Could not open file %s\n[%i]", path, errno);
+        return 3;
+    }
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t put = ::write(fd, data + done, length - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        done += static_cast<std::size_t>(put);
+    }
+    if (done < length) {
+        ::close(fd);
+        std::remove(temporary);
+        std::snprintf(err, kFileMessageSize, "Failed to write zip file %s", path);
+        return 2;
+    }
+    if (::close(fd) != 0 || hv::files::commit_temporary(temporary, path) != 0) {
+        const int saved = errno;
+        std::remove(temporary);
+        std::snprintf(err, kFileMessageSize, "Could not close file %s\n[%i]", path, saved);
+        return 4;
+    }
+    return 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Plain file functions: whole-file reads, path tests and atomic whole-file writes.
+// Each returns 0 for success or a small code, and writes its message into a caller buffer of
+// at least 1024 bytes (kFileMessageSize). None of them throws.
+
+#include <cstddef>
+
+inline constexpr std::size_t kFileMessageSize = 1024;
+
+// Largest file the readers accept: lengths are carried in 32-bit values, and the system's files
+// (camera list, bitmaps, view LUTs) are far smaller.
+inline constexpr unsigned long long kMaxReadableFileSize = 0x7FFFFFFFull;
+
+// True when the path can be examined (stat, following symbolic links) and is a regular file.
+bool FileExists(const char* path);
+
+// True for an existing directory.
+bool DirExists(const char* path);
+
+// Reads the whole file into a new[] buffer with one NUL byte after the data.
+//  0  *out holds the data, *length the file size (without the NUL)
+//  3  "Could not open file %s\n[%i]" (path, errno); a directory counts as unopenable (EISDIR)
+//  10 "Failed to allocate memory!", or "File is too large: %s\n" above kMaxReadableFileSize
+//  1  "Did not read complete file %s\n" when fewer bytes arrived than the size
+// On failure *out and *length are untouched.
+int ReadBytesFromFile(const char* path, unsigned char** out, unsigned* length, char* err);
+
+// Writes the bytes to a temporary file beside `path`, then renames it into place, so a failure
+// never leaves half a file under the final name.
+//  0 written; 3 "Could not open file %s\n[%i]"; 2 "Failed to write zip file %s" (short write);
+//  4 "Could not close file %s\n[%i]" (also a failed rename).
+int WriteDataToFile(const char* path, const unsigned char* data, std::size_t length, char* err);
+
+namespace hv::files {
+
+// Reads exactly the file's current size (from fstat) from an open descriptor into a new[] buffer
+// of size + extra bytes (the extra bytes are zero). Shared by the whole-file readers.
+enum class ReadStatus { ok, open_failed, too_large, no_memory, short_read };
+struct WholeFile {
+    unsigned char* bytes = nullptr;  // new[], owned by the caller on ok
+    unsigned long long size = 0;
+    int error_number = 0;            // errno of the failed step
+};
+ReadStatus read_whole_file(const char* path, std::size_t extra, WholeFile& file);
+
+// Creates a new, empty file beside `path` (same folder, unique name, mode 0666 less the umask)
+// and returns its descriptor, or -1 with errno set. Its name is stored in `temporary_path`.
+int create_temporary_beside(const char* path, char* temporary_path, std::size_t capacity);
+
+// Renames the finished temporary file onto `path` (atomic on one file system). Returns 0, or -1
+// with errno set after removing the temporary file.
+int commit_temporary(const char* temporary_path, const char* path);
+
+}  // namespace hv::files

@@ -1,0 +1,28 @@
+#pragma once
+// 3D LUTs as float arrays on the CPU: the identity cube, the ".cube" writer and the view LUT
+// converter. RGBA cube arrays hold n^3 entries of four floats; entry index r + n g + n^2 b, so
+// red runs fastest and blue slowest.
+
+inline constexpr int kViewLutSize = 64;
+inline constexpr unsigned kViewLutEntries = 64u * 64u * 64u;         // 262,144
+inline constexpr unsigned kViewLutPayloadBytes = kViewLutEntries * 12; // 3,145,728 (RGB floats)
+
+// Smallest and largest lattice a ".cube" file may declare.
+inline constexpr int kCubeMinSize = 2;
+inline constexpr int kCubeMaxSize = 256;
+
+// Fills `out` (room for 4 n^3 floats) with (r/(n-1), g/(n-1), b/(n-1), 1), each quotient in single
+// precision. Returns n; an n below 2 writes nothing and returns 0.
+int GetIdentity_3DLUT_RGBA(int n, float* out);
+
+// Writes the cube as ".cube" text (alpha not written), in the C locale whatever the process
+// locale, through a temporary file renamed into place.
+//   0 written; 3 "Could not open file %s\n[%i]"; 4 "Could not close file %s\n[%i]" (a write,
+//   flush, close or rename failure; nothing is left under `path`);
+//   5 "Invalid LUT size %i\n" for n outside 2..256.
+int Write3DLut(const char* path, const char* title, int n, float* rgba, char* err);
+
+// Turns a view LUT payload (64^3 RGB float triples) into the 64^3 RGBA array `out` (1,048,576
+// floats), alpha 1. Returns 0, or 2 with "Lut is truncated!" when `length` is below 3,145,728 or
+// negative; `out` is untouched then. Bytes after the first 3,145,728 are ignored.
+int LoadBinaryTextureFromBytes(unsigned char* bytes, int length, float* out, char* err);
