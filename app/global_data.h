@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "camera_profiles/camera_records.h"
+
 class RSBitmap;
 class NSBitmapImageRep;
 class PopupControllerInterface;
@@ -24,11 +26,6 @@ class DataManager;
 class DataManagerMetal;
 }  // namespace DataManager
 
-// The camera list containers: per manufacturer (name, model list), nested down to
-// (profile name, profile record); the map from profile id to record; the ids in file order.
-using CameraRecordList = std::vector<std::pair<std::string, void*>>;
-using CameraIDMap = std::map<std::uint32_t, void*>;
-using CameraIDList = std::vector<std::uint32_t>;
 
 // A shared reference that one thread replaces while others read it: every load and store is
 // atomic with respect to the others (a short lock; the standard atomic shared pointer of the
