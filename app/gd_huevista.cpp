@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <exception>
+#include <system_error>
+#include <thread>
 
 #include "platform/log/shr_log.h"
+#include "plugin/log_rotation.h"
 
 namespace {
 
@@ -51,6 +54,14 @@ void GDHuevista::setLifecycle(Startup startup, Teardown teardown) {
     std::lock_guard lock(lifecycle().mutex);
     lifecycle().startup = std::move(startup);
     lifecycle().teardown = std::move(teardown);
+}
+
+void GDHuevista::rotate_logs(const std::string& logFolder, const std::string& excluding) {
+    try {
+        std::thread(RotateLogsThreadMain, logFolder, excluding).detach();
+    } catch (const std::system_error& e) {
+        throw std::system_error(e.code(), "thread constructor failed");
+    }
 }
 
 void GDHuevista::destroyInstance() { processCreation().destroyInstance(); }

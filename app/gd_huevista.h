@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "app/global_data.h"
 
@@ -27,6 +28,11 @@ public:
     // The teardown at process exit (registered with atexit after a successful creation): runs the
     // installed teardown when there is a record, then forgets the instance.
     static void destroyInstance();
+
+    // Starts the rotation of the earlier run logs in `logFolder` on a detached thread, with copies
+    // of both texts, and returns at once; `excluding` is this run's log, never touched. Throws
+    // std::system_error ("thread constructor failed") when the thread cannot be started.
+    void rotate_logs(const std::string& logFolder, const std::string& excluding);
 
     GlobalData* _data = nullptr;
 };

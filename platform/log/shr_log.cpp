@@ -1,5 +1,8 @@
 #include "platform/log/shr_log.h"
 
+#include <stdio.h>
+#include <sys/file.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -47,7 +50,12 @@ void shrLog(const char* format, ...) {
     std::lock_guard lock(s.mutex);
     std::fwrite(text.data(), 1, size, stdout);
     std::fflush(stdout);
-    if (!s.file && !s.path.empty()) s.file = std::fopen(s.path.c_str(), "w");
+    if (!s.file && !s.path.empty()) {
+        s.file = std::fopen(s.path.c_str(), "w");
+        // A shared advisory lock for as long as the file is open tells other processes' log
+        // rotations that this log is still being written.
+        if (s.file) ::flock(fileno(s.file), LOCK_SH | LOCK_NB);
+    }
     if (s.file) {
         std::fwrite(text.data(), 1, size, s.file);
         std::fflush(s.file);

@@ -1,7 +1,8 @@
 #pragma once
 // The process's log call: every message goes to standard output and to the run's log file.
 
-// Sets the path of the log file (copied). The file is opened, truncating, at the first message.
+// Sets the path of the log file (copied). The file is opened, truncating, at the first message,
+// and holds a shared advisory lock (flock) while open, which marks it as live to log rotations.
 void shrSetLogFileName(const char* path);
 
 // Formats a message printf-style and writes it to standard output and the log file, flushing

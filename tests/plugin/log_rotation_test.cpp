@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/gd_huevista.h"
+#include "platform/log/shr_log.h"
+#include "plugin/log_rotation.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A log folder in a temporary home, and run log names counted in seconds from one start time.
+class LogRotation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/hv_logs_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home_ = pattern;
+        folder_ = home_ + "/Huevista/Logs/";
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        shrResetLogForTesting();
+        fs::remove_all(home_);
+    }
+
+    // The run log name of the start 2024-03-05 07:08:09 plus `seconds` (field arithmetic, no time zone).
+    std::string runLog(long seconds) const {
+        std::tm start{};
+        start.tm_year = 2024 - 1900;
+        start.tm_mon = 2;
+        start.tm_mday = 5;
+        start.tm_hour = 7;
+        start.tm_min = 8;
+        start.tm_sec = 9;
+        std::time_t t = timegm(&start) + seconds;
+        std::tm fields{};
+        gmtime_r(&t, &fields);
+        return folder_ + RunLogFileName(fields);
+    }
+    std::string numbered(int n) const {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%02d", n);
+        return folder_ + std::string(kLogPrefix) + digits + ".txt";
+    }
+    static void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+    static void writeLines(const std::string& path, long lines, const std::string& word = "x") {
+        std::ofstream out(path);
+        for (long i = 0; i < lines; ++i) out << word << '\n';
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static long lines(const std::string& path) {
+        const std::string text = read(path);
+        return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+    }
+    static std::string name(const std::string& path) { return fs::path(path).filename().string(); }
+    // File name -> contents of the whole folder.
+    std::map<std::string, std::string> snapshot() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            files[entry.path().filename().string()] = entry.is_regular_file() ? read(entry.path().string()) : "<dir>";
+        return files;
+    }
+
+    std::string home_;
+    std::string folder_;
+};
+
+TEST_F(LogRotation, NothingHappensWithoutAnEarlierLogAtLeastAMinuteOld) {
+    const std::string live = runLog(0);
+    write(live, "live\n");
+    auto before = snapshot();
+    RotateLogsThreadMain(folder_, live);
+    EXPECT_EQ(snapshot(), before);  // only this run's log
+
+    write(runLog(-59), "earlier\n");
+    before = snapshot();
+    RotateLogsThreadMain(folder_, live);
+    EXPECT_EQ(snapshot(), before);  // 59 seconds is too recent
+
+    write(runLog(30), "clock set back\n");  // this run's log sorts before the newest: negative age
+    fs::remove(runLog(-59));
+    write(runLog(-3600), "old\n");
+    before = snapshot();
+    RotateLogsThreadMain(folder_, live);
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(LogRotation, AMinuteOldLogIsFoldedIntoANewFirstNumberedLog) {
+    const std::string live = runLog(0);
+    write(live, "live\n");
+    const std::string earlier = runLog(-60);
+    write(earlier, "one\ntwo without end");
+    RotateLogsThreadMain(folder_, live);
+    EXPECT_FALSE(fs::exists(earlier));
+    EXPECT_EQ(read(numbered(1)), name(earlier) + "\none\ntwo without end\n");
+    EXPECT_EQ(read(live), "live\n");
+}
+
+TEST_F(LogRotation, FullLastNumberedLogOverflowsIntoNewOneThenFiveAreKept) {
+    const std::string live = runLog(0);
+    write(live, "live\n");
+    for (int n = 1; n <= 4; ++n) write(numbered(n), "numbered " + std::to_string(n) + "\n");
+    writeLines(numbered(5), 499999);
+    const std::string first = runLog(-200), second = runLog(-100);
+    write(first, "first\n");
+    write(second, "second\n");
+
+    RotateLogsThreadMain(folder_, live);
+
+    // The count is tested before each run log: 05 takes the first and then holds 500000 counted
+    // lines, so the second starts 06; then 01 goes and 02..06 become 01..05.
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(second));
+    EXPECT_FALSE(fs::exists(numbered(6)));
+    EXPECT_EQ(read(numbered(1)), "numbered 2\n");
+    EXPECT_EQ(read(numbered(3)), "numbered 4\n");
+    EXPECT_EQ(lines(numbered(4)), 499999 + 2);
+    EXPECT_EQ(read(numbered(4)).substr(499999 * 2), name(first) + "\nfirst\n");
+    EXPECT_EQ(read(numbered(5)), name(second) + "\nsecond\n");
+    EXPECT_EQ(read(live), "live\n");
+}
+
+TEST_F(LogRotation, LastNumberedLogWithHalfAMillionLinesIsNotATarget) {
+    const std::string live = runLog(0);
+    write(live, "live\n");
+    for (int n = 1; n <= 4; ++n) write(numbered(n), "numbered " + std::to_string(n) + "\n");
+    writeLines(numbered(5), 500000);
+    const std::string earlier = runLog(-100);
+    write(earlier, "earlier\n");
+
+    RotateLogsThreadMain(folder_, live);
+
+    EXPECT_EQ(lines(numbered(4)), 500000);
+    EXPECT_EQ(read(numbered(5)), name(earlier) + "\nearlier\n");
+    EXPECT_EQ(read(numbered(1)), "numbered 2\n");
+    EXPECT_FALSE(fs::exists(numbered(6)));
+}
+
+TEST_F(LogRotation, GapInTheNumbersIsClosedAfterAppendingToTheLast) {
+    const std::string live = runLog(0);
+    write(live, "live\n");
+    write(numbered(1), "one\n");
+    write(numbered(3), "three\n");
+    const std::string earlier = runLog(-100);
+    write(earlier, "earlier\n");
+
+    RotateLogsThreadMain(folder_, live);
+
+    EXPECT_EQ(read(numbered(1)), "one\n");
+    EXPECT_EQ(read(numbered(2)), "three\n" + name(earlier) + "\nearlier\n");
+    EXPECT_FALSE(fs::exists(numbered(3)));
+}
+
+TEST_F(LogRotation, NamesOutsideBothPatternsAreNeitherFoldedNorDeleted) {
+    const std::string live = runLog(0);
+    write(live, "live\n");
+    const std::string threeDigits = folder_ + std::string(kLogPrefix) + "001.txt";
+    std::string capitals = runLog(-500);
+    capitals.replace(capitals.size() - 4, 4, ".TXT");
+    const std::string other = folder_ + "notes.txt";
+    for (const auto& path : {threeDigits, capitals, other}) write(path, "keep\n");
+    write(runLog(-100), "earlier\n");
+
+    RotateLogsThreadMain(folder_, live);
+
+    for (const auto& path : {threeDigits, capitals, other}) EXPECT_EQ(read(path), "keep\n") << path;
+    EXPECT_EQ(read(numbered(1)), name(runLog(-100)) + "\nearlier\n");
+}
+
+TEST_F(LogRotation, LogOfAnotherRunningProcessIsLeftAlone) {
+    const std::string live = runLog(0);
+    write(live, "live\n");
+    const std::string running = runLog(-300), ended = runLog(-200);
+    write(running, "still written\n");
+    write(ended, "ended\n");
+    // What the log call of a running process holds on its file.
+    const int fd = ::open(running.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_SH | LOCK_NB), 0);
+
+    RotateLogsThreadMain(folder_, live);
+
+    EXPECT_EQ(read(running), "still written\n");
+    EXPECT_EQ(read(numbered(1)), name(ended) + "\nended\n");
+    ::close(fd);
+
+    // Once that process has ended, a later rotation folds it.
+    RotateLogsThreadMain(folder_, live);
+    EXPECT_FALSE(fs::exists(running));
+    EXPECT_EQ(read(numbered(1)), name(ended) + "\nended\n" + name(running) + "\nstill written\n");
+}
+
+TEST_F(LogRotation, RunLogThatCannotBeReadIsNeverDeleted) {
+    const std::string live = runLog(0);
+    write(live, "live\n");
+    const std::string unreadable = runLog(-300);
+    fs::create_directory(unreadable);  // opens, but cannot be read through as a file
+    const std::string readable = runLog(-200);
+    write(readable, "readable\n");
+
+    RotateLogsThreadMain(folder_, live);
+
+    EXPECT_TRUE(fs::is_directory(unreadable));
+    EXPECT_FALSE(fs::exists(readable));
+    EXPECT_NE(read(numbered(1)).find(name(readable) + "\nreadable\n"), std::string::npos);
+}
+
+TEST_F(LogRotation, MissingLogFolderEndsTheRotationQuietly) {
+    fs::remove_all(folder_);
+    RotateLogsThreadMain(folder_, runLog(0));  // logs the listing error, throws nothing
+    EXPECT_FALSE(fs::exists(folder_));
+}
+
+TEST_F(LogRotation, DetachedRotationLeavesTheLiveLogBeingWritten) {
+    const std::string live = runLog(0);
+    shrSetLogFileName(live.c_str());
+    shrLog("Huevista VEVE %f\n", 1.22);
+    const std::string earlier = runLog(-100);
+    write(earlier, "earlier\n");
+
+    GDHuevista gd;
+    gd.rotate_logs(folder_, live);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (fs::exists(earlier) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    EXPECT_FALSE(fs::exists(earlier));
+    shrLog("second line\n");
+    EXPECT_EQ(read(live), "Huevista VEVE 1.220000\nsecond line\n");
+}
+
+TEST(ConvertLogFilenameToTime, ReadsTheTimeWhateverTheFolder) {
+    const std::time_t a = convert_log_filename_to_time("/any/where/HuevistaVEVE-log-2024-03-05-07-08-09.txt");
+    const std::time_t b = convert_log_filename_to_time("HuevistaVEVE-log-2024-03-05-07-09-10.txt");
+    EXPECT_EQ(b - a, 61);
+    std::tm fields{};
+    localtime_r(&a, &fields);
+    EXPECT_EQ(fields.tm_year, 124);
+    EXPECT_EQ(fields.tm_mday, 5);
+}
+
+TEST(ConvertLogFilenameToTime, RejectsOtherNames) {
+    for (const char* path : {"HuevistaVEVE-log-01.txt", "HuevistaVEVE-log-2024-03-05-07-08-09.TXT",
+                             "HuevistaVEVE-log-2024-03-05-07-08-09.txt.bak", ""}) {
+        try {
+            convert_log_filename_to_time(path);
+            ADD_FAILURE() << path;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "Invalid filename format.");
+        }
+    }
+}
+
+TEST(RunLogFileName, FormatsTheStartTime) {
+    std::tm start{};
+    start.tm_year = 124;
+    start.tm_mon = 2;
+    start.tm_mday = 5;
+    start.tm_hour = 7;
+    start.tm_min = 8;
+    start.tm_sec = 9;
+    EXPECT_EQ(RunLogFileName(start), "HuevistaVEVE-log-2024-03-05-07-08-09.txt");
+}
+
+}  // namespace
