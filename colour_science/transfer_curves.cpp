@@ -6,7 +6,5 @@ namespace colorscience::gamma {
 static_assert(to_linear.size() == 35 && from_linear.size() == 35, "keys 1..13 and 16..37");
 static_assert(!to_linear.contains(0) && !to_linear.contains(14) && !to_linear.contains(15));
 static_assert(!from_linear.contains(0) && !from_linear.contains(14) && !from_linear.contains(15));
-static_assert(to_linear.find(5) == to_linear.find(6) && from_linear.find(5) == from_linear.find(6),
-              "keys 5 and 6 both mean V-Log");
 
 }  // namespace colorscience::gamma

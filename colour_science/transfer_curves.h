@@ -45,7 +45,10 @@ public:
 
     template <std::size_t N>
     constexpr explicit curve_map(const entry (&entries)[N]) {
-        for (const entry& e : entries) slots_[static_cast<std::size_t>(e.key)] = e.curve;
+        for (const entry& e : entries) {
+            slots_[static_cast<std::size_t>(e.key)] = e.curve;
+            present_[static_cast<std::size_t>(e.key)] = true;
+        }
     }
 
     // The curve of `key`, or nullptr when the key has none.
@@ -54,16 +57,19 @@ public:
         return slots_[static_cast<std::size_t>(key)];
     }
 
-    constexpr bool contains(type key) const { return find(key) != nullptr; }
+    constexpr bool contains(type key) const {
+        return key >= 0 && key < key_limit && present_[static_cast<std::size_t>(key)];
+    }
 
     constexpr std::size_t size() const {
         std::size_t n = 0;
-        for (curve_function f : slots_) n += f != nullptr;
+        for (bool p : present_) n += p;
         return n;
     }
 
 private:
     std::array<curve_function, key_limit> slots_{};
+    std::array<bool, key_limit> present_{};  // kept apart so that counting needs no pointer test
 };
 
 inline constexpr curve_map to_linear{{
