@@ -1,0 +1,61 @@
+#include "camera_profiles/camera_pack.h"
+
+#include <boost/crc.hpp>
+
+namespace camerapack {
+
+namespace {
+
+void add_int(boost::crc_32_type& crc, std::int32_t value) { crc.process_bytes(&value, sizeof value); }
+
+void add_matrix(boost::crc_32_type& crc, const math::matrix4<float>& matrix) {
+    crc.process_bytes(matrix.m, sizeof matrix.m);
+}
+
+void add_lut(boost::crc_32_type& crc, const lut& table) {
+    crc.process_bytes(&table.n, sizeof table.n);
+    crc.process_bytes(&table.size, sizeof table.size);
+    crc.process_bytes(table.data.data(), table.data.size() * sizeof(float));
+}
+
+void add_points(boost::crc_32_type& crc, const math::linear_spline<float>& curve) {
+    for (const auto& point : curve.points()) {
+        crc.process_bytes(&point.x, sizeof point.x);
+        crc.process_bytes(&point.y, sizeof point.y);
+    }
+}
+
+}  // namespace
+
+pack::pack(const unsigned& version) : version_(version) {}
+
+std::uint32_t pack::checksum() const {
+    static_assert(sizeof(math::matrix4<float>::m) == 64);
+    boost::crc_32_type crc;
+    crc.process_bytes(model_.data(), model_.size());
+    crc.process_bytes(manufacturer_.data(), manufacturer_.size());
+    crc.process_bytes(profile_.data(), profile_.size());
+    add_int(crc, gamma_);
+    add_int(crc, gamut_);
+    add_int(crc, data_range_);
+    add_matrix(crc, rgb_to_xyz_matrix_);
+    add_matrix(crc, xyz_to_rgb_matrix_);
+    add_int(crc, target_gamma_);
+    add_int(crc, target_gamut_);
+    add_matrix(crc, target_rgb_to_xyz_matrix_);
+    add_matrix(crc, target_xyz_to_rgb_matrix_);
+    add_lut(crc, forward_lut_);
+    add_lut(crc, reverse_lut_);
+    if (gamma_ == 0) {
+        add_points(crc, cv_to_lin_);
+        add_points(crc, lin_to_cv_);
+    }
+    if (version_ >= kCodecColourVersion) {
+        add_int(crc, codec_colorspace_);
+        add_int(crc, codec_data_range_);
+    }
+    if (version_ >= kCodecTransferVersion) add_int(crc, codec_transfer_function_);
+    return crc.checksum();
+}
+
+}  // namespace camerapack

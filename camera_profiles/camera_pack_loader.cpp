@@ -1,0 +1,245 @@
+#include "camera_profiles/camera_pack_loader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace camerapack {
+
+namespace {
+
+// A read-only file of known size (from fstat) read in one forward pass.
+class pack_file {
+public:
+    explicit pack_file(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close();
+            return;
+        }
+        remaining_ = static_cast<std::uint64_t>(st.st_size);
+    }
+    ~pack_file() { close(); }
+    pack_file(const pack_file&) = delete;
+    pack_file& operator=(const pack_file&) = delete;
+
+    bool is_open() const { return fd_ >= 0; }
+    std::uint64_t remaining() const { return remaining_; }
+
+    // Reads up to `count` bytes; returns how many arrived (fewer at the end of the file).
+    std::uint64_t read(void* into, std::uint64_t count) {
+        auto* bytes = static_cast<unsigned char*>(into);
+        std::uint64_t done = 0;
+        while (done < count) {
+            const ssize_t got = ::read(fd_, bytes + done, static_cast<size_t>(count - done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<std::uint64_t>(got);
+        }
+        remaining_ = remaining_ > done ? remaining_ - done : 0;
+        return done;
+    }
+
+    bool skip(std::uint64_t count) {
+        if (::lseek(fd_, static_cast<off_t>(count), SEEK_CUR) < 0) return false;
+        remaining_ = remaining_ > count ? remaining_ - count : 0;
+        return true;
+    }
+
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+    std::uint64_t remaining_ = 0;
+};
+
+[[noreturn]] void invalid_size(chunk_type type) {
+    throw std::runtime_error("Invalid size of pack chunk " + std::to_string(static_cast<std::uint32_t>(type)) + ".");
+}
+
+void require_size(chunk_type type, unsigned int size, unsigned int expected) {
+    if (size != expected) invalid_size(type);
+}
+
+std::int32_t first_byte(chunk_type type, const char* payload, unsigned int size) {
+    if (size < 1) invalid_size(type);
+    return static_cast<std::int32_t>(static_cast<signed char>(payload[0]));
+}
+
+bool is_target(chunk_type type) { return (static_cast<std::uint32_t>(type) & kTargetChunkBit) != 0; }
+
+math::matrix4<float> matrix_payload(chunk_type type, const char* payload, unsigned int size) {
+    require_size(type, size, 64);
+    math::matrix4<float> matrix{};
+    std::memcpy(matrix.m, payload, 64);
+    return matrix;
+}
+
+math::linear_spline<float> curve_payload(chunk_type type, const char* payload, unsigned int size) {
+    if (size < 8 || size % 8 != 0) invalid_size(type);
+    std::vector<math::vector2<float>> points(size / 8);
+    std::memcpy(points.data(), payload, size);
+    math::linear_spline<float> curve;
+    curve.set_range(points.front().x, points.back().x);
+    curve.set_points(points);
+    curve.set_normalized_input(false);
+    return curve;
+}
+
+lut lut_payload(chunk_type type, const char* payload, unsigned int size) {
+    if (size < 8) invalid_size(type);
+    lut table;
+    std::memcpy(&table.n, payload, 4);
+    std::memcpy(&table.size, payload + 4, 4);
+    // n x size^3 floats must lie inside the payload; every product is checked for overflow.
+    std::uint64_t floats = table.n;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (__builtin_mul_overflow(floats, static_cast<std::uint64_t>(table.size), &floats)) invalid_size(type);
+    }
+    if (floats > (size - 8u) / sizeof(float)) invalid_size(type);
+    table.data.resize(static_cast<std::size_t>(floats));
+    std::memcpy(table.data.data(), payload + 8, static_cast<std::size_t>(floats) * sizeof(float));
+    return table;
+}
+
+}  // namespace
+
+loader::loader() {
+    using namespace std::placeholders;
+    const auto bind = [this](void (loader::*member)(chunk_type, char*, unsigned int, pack&)) {
+        return handler(std::bind(member, this, _1, _2, _3, _4));
+    };
+    handlers_[chunk_type::manufacturer] = bind(&loader::load_manufacturer);
+    handlers_[chunk_type::model] = bind(&loader::load_model);
+    handlers_[chunk_type::gamma] = bind(&loader::load_gamma);
+    handlers_[chunk_type::gamut] = bind(&loader::load_gamut);
+    handlers_[chunk_type::data_range] = bind(&loader::load_data_range);
+    handlers_[chunk_type::rgb_to_xyz_matrix] = bind(&loader::load_rgb_to_xyz_matrix);
+    handlers_[chunk_type::xyz_to_rgb_matrix] = bind(&loader::load_xyz_to_rgb_matrix);
+    handlers_[chunk_type::clipping] = bind(&loader::load_clipping);
+    handlers_[chunk_type::cv_to_lin] = bind(&loader::load_cv_to_lin);
+    handlers_[chunk_type::lin_to_cv] = bind(&loader::load_lin_to_cV);
+    handlers_[chunk_type::forward_lut] = bind(&loader::load_forward_lut);
+    handlers_[chunk_type::reverse_lut] = bind(&loader::load_reverse_lut);
+    handlers_[chunk_type::profile] = bind(&loader::load_profile);
+    handlers_[chunk_type::codec_colorspace] = bind(&loader::load_codec_colorspace);
+    handlers_[chunk_type::codec_data_range] = bind(&loader::load_codec_data_range);
+    handlers_[chunk_type::codec_transfer_function] = bind(&loader::load_codec_transfer_function);
+    handlers_[chunk_type::target_gamma] = bind(&loader::load_gamma);
+    handlers_[chunk_type::target_gamut] = bind(&loader::load_gamut);
+    handlers_[chunk_type::target_rgb_to_xyz_matrix] = bind(&loader::load_rgb_to_xyz_matrix);
+    handlers_[chunk_type::target_xyz_to_rgb_matrix] = bind(&loader::load_xyz_to_rgb_matrix);
+}
+
+pack loader::load(const std::string& path) {
+    pack_file file(path);
+    if (!file.is_open()) throw std::invalid_argument("Failed to load file. Path not found.");
+
+    std::uint32_t header[2] = {0, 0};  // version, stored checksum; missing bytes count as 0
+    file.read(header, sizeof header);
+    pack result(header[0]);
+
+    while (file.remaining() > 0) {
+        std::uint32_t words[2];  // payload size, chunk type
+        if (file.read(words, sizeof words) < sizeof words) break;
+        const unsigned int size = words[0];
+        const auto type = static_cast<chunk_type>(words[1]);
+        if (type == chunk_type::end) break;
+        if (size > file.remaining()) throw std::runtime_error("Pack chunk runs past the end of the file.");
+        const auto found = handlers_.find(type);
+        if (found != handlers_.end()) {
+            std::unique_ptr<char[]> payload(new char[size == 0 ? 1 : size]);
+            if (file.read(payload.get(), size) < size) throw std::runtime_error("Pack chunk runs past the end of the file.");
+            found->second(type, payload.get(), size, result);
+        } else if (!file.skip(size)) {
+            throw std::runtime_error("Pack chunk runs past the end of the file.");
+        }
+    }
+    file.close();
+
+    if (result.checksum() != header[1]) throw std::runtime_error("Checksum does not match the original file.");
+    return result;
+}
+
+void loader::load_manufacturer(chunk_type, char* payload, unsigned int size, pack& target) {
+    target.set_manufacturer(std::string(payload, size));
+}
+
+void loader::load_model(chunk_type, char* payload, unsigned int size, pack& target) {
+    target.set_model(std::string(payload, size));
+}
+
+void loader::load_profile(chunk_type, char* payload, unsigned int size, pack& target) {
+    target.set_profile(std::string(payload, size));
+}
+
+void loader::load_gamma(chunk_type type, char* payload, unsigned int size, pack& target) {
+    const std::int32_t value = first_byte(type, payload, size);
+    is_target(type) ? target.set_target_gamma(value) : target.set_gamma(value);
+}
+
+void loader::load_gamut(chunk_type type, char* payload, unsigned int size, pack& target) {
+    const std::int32_t value = first_byte(type, payload, size);
+    is_target(type) ? target.set_target_gamut(value) : target.set_gamut(value);
+}
+
+void loader::load_data_range(chunk_type type, char* payload, unsigned int size, pack& target) {
+    target.set_data_range(first_byte(type, payload, size));
+}
+
+void loader::load_codec_colorspace(chunk_type type, char* payload, unsigned int size, pack& target) {
+    target.set_codec_colorspace(first_byte(type, payload, size));
+}
+
+void loader::load_codec_transfer_function(chunk_type type, char* payload, unsigned int size, pack& target) {
+    target.set_codec_transfer_function(first_byte(type, payload, size));
+}
+
+void loader::load_codec_data_range(chunk_type type, char* payload, unsigned int size, pack& target) {
+    target.set_codec_data_range(first_byte(type, payload, size));
+}
+
+void loader::load_rgb_to_xyz_matrix(chunk_type type, char* payload, unsigned int size, pack& target) {
+    const math::matrix4<float> matrix = matrix_payload(type, payload, size);
+    is_target(type) ? target.set_target_rgb_to_xyz_matrix(matrix) : target.set_rgb_to_xyz_matrix(matrix);
+}
+
+void loader::load_xyz_to_rgb_matrix(chunk_type type, char* payload, unsigned int size, pack& target) {
+    const math::matrix4<float> matrix = matrix_payload(type, payload, size);
+    is_target(type) ? target.set_target_xyz_to_rgb_matrix(matrix) : target.set_xyz_to_rgb_matrix(matrix);
+}
+
+void loader::load_clipping(chunk_type type, char* payload, unsigned int size, pack& target) {
+    require_size(type, size, 8);
+    math::vector2<float> clipping{0.0f, 0.0f};
+    std::memcpy(&clipping.x, payload, 4);
+    std::memcpy(&clipping.y, payload + 4, 4);
+    target.set_clipping(clipping);
+}
+
+void loader::load_cv_to_lin(chunk_type type, char* payload, unsigned int size, pack& target) {
+    target.set_cv_to_lin(curve_payload(type, payload, size));
+}
+
+void loader::load_lin_to_cV(chunk_type type, char* payload, unsigned int size, pack& target) {
+    target.set_lin_to_cv(curve_payload(type, payload, size));
+}
+
+void loader::load_forward_lut(chunk_type type, char* payload, unsigned int size, pack& target) {
+    target.set_forward_lut(lut_payload(type, payload, size));
+}
+
+void loader::load_reverse_lut(chunk_type type, char* payload, unsigned int size, pack& target) {
+    target.set_reverse_lut(lut_payload(type, payload, size));
+}
+
+}  // namespace camerapack
