@@ -10,24 +10,24 @@ inline constexpr const char* FxPlugErrorDomain = "FxPlugErrorDomain";
 
 // The codes of FxPlugErrorDomain that the system uses.
 enum FxPlugErrorCode : std::int64_t {
-  kFxError_InvalidParameter = 5,    // bad argument, failed parameter creation
-  kFxError_APIUnavailable = 14,     // a host interface is missing
-  kFxError_NoCommandQueue = 101000,
-  kFxError_NoGlobalData = 101001,
-  kFxError_GPUObjectsFailed = 101002,
-  kFxError_CommandBufferFailed = 101003,
+    kFxError_InvalidParameter = 5,  // bad argument, failed parameter creation
+    kFxError_APIUnavailable = 14,   // a host interface is missing
+    kFxError_NoCommandQueue = 101000,
+    kFxError_NoGlobalData = 101001,
+    kFxError_GPUObjectsFailed = 101002,
+    kFxError_CommandBufferFailed = 101003,
 };
 
 struct FxError {
-  std::string domain;
-  std::int64_t code = 0;
-  std::string localizedDescription;    // NSLocalizedDescriptionKey, empty when absent
-  std::string localizedFailureReason;  // NSLocalizedFailureReasonErrorKey, empty when absent
+    std::string domain;
+    std::int64_t code = 0;
+    std::string localizedDescription;    // NSLocalizedDescriptionKey, empty when absent
+    std::string localizedFailureReason;  // NSLocalizedFailureReasonErrorKey, empty when absent
 
-  // The text the error carries, whichever key holds it.
-  const std::string& text() const {
-    return localizedDescription.empty() ? localizedFailureReason : localizedDescription;
-  }
+    // The text the error carries, whichever key holds it.
+    const std::string& text() const {
+        return localizedDescription.empty() ? localizedFailureReason : localizedDescription;
+    }
 };
 
 // Stores an FxPlugErrorDomain error with its text under the description key, when error is given.

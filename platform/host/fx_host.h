@@ -27,100 +27,100 @@
 inline constexpr const char* FxHostErrorDomain = "FxHostErrorDomain";
 
 struct FxHostOptions {
-  unsigned serviceThreads = 4;
+    unsigned serviceThreads = 4;
 };
 
 class FxHostInstance;
 struct HostInstanceState;
 
 class FxHost {
- public:
-  // Makes the plug-in object of a new instance (initWithAPIManager:), or nullptr when the
-  // plug-in cannot be made. The plug-in keeps the API manager without owning it.
-  using PlugInFactory = std::function<std::shared_ptr<FxEffect>(std::shared_ptr<PROAPIAccessing>)>;
-  // Opens a window of the size asked and replies with a view that fills it.
-  using RemoteWindowProvider = std::function<void(FxSize, FxRemoteWindowAPI_v2::Reply)>;
+public:
+    // Makes the plug-in object of a new instance (initWithAPIManager:), or nullptr when the
+    // plug-in cannot be made. The plug-in keeps the API manager without owning it.
+    using PlugInFactory = std::function<std::shared_ptr<FxEffect>(std::shared_ptr<PROAPIAccessing>)>;
+    // Opens a window of the size asked and replies with a view that fills it.
+    using RemoteWindowProvider = std::function<void(FxSize, FxRemoteWindowAPI_v2::Reply)>;
 
-  explicit FxHost(PlugInFactory factory, FxHostOptions options = {});
-  ~FxHost();  // drains the service threads
-  FxHost(const FxHost&) = delete;
-  FxHost& operator=(const FxHost&) = delete;
+    explicit FxHost(PlugInFactory factory, FxHostOptions options = {});
+    ~FxHost();  // drains the service threads
+    FxHost(const FxHost&) = delete;
+    FxHost& operator=(const FxHost&) = delete;
 
-  // A new instance with its plug-in made but no parameters yet; nullptr (with an error) when the
-  // plug-in could not be made.
-  std::shared_ptr<FxHostInstance> newInstance(FxError* error);
-  // newInstance, then the plug-in's properties and parameters, as a host adds an effect to a
-  // clip; nullptr (with the plug-in's error) when either fails.
-  std::shared_ptr<FxHostInstance> createInstance(FxError* error);
+    // A new instance with its plug-in made but no parameters yet; nullptr (with an error) when the
+    // plug-in could not be made.
+    std::shared_ptr<FxHostInstance> newInstance(FxError* error);
+    // newInstance, then the plug-in's properties and parameters, as a host adds an effect to a
+    // clip; nullptr (with the plug-in's error) when either fails.
+    std::shared_ptr<FxHostInstance> createInstance(FxError* error);
 
-  // Waits until every change, button action and remote-window reply queued so far has run.
-  void drain();
-  HostServiceQueue& serviceQueue() { return *serviceQueue_; }
+    // Waits until every change, button action and remote-window reply queued so far has run.
+    void drain();
+    HostServiceQueue& serviceQueue() { return *serviceQueue_; }
 
-  // What the host offers; every setting applies to all instances from the next call on.
-  void setAPIMissing(FxProtocol protocol, bool missing = true);
-  bool isAPIMissing(FxProtocol protocol) const;
-  void failParameterCreation(std::uint32_t parameterID);  // that id's creation answers false
-  bool failsParameterCreation(std::uint32_t parameterID) const;
-  void setRefuseUndoGroups(bool refuse) { refuseUndoGroups_ = refuse; }
-  bool refusesUndoGroups() const { return refuseUndoGroups_; }
-  void setRefuseRemoteWindows(bool refuse) { refuseRemoteWindows_ = refuse; }
-  void setRemoteWindowProvider(RemoteWindowProvider provider);
-  void setColorPrimaries(unsigned primaries) { colorPrimaries_ = primaries; }
-  unsigned colorPrimaries() const { return colorPrimaries_; }
-  void setCurrentTime(CMTime time);
-  CMTime currentTime() const;
+    // What the host offers; every setting applies to all instances from the next call on.
+    void setAPIMissing(FxProtocol protocol, bool missing = true);
+    bool isAPIMissing(FxProtocol protocol) const;
+    void failParameterCreation(std::uint32_t parameterID);  // that id's creation answers false
+    bool failsParameterCreation(std::uint32_t parameterID) const;
+    void setRefuseUndoGroups(bool refuse) { refuseUndoGroups_ = refuse; }
+    bool refusesUndoGroups() const { return refuseUndoGroups_; }
+    void setRefuseRemoteWindows(bool refuse) { refuseRemoteWindows_ = refuse; }
+    void setRemoteWindowProvider(RemoteWindowProvider provider);
+    void setColorPrimaries(unsigned primaries) { colorPrimaries_ = primaries; }
+    unsigned colorPrimaries() const { return colorPrimaries_; }
+    void setCurrentTime(CMTime time);
+    CMTime currentTime() const;
 
-  // Answers a remote-window request: the provider's window, or an error when refused or when the
-  // host has no window system.
-  void openRemoteWindow(FxSize size, FxRemoteWindowAPI_v2::Reply reply);
+    // Answers a remote-window request: the provider's window, or an error when refused or when the
+    // host has no window system.
+    void openRemoteWindow(FxSize size, FxRemoteWindowAPI_v2::Reply reply);
 
- private:
-  PlugInFactory factory_;
-  std::unique_ptr<HostServiceQueue> serviceQueue_;
-  mutable std::mutex lock_;
-  std::set<FxProtocol> missingAPIs_;
-  std::set<std::uint32_t> failingCreations_;
-  RemoteWindowProvider remoteWindowProvider_;
-  CMTime currentTime_;
-  std::atomic<bool> refuseUndoGroups_{false};
-  std::atomic<bool> refuseRemoteWindows_{false};
-  std::atomic<unsigned> colorPrimaries_{0};
+private:
+    PlugInFactory factory_;
+    std::unique_ptr<HostServiceQueue> serviceQueue_;
+    mutable std::mutex lock_;
+    std::set<FxProtocol> missingAPIs_;
+    std::set<std::uint32_t> failingCreations_;
+    RemoteWindowProvider remoteWindowProvider_;
+    CMTime currentTime_;
+    std::atomic<bool> refuseUndoGroups_{false};
+    std::atomic<bool> refuseRemoteWindows_{false};
+    std::atomic<unsigned> colorPrimaries_{0};
 };
 
 // One effect instance in the host.
 class FxHostInstance {
- public:
-  explicit FxHostInstance(std::shared_ptr<HostInstanceState> state);
-  ~FxHostInstance();
+public:
+    explicit FxHostInstance(std::shared_ptr<HostInstanceState> state);
+    ~FxHostInstance();
 
-  std::shared_ptr<FxEffect> plugIn() const;
-  std::shared_ptr<PROAPIAccessing> apiManager() const;
+    std::shared_ptr<FxEffect> plugIn() const;
+    std::shared_ptr<PROAPIAccessing> apiManager() const;
 
-  // Asks the plug-in for its properties and its parameters.
-  bool addParameters(FxError* error);
-  const FxProperties& properties() const;
+    // Asks the plug-in for its properties and its parameters.
+    bool addParameters(FxError* error);
+    const FxProperties& properties() const;
 
-  // The parameters in the order the plug-in created them.
-  std::vector<HostParameterInfo> parameters() const;
-  std::optional<HostParameterInfo> parameter(std::uint32_t parameterID) const;
-  std::optional<HostParameterInfo> parameterNamed(std::string_view name) const;
-  // The value at time, as the retrieval interface reads it.
-  std::optional<HostValue> valueAt(std::uint32_t parameterID, CMTime time) const;
+    // The parameters in the order the plug-in created them.
+    std::vector<HostParameterInfo> parameters() const;
+    std::optional<HostParameterInfo> parameter(std::uint32_t parameterID) const;
+    std::optional<HostParameterInfo> parameterNamed(std::string_view name) const;
+    // The value at time, as the retrieval interface reads it.
+    std::optional<HostValue> valueAt(std::uint32_t parameterID, CMTime time) const;
 
-  // Makes a parameter animated: its current value becomes a keyframe at time, and later writes
-  // at other times add keyframes.
-  bool setAnimated(std::uint32_t parameterID, CMTime time);
-  // Presses a push button: its action runs on a service thread.
-  bool pressButton(std::uint32_t parameterID);
+    // Makes a parameter animated: its current value becomes a keyframe at time, and later writes
+    // at other times add keyframes.
+    bool setAnimated(std::uint32_t parameterID, CMTime time);
+    // Presses a push button: its action runs on a service thread.
+    bool pressButton(std::uint32_t parameterID);
 
-  std::vector<HostEvent> events() const;
-  void clearEvents();
+    std::vector<HostEvent> events() const;
+    void clearEvents();
 
- private:
-  std::shared_ptr<HostInstanceState> state_;
-  // Lives as long as this handle: the plug-in holds it weakly, so once the instance is gone
-  // every host interface reads as missing.
-  std::shared_ptr<PROAPIAccessing> apiManager_;
-  FxProperties properties_;
+private:
+    std::shared_ptr<HostInstanceState> state_;
+    // Lives as long as this handle: the plug-in holds it weakly, so once the instance is gone
+    // every host interface reads as missing.
+    std::shared_ptr<PROAPIAccessing> apiManager_;
+    FxProperties properties_;
 };

@@ -2,9 +2,8 @@
 
 #include <utility>
 
-FxImageTile::FxImageTile(std::uint64_t deviceRegistryID, FxRect tilePixelBounds,
-                         FxRect imagePixelBounds, std::uint32_t surfacePixelFormat,
-                         std::shared_ptr<MTLTexture> texture)
+FxImageTile::FxImageTile(std::uint64_t deviceRegistryID, FxRect tilePixelBounds, FxRect imagePixelBounds,
+                         std::uint32_t surfacePixelFormat, std::shared_ptr<MTLTexture> texture)
     : deviceRegistryID_(deviceRegistryID),
       tilePixelBounds_(tilePixelBounds),
       imagePixelBounds_(imagePixelBounds),
@@ -13,6 +12,6 @@ FxImageTile::FxImageTile(std::uint64_t deviceRegistryID, FxRect tilePixelBounds,
 
 std::shared_ptr<MTLTexture> FxImageTile::metalTextureForDevice(
     const std::shared_ptr<MTLDevice>& device) const {
-  if (!device) return nullptr;
-  return texture_;
+    if (!device) return nullptr;
+    return texture_;
 }

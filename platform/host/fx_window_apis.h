@@ -9,24 +9,24 @@
 class QWidget;  // the window system's view; the host hands one out inside a window
 
 struct FxSize {
-  double width = 0;
-  double height = 0;
+    double width = 0;
+    double height = 0;
 };
 
 class FxRemoteWindowAPI_v2 : public FxHostAPI {
- public:
-  static constexpr FxProtocol kProtocol = FxProtocol::FxRemoteWindowAPI_v2;
+public:
+    static constexpr FxProtocol kProtocol = FxProtocol::FxRemoteWindowAPI_v2;
 
-  // Asks for a window of `size`; reply receives a view that fills it, or nullptr and an error.
-  // The reply may come later, on another thread.
-  using Reply = std::function<void(QWidget* remoteView, const FxError* error)>;
-  virtual void remoteWindowOfSize(FxSize size, Reply reply) = 0;
+    // Asks for a window of `size`; reply receives a view that fills it, or nullptr and an error.
+    // The reply may come later, on another thread.
+    using Reply = std::function<void(QWidget* remoteView, const FxError* error)>;
+    virtual void remoteWindowOfSize(FxSize size, Reply reply) = 0;
 };
 
 class FxColorGamutAPI_v2 : public FxHostAPI {
- public:
-  static constexpr FxProtocol kProtocol = FxProtocol::FxColorGamutAPI_v2;
+public:
+    static constexpr FxProtocol kProtocol = FxProtocol::FxColorGamutAPI_v2;
 
-  // The project's colour primaries: 0 for Rec.709, non-zero for a wide-gamut project.
-  virtual unsigned colorPrimaries() = 0;
+    // The project's colour primaries: 0 for Rec.709, non-zero for a wide-gamut project.
+    virtual unsigned colorPrimaries() = 0;
 };

@@ -6,19 +6,19 @@
 #include <string>
 
 struct HostEvent {
-  enum class Kind {
-    ActionStarted,
-    ActionEnded,
-    ParameterWritten,     // a write through the setting interface that the host accepted
-    UndoGroupStarted,
-    UndoGroupRefused,
-    UndoGroupEnded,
-    ChangeDelivered,      // parameterChanged answered true
-    ChangeFailed,         // parameterChanged answered false; text holds the error's text
-  };
-  Kind kind;
-  std::uint32_t parameterID = 0;
-  std::string text;           // undo group name or error text
-  int openActions = 0;        // actions open when it happened (writes: 0 means outside any action)
-  int openUndoGroups = 0;     // undo groups open when it happened
+    enum class Kind {
+        ActionStarted,
+        ActionEnded,
+        ParameterWritten,  // a write through the setting interface that the host accepted
+        UndoGroupStarted,
+        UndoGroupRefused,
+        UndoGroupEnded,
+        ChangeDelivered,  // parameterChanged answered true
+        ChangeFailed,     // parameterChanged answered false; text holds the error's text
+    };
+    Kind kind;
+    std::uint32_t parameterID = 0;
+    std::string text;        // undo group name or error text
+    int openActions = 0;     // actions open when it happened (writes: 0 means outside any action)
+    int openUndoGroups = 0;  // undo groups open when it happened
 };

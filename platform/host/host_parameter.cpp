@@ -9,104 +9,105 @@ HostParameter::HostParameter(HostParameterInfo info, std::optional<HostValue> de
 
 std::optional<HostCustomValue> HostParameter::storeCustom(const FxCustomParameterValue& value,
                                                           const FxCustomParameterClass& customClass) {
-  HostCustomValue stored;
-  value.encodeWithCoder(stored.coded);
-  stored.decoded = customClass.initWithCoder(stored.coded);
-  if (!stored.decoded) return std::nullopt;
-  return stored;
+    HostCustomValue stored;
+    value.encodeWithCoder(stored.coded);
+    stored.decoded = customClass.initWithCoder(stored.coded);
+    if (!stored.decoded) return std::nullopt;
+    return stored;
 }
 
 std::optional<HostValue> HostParameter::normalised(HostValue value) const {
-  switch (info_.kind) {
-    case HostParameterKind::PushButton:
-      return std::nullopt;
-    case HostParameterKind::Toggle:
-      if (!std::holds_alternative<bool>(value)) return std::nullopt;
-      return value;
-    case HostParameterKind::IntSlider:
-    case HostParameterKind::PopupMenu: {
-      if (!std::holds_alternative<int>(value)) return std::nullopt;
-      const double clamped =
-          std::clamp(static_cast<double>(std::get<int>(value)), info_.parameterMin, info_.parameterMax);
-      return HostValue{static_cast<int>(clamped)};
+    switch (info_.kind) {
+        case HostParameterKind::PushButton:
+            return std::nullopt;
+        case HostParameterKind::Toggle:
+            if (!std::holds_alternative<bool>(value)) return std::nullopt;
+            return value;
+        case HostParameterKind::IntSlider:
+        case HostParameterKind::PopupMenu: {
+            if (!std::holds_alternative<int>(value)) return std::nullopt;
+            const double clamped =
+                std::clamp(static_cast<double>(std::get<int>(value)), info_.parameterMin, info_.parameterMax);
+            return HostValue{static_cast<int>(clamped)};
+        }
+        case HostParameterKind::FloatSlider: {
+            if (!std::holds_alternative<double>(value) || std::isnan(std::get<double>(value)))
+                return std::nullopt;
+            return HostValue{std::clamp(std::get<double>(value), info_.parameterMin, info_.parameterMax)};
+        }
+        case HostParameterKind::Custom:
+            if (!std::holds_alternative<HostCustomValue>(value)) return std::nullopt;
+            return value;
     }
-    case HostParameterKind::FloatSlider: {
-      if (!std::holds_alternative<double>(value) || std::isnan(std::get<double>(value))) return std::nullopt;
-      return HostValue{std::clamp(std::get<double>(value), info_.parameterMin, info_.parameterMax)};
-    }
-    case HostParameterKind::Custom:
-      if (!std::holds_alternative<HostCustomValue>(value)) return std::nullopt;
-      return value;
-  }
-  return std::nullopt;
+    return std::nullopt;
 }
 
 bool HostParameter::sameValue(const HostValue& a, const HostValue& b) {
-  if (a.index() != b.index()) return false;
-  return std::visit(
-      [&b](const auto& x) -> bool {
-        using T = std::decay_t<decltype(x)>;
-        const T& y = std::get<T>(b);
-        if constexpr (std::is_same_v<T, HostCustomValue>) {
-          if (!x.decoded || !y.decoded) return x.decoded == y.decoded;
-          return y.decoded->isEqual(x.decoded.get());
-        } else {
-          return x == y;
-        }
-      },
-      a);
+    if (a.index() != b.index()) return false;
+    return std::visit(
+        [&b](const auto& x) -> bool {
+            using T = std::decay_t<decltype(x)>;
+            const T& y = std::get<T>(b);
+            if constexpr (std::is_same_v<T, HostCustomValue>) {
+                if (!x.decoded || !y.decoded) return x.decoded == y.decoded;
+                return y.decoded->isEqual(x.decoded.get());
+            } else {
+                return x == y;
+            }
+        },
+        a);
 }
 
 HostValue HostParameter::interpolate(const Keyframe& from, const Keyframe& to, CMTime time) const {
-  const double t0 = CMTimeGetSeconds(from.time), t1 = CMTimeGetSeconds(to.time);
-  const double weight = t1 > t0 ? (CMTimeGetSeconds(time) - t0) / (t1 - t0) : 0.0;
-  if (const auto* value = std::get_if<double>(&from.value)) {
-    return *value + (std::get<double>(to.value) - *value) * weight;
-  }
-  if (const auto* custom = std::get_if<HostCustomValue>(&from.value)) {
-    const auto& next = std::get<HostCustomValue>(to.value);
-    HostCustomValue between{{}, custom->decoded->interpolateBetween(next.decoded.get(),
-                                                                    static_cast<float>(weight))};
-    if (between.decoded) between.decoded->encodeWithCoder(between.coded);
-    return between;
-  }
-  return from.value;  // ints, bools and popups step
+    const double t0 = CMTimeGetSeconds(from.time), t1 = CMTimeGetSeconds(to.time);
+    const double weight = t1 > t0 ? (CMTimeGetSeconds(time) - t0) / (t1 - t0) : 0.0;
+    if (const auto* value = std::get_if<double>(&from.value)) {
+        return *value + (std::get<double>(to.value) - *value) * weight;
+    }
+    if (const auto* custom = std::get_if<HostCustomValue>(&from.value)) {
+        const auto& next = std::get<HostCustomValue>(to.value);
+        HostCustomValue between{
+            {}, custom->decoded->interpolateBetween(next.decoded.get(), static_cast<float>(weight))};
+        if (between.decoded) between.decoded->encodeWithCoder(between.coded);
+        return between;
+    }
+    return from.value;  // ints, bools and popups step
 }
 
 std::optional<HostValue> HostParameter::valueAt(CMTime time) const {
-  if (!animated_ || keyframes_.empty()) return constant_;
-  const auto after = std::find_if(keyframes_.begin(), keyframes_.end(), [&](const Keyframe& k) {
-    return CMTimeCompare(k.time, time) > 0;
-  });
-  if (after == keyframes_.begin()) return keyframes_.front().value;
-  if (after == keyframes_.end()) return keyframes_.back().value;
-  const Keyframe& before = *(after - 1);
-  if (CMTimeCompare(before.time, time) == 0) return before.value;
-  return interpolate(before, *after, time);
+    if (!animated_ || keyframes_.empty()) return constant_;
+    const auto after = std::find_if(keyframes_.begin(), keyframes_.end(),
+                                    [&](const Keyframe& k) { return CMTimeCompare(k.time, time) > 0; });
+    if (after == keyframes_.begin()) return keyframes_.front().value;
+    if (after == keyframes_.end()) return keyframes_.back().value;
+    const Keyframe& before = *(after - 1);
+    if (CMTimeCompare(before.time, time) == 0) return before.value;
+    return interpolate(before, *after, time);
 }
 
 bool HostParameter::write(CMTime time, HostValue value, bool* changed) {
-  *changed = false;
-  std::optional<HostValue> accepted = normalised(std::move(value));
-  if (!accepted) return false;
-  const std::optional<HostValue> before = valueAt(time);
-  if (!animated_) {
-    constant_ = *accepted;
-  } else {
-    const auto at = std::lower_bound(keyframes_.begin(), keyframes_.end(), time,
-                                     [](const Keyframe& k, CMTime t) { return CMTimeCompare(k.time, t) < 0; });
-    if (at != keyframes_.end() && CMTimeCompare(at->time, time) == 0) {
-      at->value = *accepted;
+    *changed = false;
+    std::optional<HostValue> accepted = normalised(std::move(value));
+    if (!accepted) return false;
+    const std::optional<HostValue> before = valueAt(time);
+    if (!animated_) {
+        constant_ = *accepted;
     } else {
-      keyframes_.insert(at, Keyframe{time, *accepted});
+        const auto at =
+            std::lower_bound(keyframes_.begin(), keyframes_.end(), time,
+                             [](const Keyframe& k, CMTime t) { return CMTimeCompare(k.time, t) < 0; });
+        if (at != keyframes_.end() && CMTimeCompare(at->time, time) == 0) {
+            at->value = *accepted;
+        } else {
+            keyframes_.insert(at, Keyframe{time, *accepted});
+        }
     }
-  }
-  *changed = !before || !sameValue(*before, *accepted);
-  return true;
+    *changed = !before || !sameValue(*before, *accepted);
+    return true;
 }
 
 void HostParameter::setAnimated(CMTime time) {
-  if (animated_ || !constant_) return;
-  animated_ = true;
-  keyframes_.push_back(Keyframe{time, *constant_});
+    if (animated_ || !constant_) return;
+    animated_ = true;
+    keyframes_.push_back(Keyframe{time, *constant_});
 }

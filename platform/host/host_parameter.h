@@ -21,58 +21,58 @@ enum class HostParameterKind { Custom, PushButton, PopupMenu, IntSlider, Toggle,
 // A custom value as the host stores it: its coded form, and the object decoded from it once, of
 // which every read hands out a copy.
 struct HostCustomValue {
-  FxCoder coded;
-  std::shared_ptr<const FxCustomParameterValue> decoded;
+    FxCoder coded;
+    std::shared_ptr<const FxCustomParameterValue> decoded;
 };
 
 using HostValue = std::variant<int, bool, double, HostCustomValue>;
 
 struct HostParameterInfo {
-  std::uint32_t parameterID = 0;
-  std::string name;
-  HostParameterKind kind = HostParameterKind::FloatSlider;
-  std::uint32_t flags = 0;
-  double parameterMin = 0, parameterMax = 0;  // int and float sliders; popups 0..entries-1
-  double sliderMin = 0, sliderMax = 0, delta = 0;
-  std::vector<std::string> menuEntries;                 // popups
-  const FxCustomParameterClass* customClass = nullptr;  // custom parameters
-  std::function<void()> selector;                       // push buttons
+    std::uint32_t parameterID = 0;
+    std::string name;
+    HostParameterKind kind = HostParameterKind::FloatSlider;
+    std::uint32_t flags = 0;
+    double parameterMin = 0, parameterMax = 0;  // int and float sliders; popups 0..entries-1
+    double sliderMin = 0, sliderMax = 0, delta = 0;
+    std::vector<std::string> menuEntries;                 // popups
+    const FxCustomParameterClass* customClass = nullptr;  // custom parameters
+    std::function<void()> selector;                       // push buttons
 };
 
 class HostParameter {
- public:
-  // defaultValue is the kind's value (nothing for a push button).
-  HostParameter(HostParameterInfo info, std::optional<HostValue> defaultValue);
+public:
+    // defaultValue is the kind's value (nothing for a push button).
+    HostParameter(HostParameterInfo info, std::optional<HostValue> defaultValue);
 
-  const HostParameterInfo& info() const { return info_; }
-  bool animated() const { return animated_; }
+    const HostParameterInfo& info() const { return info_; }
+    bool animated() const { return animated_; }
 
-  // The value at time; nothing for a push button.
-  std::optional<HostValue> valueAt(CMTime time) const;
-  // Writes value at time: the one value when not animated, else the keyframe at that time.
-  // Numbers are clamped to the parameter's limits; a NaN float or a value of another kind is
-  // refused (false). changed tells whether the value at that time differs from before.
-  bool write(CMTime time, HostValue value, bool* changed);
-  // Makes the parameter animated, with its current value as the first keyframe at time.
-  void setAnimated(CMTime time);
+    // The value at time; nothing for a push button.
+    std::optional<HostValue> valueAt(CMTime time) const;
+    // Writes value at time: the one value when not animated, else the keyframe at that time.
+    // Numbers are clamped to the parameter's limits; a NaN float or a value of another kind is
+    // refused (false). changed tells whether the value at that time differs from before.
+    bool write(CMTime time, HostValue value, bool* changed);
+    // Makes the parameter animated, with its current value as the first keyframe at time.
+    void setAnimated(CMTime time);
 
-  // A custom value stored: coded with encodeWithCoder and decoded again with the class, so what
-  // the host keeps is exactly what the coded form carries. nullopt when it cannot be decoded.
-  static std::optional<HostCustomValue> storeCustom(const FxCustomParameterValue& value,
-                                                    const FxCustomParameterClass& customClass);
+    // A custom value stored: coded with encodeWithCoder and decoded again with the class, so what
+    // the host keeps is exactly what the coded form carries. nullopt when it cannot be decoded.
+    static std::optional<HostCustomValue> storeCustom(const FxCustomParameterValue& value,
+                                                      const FxCustomParameterClass& customClass);
 
- private:
-  struct Keyframe {
-    CMTime time;
-    HostValue value;
-  };
+private:
+    struct Keyframe {
+        CMTime time;
+        HostValue value;
+    };
 
-  std::optional<HostValue> normalised(HostValue value) const;
-  HostValue interpolate(const Keyframe& from, const Keyframe& to, CMTime time) const;
-  static bool sameValue(const HostValue& a, const HostValue& b);
+    std::optional<HostValue> normalised(HostValue value) const;
+    HostValue interpolate(const Keyframe& from, const Keyframe& to, CMTime time) const;
+    static bool sameValue(const HostValue& a, const HostValue& b);
 
-  HostParameterInfo info_;
-  bool animated_ = false;
-  std::optional<HostValue> constant_;
-  std::vector<Keyframe> keyframes_;  // sorted by time, used when animated
+    HostParameterInfo info_;
+    bool animated_ = false;
+    std::optional<HostValue> constant_;
+    std::vector<Keyframe> keyframes_;  // sorted by time, used when animated
 };

@@ -12,25 +12,25 @@
 #include <vector>
 
 class HostServiceQueue {
- public:
-  explicit HostServiceQueue(unsigned threadCount);
-  ~HostServiceQueue();  // runs what is queued, then stops the threads
-  HostServiceQueue(const HostServiceQueue&) = delete;
-  HostServiceQueue& operator=(const HostServiceQueue&) = delete;
+public:
+    explicit HostServiceQueue(unsigned threadCount);
+    ~HostServiceQueue();  // runs what is queued, then stops the threads
+    HostServiceQueue(const HostServiceQueue&) = delete;
+    HostServiceQueue& operator=(const HostServiceQueue&) = delete;
 
-  void async(std::function<void()> work);
-  // Waits until every queued piece of work has run. Must not be called from a service thread.
-  void drain();
-  bool onServiceThread() const;
+    void async(std::function<void()> work);
+    // Waits until every queued piece of work has run. Must not be called from a service thread.
+    void drain();
+    bool onServiceThread() const;
 
- private:
-  void run();
+private:
+    void run();
 
-  mutable std::mutex lock_;
-  std::condition_variable workReady_;
-  std::condition_variable idle_;
-  std::deque<std::function<void()>> queue_;
-  std::size_t running_ = 0;
-  bool stopping_ = false;
-  std::vector<std::thread> threads_;
+    mutable std::mutex lock_;
+    std::condition_variable workReady_;
+    std::condition_variable idle_;
+    std::deque<std::function<void()>> queue_;
+    std::size_t running_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
 };

@@ -6,13 +6,13 @@
 #include <string_view>
 
 enum class FxProtocol {
-  FxParameterCreationAPI_v5,
-  FxParameterRetrievalAPI_v6,
-  FxParameterSettingAPI_v5,
-  FxCustomParameterActionAPI_v4,
-  FxUndoAPI,
-  FxRemoteWindowAPI_v2,
-  FxColorGamutAPI_v2,
+    FxParameterCreationAPI_v5,
+    FxParameterRetrievalAPI_v6,
+    FxParameterSettingAPI_v5,
+    FxCustomParameterActionAPI_v4,
+    FxUndoAPI,
+    FxRemoteWindowAPI_v2,
+    FxColorGamutAPI_v2,
 };
 
 // The protocol's name, as it appears in log lines.
@@ -20,20 +20,20 @@ std::string_view FxProtocolName(FxProtocol protocol);
 
 // The base of every host interface.
 class FxHostAPI {
- public:
-  virtual ~FxHostAPI() = default;
+public:
+    virtual ~FxHostAPI() = default;
 };
 
 class PROAPIAccessing {
- public:
-  virtual ~PROAPIAccessing() = default;
+public:
+    virtual ~PROAPIAccessing() = default;
 
-  // The interface for protocol, or nullptr.
-  virtual FxHostAPI* apiForProtocol(FxProtocol protocol) = 0;
+    // The interface for protocol, or nullptr.
+    virtual FxHostAPI* apiForProtocol(FxProtocol protocol) = 0;
 
-  // Typed form: apiForProtocol<FxParameterRetrievalAPI_v6>().
-  template <class API>
-  API* apiForProtocol() {
-    return dynamic_cast<API*>(apiForProtocol(API::kProtocol));
-  }
+    // Typed form: apiForProtocol<FxParameterRetrievalAPI_v6>().
+    template <class API>
+    API* apiForProtocol() {
+        return dynamic_cast<API*>(apiForProtocol(API::kProtocol));
+    }
 };

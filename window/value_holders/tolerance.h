@@ -8,12 +8,12 @@ namespace value_holders {
 inline constexpr double kTolerance = 0.001;
 
 inline bool WithinTolerance(double a, double b) {
-  return a > b - kTolerance && a < b + kTolerance;
+    return a > b - kTolerance && a < b + kTolerance;
 }
 
 // Strictly inside the open interval (low, high); false for NaN.
 inline bool StrictlyBetween(double value, double low, double high) {
-  return value > low && value < high;
+    return value > low && value < high;
 }
 
 }  // namespace value_holders
