@@ -107,7 +107,7 @@ lut lut_payload(chunk_type type, const char* payload, unsigned int size) {
     }
     if (floats > (size - 8u) / sizeof(float)) invalid_size(type);
     table.data.resize(static_cast<std::size_t>(floats));
-    std::memcpy(table.data.data(), payload + 8, static_cast<std::size_t>(floats) * sizeof(float));
+    if (floats != 0) std::memcpy(table.data.data(), payload + 8, static_cast<std::size_t>(floats) * sizeof(float));
     return table;
 }
 

@@ -1,0 +1,22 @@
+// Any bytes as a view LUT file: unscrambled, then converted to the RGBA cube as the GPU object
+// cache does.
+
+#include <vector>
+
+#include "fuzz/support/memory_file.h"
+#include "resources/file_functions.h"
+#include "resources/lut_files.h"
+#include "resources/scrambled_container.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static std::vector<float> cube(4 * kViewLutEntries);
+    const std::string path = hvfuzz::as_file(data, size);
+    char err[kFileMessageSize];
+    unsigned char* bytes = nullptr;
+    unsigned length = 0;
+    if (UnscrambleDataFromFile(path.c_str(), &bytes, &length, err) == 0) {
+        LoadBinaryTextureFromBytes(bytes, static_cast<int>(length), cube.data(), err);
+        delete[] bytes;
+    }
+    return 0;
+}
