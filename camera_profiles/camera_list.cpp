@@ -1,5 +1,8 @@
 #include "camera_profiles/camera_list.h"
 
+#include <dirent.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -172,4 +175,23 @@ void CleanupCameras(CameraRecordList* records, CameraIDMap* map, CameraIDList* i
     records->clear();
     map->clear();
     ids->clear();
+}
+
+bool FindLatestCameraList(const std::string& resourcesDir, std::string& path) {
+    DIR* folder = ::opendir(resourcesDir.c_str());
+    if (folder == nullptr) return false;
+    const std::size_t prefix_length = std::strlen(kCameraListPrefix);
+    int newest = -1;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() < prefix_length || name.compare(0, prefix_length, kCameraListPrefix) != 0) continue;
+        const int version = std::atoi(name.substr(prefix_length, 3).c_str());
+        if (version > newest) newest = version;
+    }
+    ::closedir(folder);
+    if (newest < 0) return false;
+    char file[32];
+    std::snprintf(file, sizeof file, "%s%03i.%s", kCameraListPrefix, newest, "xml");
+    path = resourcesDir + "/" + file;
+    return true;
 }

@@ -40,6 +40,14 @@ int ParseProfiles(const std::string& inner, const std::string& manufacturer, con
 int ParseProfile(const std::string& inner, const std::string& manufacturer, const std::string& model,
                  const std::string& model_id, CameraRecordList* profiles);
 
+// The newest camera list in `resourcesDir`: among the entries whose names begin with
+// "hvCameraList_v" (at least 14 characters), the largest value of the (up to) three characters
+// after that prefix read as atoi does; the path is rebuilt as resourcesDir + "/hvCameraList_v" +
+// the value in three digits + ".xml". False when the folder cannot be listed or no entry
+// qualifies.
+inline constexpr const char* kCameraListPrefix = "hvCameraList_v";
+bool FindLatestCameraList(const std::string& resourcesDir, std::string& path);
+
 // The value of the first attribute `name` at or after `position` (the bytes between the next two
 // double quotes after the name); `position` moves past the closing quote. Empty, with `position`
 // unchanged, when the name or a quote is missing.

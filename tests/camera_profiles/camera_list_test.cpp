@@ -224,3 +224,30 @@ TEST(GetAttr, FindsByPlainSearchAndMovesPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FindLatestCameraList, NewestVersionRebuiltAsThreeDigits) {
+    struct Case {
+        std::vector<std::string> names;
+        bool found;
+        std::string file;
+    } cases[] = {
+        {{"hvCameraList_v003.xml", "hvCameraList_v012.xml", "hvCameraList_v012.bak"}, true, "hvCameraList_v012.xml"},
+        {{"hvCameraList_v7.xml"}, true, "hvCameraList_v007.xml"},
+        {{"hvCameraList_v"}, true, "hvCameraList_v000.xml"},
+        {{"oldhvCameraList_v099.xml", "hvCameraList_.xml", "cp1.bin"}, false, ""},
+        {{}, false, ""},
+    };
+    for (const auto& c : cases) {
+        hvtest::TempDir dir;
+        for (const auto& name : c.names) hvtest::write_file(dir.file(name), "");
+        std::string path = "unchanged";
+        EXPECT_EQ(FindLatestCameraList(dir.path().string(), path), c.found);
+        EXPECT_EQ(path, c.found ? dir.file(c.file) : "unchanged");
+    }
+    std::string path;
+    EXPECT_FALSE(FindLatestCameraList("/nonexistent/Resources", path));
+}
+
+}  // namespace
