@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/compute/mtl_device.h"
+
 FxImageTile::FxImageTile(std::uint64_t deviceRegistryID, FxRect tilePixelBounds, FxRect imagePixelBounds,
                          std::uint32_t surfacePixelFormat, std::shared_ptr<MTLTexture> texture)
     : deviceRegistryID_(deviceRegistryID),
@@ -12,6 +14,6 @@ FxImageTile::FxImageTile(std::uint64_t deviceRegistryID, FxRect tilePixelBounds,
 
 std::shared_ptr<MTLTexture> FxImageTile::metalTextureForDevice(
     const std::shared_ptr<MTLDevice>& device) const {
-    if (!device) return nullptr;
+    if (!device || device->registryID() != deviceRegistryID_) return nullptr;
     return texture_;
 }

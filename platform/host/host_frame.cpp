@@ -1,0 +1,119 @@
+#include "platform/host/host_frame.h"
+
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/host/fx_image_tile.h"
+
+std::uint32_t SurfaceFormatOf(HostPixelFormat format) {
+    switch (format) {
+        case HostPixelFormat::BGRA8:
+            return kFxSurfaceFormat_BGRA8;
+        case HostPixelFormat::RGBA16F:
+            return kFxSurfaceFormat_RGBA16F;
+        case HostPixelFormat::RGBA32F:
+            return kFxSurfaceFormat_RGBA32F;
+    }
+    return 0;
+}
+
+std::uint64_t TextureFormatOf(HostPixelFormat format) {
+    switch (format) {
+        case HostPixelFormat::BGRA8:
+            return 80;
+        case HostPixelFormat::RGBA16F:
+            return 115;
+        case HostPixelFormat::RGBA32F:
+            return 125;
+    }
+    return 0;
+}
+
+std::size_t BytesPerPixel(HostPixelFormat format) {
+    switch (format) {
+        case HostPixelFormat::BGRA8:
+            return 4;
+        case HostPixelFormat::RGBA16F:
+            return 8;
+        case HostPixelFormat::RGBA32F:
+            return 16;
+    }
+    return 0;
+}
+
+std::optional<HostPixelFormat> ParseHostPixelFormat(std::string_view name) {
+    if (name == "bgra8") return HostPixelFormat::BGRA8;
+    if (name == "rgba16f") return HostPixelFormat::RGBA16F;
+    if (name == "rgba32f") return HostPixelFormat::RGBA32F;
+    return std::nullopt;
+}
+
+HostFrame::HostFrame(int width, int height, HostPixelFormat format)
+    : width_(width), height_(height), format_(format) {
+    if (width <= 0 || height <= 0) throw std::invalid_argument("a frame needs a positive width and height");
+    bytes_.assign(rowBytes() * static_cast<std::size_t>(height), 0);
+}
+
+namespace {
+
+std::uint8_t ToByte(float value) {
+    if (!(value > 0.0f)) return 0;  // NaN too
+    if (value >= 1.0f) return 255;
+    return static_cast<std::uint8_t>(std::lround(value * 255.0f));
+}
+
+}  // namespace
+
+HostFrame HostFrame::fromRGBAFloat(int width, int height, HostPixelFormat format, const float* rgba) {
+    HostFrame frame(width, height, format);
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::uint8_t* out = frame.bytes_.data();
+    switch (format) {
+        case HostPixelFormat::BGRA8:
+            for (std::size_t i = 0; i < count; ++i) {
+                const float* p = rgba + 4 * i;
+                out[4 * i + 0] = ToByte(p[2]);
+                out[4 * i + 1] = ToByte(p[1]);
+                out[4 * i + 2] = ToByte(p[0]);
+                out[4 * i + 3] = ToByte(p[3]);
+            }
+            break;
+        case HostPixelFormat::RGBA16F: {
+            std::vector<_Float16> half(4 * count);
+            for (std::size_t i = 0; i < half.size(); ++i) half[i] = static_cast<_Float16>(rgba[i]);
+            std::memcpy(out, half.data(), half.size() * sizeof(_Float16));
+            break;
+        }
+        case HostPixelFormat::RGBA32F:
+            std::memcpy(out, rgba, 4 * count * sizeof(float));
+            break;
+    }
+    return frame;
+}
+
+std::vector<float> HostFrame::toRGBAFloat() const {
+    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    std::vector<float> rgba(4 * count);
+    const std::uint8_t* in = bytes_.data();
+    switch (format_) {
+        case HostPixelFormat::BGRA8:
+            for (std::size_t i = 0; i < count; ++i) {
+                rgba[4 * i + 0] = in[4 * i + 2] / 255.0f;
+                rgba[4 * i + 1] = in[4 * i + 1] / 255.0f;
+                rgba[4 * i + 2] = in[4 * i + 0] / 255.0f;
+                rgba[4 * i + 3] = in[4 * i + 3] / 255.0f;
+            }
+            break;
+        case HostPixelFormat::RGBA16F: {
+            std::vector<_Float16> half(4 * count);
+            std::memcpy(half.data(), in, half.size() * sizeof(_Float16));
+            for (std::size_t i = 0; i < half.size(); ++i) rgba[i] = static_cast<float>(half[i]);
+            break;
+        }
+        case HostPixelFormat::RGBA32F:
+            std::memcpy(rgba.data(), in, 4 * count * sizeof(float));
+            break;
+    }
+    return rgba;
+}

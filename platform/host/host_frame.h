@@ -1,0 +1,44 @@
+#pragma once
+// A frame in the host's memory, in one of the pixel formats of its tiles: BGRA 8-bit, RGBA half
+// float or RGBA float, rows from the top, packed. The host converts images to and from it.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+enum class HostPixelFormat { BGRA8, RGBA16F, RGBA32F };
+
+// The surface's four-character code ('BGRA', 'RGhA', 'RGfA').
+std::uint32_t SurfaceFormatOf(HostPixelFormat format);
+// The texture format: 80, 115 or 125.
+std::uint64_t TextureFormatOf(HostPixelFormat format);
+std::size_t BytesPerPixel(HostPixelFormat format);
+// "bgra8", "rgba16f" or "rgba32f".
+std::optional<HostPixelFormat> ParseHostPixelFormat(std::string_view name);
+
+class HostFrame {
+public:
+    // A frame of zeros. Width and height must be positive.
+    HostFrame(int width, int height, HostPixelFormat format);
+    // Converts interleaved RGBA floats: 8-bit values are clamped to [0, 1] and rounded (NaN reads
+    // as 0), half floats rounded to nearest, floats copied exactly.
+    static HostFrame fromRGBAFloat(int width, int height, HostPixelFormat format, const float* rgba);
+    // Interleaved RGBA floats, the inverse of fromRGBAFloat (8-bit values as code / 255).
+    std::vector<float> toRGBAFloat() const;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    HostPixelFormat format() const { return format_; }
+    std::size_t rowBytes() const { return static_cast<std::size_t>(width_) * BytesPerPixel(format_); }
+    std::uint8_t* row(int y) { return bytes_.data() + rowBytes() * static_cast<std::size_t>(y); }
+    const std::uint8_t* row(int y) const { return bytes_.data() + rowBytes() * static_cast<std::size_t>(y); }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+private:
+    int width_;
+    int height_;
+    HostPixelFormat format_;
+    std::vector<std::uint8_t> bytes_;
+};

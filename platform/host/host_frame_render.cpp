@@ -1,0 +1,197 @@
+#include "platform/host/host_frame_render.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/compute/mtl_device.h"
+
+namespace {
+
+HostPixelFormat FormatOfSurface(std::uint32_t surface) {
+    if (surface == kFxSurfaceFormat_BGRA8) return HostPixelFormat::BGRA8;
+    if (surface == kFxSurfaceFormat_RGBA32F) return HostPixelFormat::RGBA32F;
+    return HostPixelFormat::RGBA16F;
+}
+
+// The frame's rows [firstRow, firstRow + rows) from the top for y-up bounds.
+int TopRowOf(FxRect bounds, int imageHeight) {
+    return imageHeight - bounds.top;
+}
+
+std::shared_ptr<MTLTexture> NewTileTexture(const std::shared_ptr<MTLDevice>& device, HostPixelFormat format,
+                                           FxRect bounds) {
+    if (!device || bounds.width() <= 0 || bounds.height() <= 0) return nullptr;
+    MTLTextureDescriptor descriptor = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(
+        TextureFormatOf(format), static_cast<NSUInteger>(bounds.width()),
+        static_cast<NSUInteger>(bounds.height()), false);
+    descriptor.usage = MTLTextureUsageShaderRead | MTLTextureUsageShaderWrite;
+    return device->newTextureWithDescriptor(descriptor);
+}
+
+// For each row of the tile that lies in the frame, the span of columns both share.
+template <class CopyRow>
+void ForEachSharedRow(FxRect bounds, int frameWidth, int frameHeight, CopyRow copyRow) {
+    const int firstColumn = std::max(bounds.left, 0), lastColumn = std::min(bounds.right, frameWidth);
+    if (firstColumn >= lastColumn) return;
+    const int topRow = TopRowOf(bounds, frameHeight);
+    for (int tileRow = 0; tileRow < bounds.height(); ++tileRow) {
+        const int frameRow = topRow + tileRow;
+        if (frameRow < 0 || frameRow >= frameHeight) continue;
+        copyRow(tileRow, frameRow, firstColumn - bounds.left, firstColumn, lastColumn - firstColumn);
+    }
+}
+
+bool Fail(FxError* error, std::string text) {
+    if (error != nullptr) *error = FxError{FxHostErrorDomain, 3, std::move(text), {}};
+    return false;
+}
+
+}  // namespace
+
+std::shared_ptr<MTLDevice> HostDeviceWithRegistryID(std::uint64_t registryID) {
+    if (registryID == 0) return MTLCreateSystemDefaultDevice();
+    for (const auto& device : MTLCopyAllDevices()) {
+        if (device->registryID() == registryID) return device;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<FxImageTile> MakeSourceTile(const std::shared_ptr<MTLDevice>& device, const HostFrame& frame,
+                                            FxRect tileBounds) {
+    std::shared_ptr<MTLTexture> texture = NewTileTexture(device, frame.format(), tileBounds);
+    if (!texture) return nullptr;
+    const std::size_t pixelBytes = BytesPerPixel(frame.format());
+    const std::size_t rowBytes = pixelBytes * static_cast<std::size_t>(tileBounds.width());
+    std::vector<std::uint8_t> pixels(rowBytes * static_cast<std::size_t>(tileBounds.height()), 0);
+    ForEachSharedRow(tileBounds, frame.width(), frame.height(),
+                     [&](int tileRow, int frameRow, int tileColumn, int frameColumn, int columns) {
+                         std::memcpy(pixels.data() + rowBytes * tileRow + pixelBytes * tileColumn,
+                                     frame.row(frameRow) + pixelBytes * frameColumn, pixelBytes * columns);
+                     });
+    texture->replaceRegion(MTLRegionMake2D(0, 0, tileBounds.width(), tileBounds.height()), 0, pixels.data(),
+                           rowBytes);
+    const FxRect image{0, 0, frame.width(), frame.height()};
+    return std::make_unique<FxImageTile>(device->registryID(), tileBounds, image,
+                                         SurfaceFormatOf(frame.format()), std::move(texture));
+}
+
+std::unique_ptr<FxImageTile> MakeDestinationTile(const std::shared_ptr<MTLDevice>& device,
+                                                 HostPixelFormat format, FxRect tileBounds,
+                                                 FxRect imageBounds) {
+    std::shared_ptr<MTLTexture> texture = NewTileTexture(device, format, tileBounds);
+    if (!texture) return nullptr;
+    return std::make_unique<FxImageTile>(device->registryID(), tileBounds, imageBounds,
+                                         SurfaceFormatOf(format), std::move(texture));
+}
+
+void CopyTileToFrame(const std::shared_ptr<MTLDevice>& device, const FxImageTile& tile, HostFrame* frame) {
+    const std::shared_ptr<MTLTexture> texture = tile.metalTextureForDevice(device);
+    if (!texture || FormatOfSurface(tile.ioSurface()->pixelFormat()) != frame->format()) return;
+    const FxRect bounds = tile.tilePixelBounds();
+    const std::size_t pixelBytes = BytesPerPixel(frame->format());
+    const std::size_t rowBytes = pixelBytes * static_cast<std::size_t>(bounds.width());
+    std::vector<std::uint8_t> pixels(rowBytes * static_cast<std::size_t>(bounds.height()));
+    texture->getBytes(pixels.data(), rowBytes, MTLRegionMake2D(0, 0, bounds.width(), bounds.height()), 0);
+    ForEachSharedRow(bounds, frame->width(), frame->height(),
+                     [&](int tileRow, int frameRow, int tileColumn, int frameColumn, int columns) {
+                         std::memcpy(frame->row(frameRow) + pixelBytes * frameColumn,
+                                     pixels.data() + rowBytes * tileRow + pixelBytes * tileColumn,
+                                     pixelBytes * columns);
+                     });
+}
+
+std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const HostFrame& source,
+                                            const FrameRenderOptions& options, FxError* error) {
+    auto* effect = dynamic_cast<FxTileableEffect*>(instance.plugIn().get());
+    if (effect == nullptr) return Fail(error, "The effect does not render tiles."), std::nullopt;
+    if (options.tileSize <= 0) return Fail(error, "The tile size must be positive."), std::nullopt;
+    const std::shared_ptr<MTLDevice> device = HostDeviceWithRegistryID(options.deviceRegistryID);
+    if (!device) {
+        return Fail(error, "No device has the registry id " + std::to_string(options.deviceRegistryID) + "."),
+               std::nullopt;
+    }
+
+    std::vector<std::uint8_t> state;
+    if (!effect->pluginStateAtTimeQuality(&state, options.time, options.quality, error)) return std::nullopt;
+
+    // The whole input and output images, as the effect sees them when it chooses its output.
+    const FxRect image{0, 0, source.width(), source.height()};
+    const FxImageTile sourceImage(device->registryID(), image, image, SurfaceFormatOf(source.format()),
+                                  nullptr);
+    const FxImageTile destinationImage(device->registryID(), image, image, SurfaceFormatOf(source.format()),
+                                       nullptr);
+    const std::vector<const FxImageTile*> sourceImages{&sourceImage};
+    FxRect output;
+    if (!effect->destinationImageRect(&output, sourceImages, destinationImage, state, options.time, error)) {
+        return std::nullopt;
+    }
+    if (output.width() <= 0 || output.height() <= 0)
+        return Fail(error, "The effect gave an empty output."), std::nullopt;
+
+    HostFrame destination(output.width(), output.height(), source.format());
+    std::vector<FxRect> tiles;
+    for (int top = output.top; top > output.bottom; top -= options.tileSize) {
+        for (int left = output.left; left < output.right; left += options.tileSize) {
+            tiles.push_back(FxRect{left, std::max(top - options.tileSize, output.bottom),
+                                   std::min(left + options.tileSize, output.right), top});
+        }
+    }
+
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex errorLock;
+    FxError firstError;
+    const auto fail = [&](const FxError& tileError) {
+        std::lock_guard<std::mutex> guard(errorLock);
+        if (!failed.exchange(true)) firstError = tileError;
+    };
+    const auto work = [&] {
+        for (std::size_t i = next++; i < tiles.size() && !failed; i = next++) {
+            const FxRect tileBounds = tiles[i];
+            FxError tileError;
+            FxRect needed;
+            if (!effect->sourceTileRect(&needed, 0, sourceImages, tileBounds, destinationImage, state,
+                                        options.time, &tileError)) {
+                fail(tileError);
+                return;
+            }
+            const auto sourceTile = MakeSourceTile(device, source, needed);
+            const auto destinationTile = MakeDestinationTile(device, source.format(), tileBounds, output);
+            if (!sourceTile || !destinationTile) {
+                Fail(&tileError, "The host could not make the textures of a tile.");
+                fail(tileError);
+                return;
+            }
+            const std::vector<const FxImageTile*> sourceTiles{sourceTile.get()};
+            if (!effect->renderDestinationImage(*destinationTile, sourceTiles, state, options.time,
+                                                &tileError)) {
+                fail(tileError);
+                return;
+            }
+            // Tiles never overlap, so each writes its own rows and columns of the frame.
+            HostFrame* frame = &destination;
+            const FxRect placed{tileBounds.left - output.left, tileBounds.bottom - output.bottom,
+                                tileBounds.right - output.left, tileBounds.top - output.bottom};
+            const FxImageTile shifted(destinationTile->deviceRegistryID(), placed, output,
+                                      destinationTile->ioSurface()->pixelFormat(),
+                                      destinationTile->metalTextureForDevice(device));
+            CopyTileToFrame(device, shifted, frame);
+        }
+    };
+    std::vector<std::thread> threads;
+    const unsigned threadCount = std::max(1u, std::min<unsigned>(options.threads, tiles.size()));
+    for (unsigned t = 1; t < threadCount; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads) thread.join();
+
+    if (failed) {
+        if (error != nullptr) *error = firstError;
+        return std::nullopt;
+    }
+    return destination;
+}

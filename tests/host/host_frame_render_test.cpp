@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "platform/compute/mtl_device.h"
+#include "platform/host/host_frame_render.h"
+
+namespace {
+
+// A tileable effect that copies each source tile into its destination tile on the CPU, and
+// records the tiles it was given and the threads it ran on.
+class CopyEffect : public FxTileableEffect {
+public:
+    bool properties(FxProperties* properties, FxError*) override {
+        *properties = {};
+        return true;
+    }
+    bool addParametersWithError(FxError*) override { return true; }
+    bool parameterChanged(std::uint32_t, CMTime, FxError*) override { return true; }
+    const FxCustomParameterClass* classForCustomParameterID(std::uint32_t) override { return nullptr; }
+
+    bool pluginStateAtTimeQuality(std::vector<std::uint8_t>* state, CMTime, std::uint32_t,
+                                  FxError*) override {
+        *state = {1, 2, 3};
+        return true;
+    }
+    bool destinationImageRect(FxRect* rect, const std::vector<const FxImageTile*>& sources,
+                              const FxImageTile&, const std::vector<std::uint8_t>&, CMTime,
+                              FxError*) override {
+        *rect = sources[0]->imagePixelBounds();
+        return true;
+    }
+    bool sourceTileRect(FxRect* rect, std::uint32_t, const std::vector<const FxImageTile*>&,
+                        FxRect destinationTile, const FxImageTile&, const std::vector<std::uint8_t>&, CMTime,
+                        FxError*) override {
+        *rect = destinationTile;
+        return true;
+    }
+    bool renderDestinationImage(const FxImageTile& destination,
+                                const std::vector<const FxImageTile*>& sources,
+                                const std::vector<std::uint8_t>& state, CMTime, FxError* error) override {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            tiles.push_back(destination.tilePixelBounds());
+            threads.insert(std::this_thread::get_id());
+            if (state != std::vector<std::uint8_t>{1, 2, 3}) badStates++;
+        }
+        if (failAt >= 0 && calls++ == failAt) {
+            FxStoreErrorDescription(error, 101003, "tile failed");
+            return false;
+        }
+        const auto device = HostDeviceWithRegistryID(destination.deviceRegistryID());
+        const auto in = sources[0]->metalTextureForDevice(device);
+        const auto out = destination.metalTextureForDevice(device);
+        if (!in || !out) {
+            FxStoreErrorDescription(error, 101002, "no texture");
+            return false;
+        }
+        const std::size_t rowBytes = out->bytesPerRow();
+        std::vector<std::uint8_t> pixels(rowBytes * out->height());
+        const MTLRegion region = MTLRegionMake2D(0, 0, out->width(), out->height());
+        in->getBytes(pixels.data(), rowBytes, region, 0);
+        out->replaceRegion(region, 0, pixels.data(), rowBytes);
+        return true;
+    }
+
+    std::mutex lock;
+    std::vector<FxRect> tiles;
+    std::set<std::thread::id> threads;
+    int badStates = 0;
+    int failAt = -1;
+    std::atomic<int> calls{0};
+};
+
+// A frame whose every pixel is different, so a misplaced tile shows.
+HostFrame Gradient(int width, int height, HostPixelFormat format) {
+    std::vector<float> rgba(4 * width * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            float* p = &rgba[4 * (y * width + x)];
+            p[0] = (x + 1) / float(width + 1);
+            p[1] = (y + 1) / float(height + 1);
+            p[2] = ((x * 7 + y * 3) % 11) / 10.0f;
+            p[3] = 1.0f;
+        }
+    }
+    return HostFrame::fromRGBAFloat(width, height, format, rgba.data());
+}
+
+struct Rendered {
+    std::optional<HostFrame> frame;
+    std::shared_ptr<CopyEffect> effect;
+    FxError error;
+};
+
+Rendered Render(const HostFrame& source, FrameRenderOptions options, int failAt = -1) {
+    auto effect = std::make_shared<CopyEffect>();
+    effect->failAt = failAt;
+    FxHost host([effect](std::shared_ptr<PROAPIAccessing>) { return effect; });
+    auto instance = host.createInstance(nullptr);
+    Rendered rendered;
+    rendered.effect = effect;
+    rendered.frame = RenderFrameInTiles(*instance, source, options, &rendered.error);
+    return rendered;
+}
+
+TEST(HostFrameRender, EveryFormatComesBackWhole) {
+    for (HostPixelFormat format :
+         {HostPixelFormat::BGRA8, HostPixelFormat::RGBA16F, HostPixelFormat::RGBA32F}) {
+        const HostFrame source = Gradient(37, 23, format);
+        const Rendered rendered = Render(source, FrameRenderOptions{.tileSize = 8, .threads = 4});
+        ASSERT_TRUE(rendered.frame) << rendered.error.text();
+        EXPECT_EQ(rendered.frame->bytes(), source.bytes());
+        EXPECT_EQ(rendered.effect->badStates, 0);
+    }
+}
+
+// Tiles cover the output once, are at most the tile size, and use bottom-left-origin bounds.
+TEST(HostFrameRender, TilesCoverTheFrameOnce) {
+    const HostFrame source = Gradient(37, 23, HostPixelFormat::RGBA32F);
+    const Rendered rendered = Render(source, FrameRenderOptions{.tileSize = 8, .threads = 8});
+    ASSERT_TRUE(rendered.frame);
+    std::vector<int> covered(37 * 23, 0);
+    for (const FxRect& tile : rendered.effect->tiles) {
+        EXPECT_GT(tile.width(), 0);
+        EXPECT_GT(tile.height(), 0);
+        EXPECT_LE(tile.width(), 8);
+        EXPECT_LE(tile.height(), 8);
+        for (int y = tile.bottom; y < tile.top; ++y) {
+            for (int x = tile.left; x < tile.right; ++x) covered[y * 37 + x]++;
+        }
+    }
+    EXPECT_TRUE(std::all_of(covered.begin(), covered.end(), [](int n) { return n == 1; }));
+    EXPECT_EQ(rendered.effect->tiles.size(), 5u * 3u);
+    // The full-size tiles start at the top: the short row of tiles is the bottom one.
+    const auto bottomRow = std::count_if(rendered.effect->tiles.begin(), rendered.effect->tiles.end(),
+                                         [](const FxRect& t) { return t.bottom == 0 && t.height() == 7; });
+    EXPECT_EQ(bottomRow, 5);
+}
+
+TEST(HostFrameRender, ManyThreadsGiveTheImageOfOne) {
+    const HostFrame source = Gradient(200, 120, HostPixelFormat::RGBA16F);
+    const Rendered one = Render(source, FrameRenderOptions{.tileSize = 16, .threads = 1});
+    const Rendered eight = Render(source, FrameRenderOptions{.tileSize = 16, .threads = 8});
+    ASSERT_TRUE(one.frame && eight.frame);
+    EXPECT_EQ(one.frame->bytes(), eight.frame->bytes());
+    EXPECT_EQ(one.effect->threads.size(), 1u);
+    EXPECT_GT(eight.effect->threads.size(), 1u);
+}
+
+TEST(HostFrameRender, FailuresAreReported) {
+    const HostFrame source = Gradient(64, 64, HostPixelFormat::RGBA32F);
+    const Rendered failed = Render(source, FrameRenderOptions{.tileSize = 16, .threads = 4}, /*failAt=*/3);
+    EXPECT_FALSE(failed.frame);
+    EXPECT_EQ(failed.error.code, 101003);
+    EXPECT_EQ(failed.error.text(), "tile failed");
+
+    const Rendered noDevice = Render(source, FrameRenderOptions{.deviceRegistryID = 0xdead});
+    EXPECT_FALSE(noDevice.frame);
+    EXPECT_EQ(noDevice.error.domain, FxHostErrorDomain);
+
+    const Rendered noTiles = Render(source, FrameRenderOptions{.tileSize = 0});
+    EXPECT_FALSE(noTiles.frame);
+}
+
+TEST(HostFrameRender, AnEffectThatDoesNotRenderTilesFails) {
+    class NotTileable : public FxEffect {
+    public:
+        bool properties(FxProperties* p, FxError*) override { return (*p = {}), true; }
+        bool addParametersWithError(FxError*) override { return true; }
+        bool parameterChanged(std::uint32_t, CMTime, FxError*) override { return true; }
+        const FxCustomParameterClass* classForCustomParameterID(std::uint32_t) override { return nullptr; }
+    };
+    FxHost host([](std::shared_ptr<PROAPIAccessing>) { return std::make_shared<NotTileable>(); });
+    auto instance = host.createInstance(nullptr);
+    FxError error;
+    EXPECT_FALSE(RenderFrameInTiles(*instance, Gradient(4, 4, HostPixelFormat::BGRA8), {}, &error));
+    EXPECT_EQ(error.text(), "The effect does not render tiles.");
+}
+
+TEST(HostFrameRender, ATileGivesItsTextureOnlyToItsOwnDevice) {
+    const auto device = HostDeviceWithRegistryID(0);
+    ASSERT_NE(device, nullptr);
+    const HostFrame frame = Gradient(4, 4, HostPixelFormat::RGBA32F);
+    const auto tile = MakeSourceTile(device, frame, FxRect{0, 0, 4, 4});
+    ASSERT_NE(tile, nullptr);
+    EXPECT_NE(tile->metalTextureForDevice(device), nullptr);
+    EXPECT_EQ(tile->metalTextureForDevice(nullptr), nullptr);
+    auto other = std::make_shared<MTLDevice>(device->registryID() + 1, "other");
+    EXPECT_EQ(tile->metalTextureForDevice(other), nullptr);
+    EXPECT_EQ(tile->ioSurface()->pixelFormat(), kFxSurfaceFormat_RGBA32F);
+}
+
+}  // namespace
