@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -45,10 +47,16 @@ public:
                                 const std::vector<const FxImageTile*>& sources,
                                 const std::vector<std::uint8_t>& state, CMTime, FxError* error) override {
         {
-            std::lock_guard<std::mutex> guard(lock);
+            std::unique_lock<std::mutex> guard(lock);
             tiles.push_back(destination.tilePixelBounds());
             threads.insert(std::this_thread::get_id());
             if (state != std::vector<std::uint8_t>{1, 2, 3}) badStates++;
+            // Holds the first calls until `meetInside` of them are inside at once (or a while
+            // has passed), so a test sees the calls overlap.
+            mostInside = std::max(mostInside, ++inside);
+            met.notify_all();
+            met.wait_for(guard, std::chrono::seconds(5), [this] { return mostInside >= meetInside; });
+            --inside;
         }
         if (failAt >= 0 && calls++ == failAt) {
             FxStoreErrorDescription(error, 101003, "tile failed");
@@ -72,6 +80,10 @@ public:
     std::mutex lock;
     std::vector<FxRect> tiles;
     std::set<std::thread::id> threads;
+    std::condition_variable met;
+    int inside = 0;
+    int mostInside = 0;
+    int meetInside = 0;
     int badStates = 0;
     int failAt = -1;
     std::atomic<int> calls{0};
@@ -98,9 +110,10 @@ struct Rendered {
     FxError error;
 };
 
-Rendered Render(const HostFrame& source, FrameRenderOptions options, int failAt = -1) {
+Rendered Render(const HostFrame& source, FrameRenderOptions options, int failAt = -1, int meetInside = 0) {
     auto effect = std::make_shared<CopyEffect>();
     effect->failAt = failAt;
+    effect->meetInside = meetInside;
     FxHost host([effect](std::shared_ptr<PROAPIAccessing>) { return effect; });
     auto instance = host.createInstance(nullptr);
     Rendered rendered;
@@ -146,11 +159,13 @@ TEST(HostFrameRender, TilesCoverTheFrameOnce) {
 TEST(HostFrameRender, ManyThreadsGiveTheImageOfOne) {
     const HostFrame source = Gradient(200, 120, HostPixelFormat::RGBA16F);
     const Rendered one = Render(source, FrameRenderOptions{.tileSize = 16, .threads = 1});
-    const Rendered eight = Render(source, FrameRenderOptions{.tileSize = 16, .threads = 8});
+    const Rendered eight =
+        Render(source, FrameRenderOptions{.tileSize = 16, .threads = 8}, -1, /*meetInside=*/8);
     ASSERT_TRUE(one.frame && eight.frame);
     EXPECT_EQ(one.frame->bytes(), eight.frame->bytes());
     EXPECT_EQ(one.effect->threads.size(), 1u);
-    EXPECT_GT(eight.effect->threads.size(), 1u);
+    EXPECT_EQ(one.effect->mostInside, 1);
+    EXPECT_EQ(eight.effect->mostInside, 8);  // eight tile renders were in the effect at once
 }
 
 TEST(HostFrameRender, FailuresAreReported) {
