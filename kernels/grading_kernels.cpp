@@ -1,0 +1,93 @@
+// The grading tools lift-gamma-gain and the three colour wheels.
+// Every neutral setting leaves the pixel exactly as it was; values below 0 and above 1 stay
+// alive (the power curves act on the magnitude and keep the sign).
+
+#include <cmath>
+
+#include "kernels/kernel_support.h"
+#include "kernels/tone_math.h"
+
+namespace {
+
+using namespace hvk;
+
+// k19: lift, gamma and gain given as offsets from neutral (0 neutral, -0.5 .. 0.5).
+// Lift raises the blacks and leaves white: x = v + l (1 - v) with l = lift / 2; gamma bends
+// the mid-tones: x^p with p = 2^(-2 gamma); gain scales: x * (1 + gain).
+struct LiftGammaGainKernel : PointwiseKernel<LiftGammaGainKernel> {
+    float lift, power, gain;
+    explicit LiftGammaGainKernel(const hv_dispatch& d) : PointwiseKernel(d) {
+        const auto p = block<FloatTriple>(d, 0);
+        lift = 0.5f * p.a;
+        power = float(std::exp2(-2.0 * double(p.b)));
+        gain = 1.0f + p.c;
+    }
+    void apply(float* p, uint32_t n) const {
+        const bool curved = power != 1.0f;
+        for (uint32_t i = 0; i < n; ++i)
+            for (int c = 0; c < 3; ++c) {
+                const float v = p[4 * i + c];
+                float x = v + lift * (1.0f - v);
+                if (curved) x = signed_pow(x, power);
+                p[4 * i + c] = x * gain;
+            }
+    }
+};
+
+// ColorWheelParams: hue (radians) and squared amount of shadows, mid-tones, highlights.
+struct WheelParams {
+    float shadowsHue, shadowsAmount, midsHue, midsAmount, highsHue, highsAmount;
+};
+
+// How far a wheel at full amount pushes the colour.
+constexpr float kWheelStrength = 0.3f;
+
+// The push of one wheel: the direction of the colour that the control window's wheel shows
+// under a knob at angle `hue` (HSV hue (hue + 3 pi / 2) / 2 pi, full saturation), with its
+// Rec.709 luma removed so the push changes colour and not brightness, times the amount.
+inline void wheel_push(float hue, float amount, float out[3]) {
+    double h = std::fmod(double(hue) / (2.0 * M_PI) + 0.75, 1.0);
+    if (h < 0) h += 1.0;
+    const double s = h * 6.0;
+    const int sector = std::min(5, int(s));
+    const double f = s - sector;
+    double rgb[3];
+    switch (sector) {
+    case 0: rgb[0] = 1, rgb[1] = f, rgb[2] = 0; break;
+    case 1: rgb[0] = 1 - f, rgb[1] = 1, rgb[2] = 0; break;
+    case 2: rgb[0] = 0, rgb[1] = 1, rgb[2] = f; break;
+    case 3: rgb[0] = 0, rgb[1] = 1 - f, rgb[2] = 1; break;
+    case 4: rgb[0] = f, rgb[1] = 0, rgb[2] = 1; break;
+    default: rgb[0] = 1, rgb[1] = 0, rgb[2] = 1 - f; break;
+    }
+    const double y = kLumaR * rgb[0] + kLumaG * rgb[1] + kLumaB * rgb[2];
+    for (int c = 0; c < 3; ++c) out[c] = float((rgb[c] - y) * amount * kWheelStrength);
+}
+
+// k18: each wheel adds its push weighted by where the pixel's luma L (clamped to [0, 1] for
+// the weights only) lies: shadows (1 - L)^2, mid-tones 2 L (1 - L), highlights L^2.
+struct ColorWheelsKernel : PointwiseKernel<ColorWheelsKernel> {
+    float shadows[3], mids[3], highs[3];
+    explicit ColorWheelsKernel(const hv_dispatch& d) : PointwiseKernel(d) {
+        const auto p = block<WheelParams>(d, 0);
+        wheel_push(p.shadowsHue, p.shadowsAmount, shadows);
+        wheel_push(p.midsHue, p.midsAmount, mids);
+        wheel_push(p.highsHue, p.highsAmount, highs);
+    }
+    void apply(float* p, uint32_t n) const {
+        for (uint32_t i = 0; i < n; ++i) {
+            const float r = p[4 * i], g = p[4 * i + 1], b = p[4 * i + 2];
+            float l = kLumaR * r + kLumaG * g + kLumaB * b;
+            l = l < 0.0f ? 0.0f : (l > 1.0f ? 1.0f : l);
+            const float ws = (1.0f - l) * (1.0f - l), wh = l * l, wm = 2.0f * l * (1.0f - l);
+            p[4 * i + 0] = r + (ws * shadows[0] + wm * mids[0] + wh * highs[0]);
+            p[4 * i + 1] = g + (ws * shadows[1] + wm * mids[1] + wh * highs[1]);
+            p[4 * i + 2] = b + (ws * shadows[2] + wm * mids[2] + wh * highs[2]);
+        }
+    }
+};
+
+}  // namespace
+
+HV_EXPORT_KERNEL(ApplyLiftGammaGain, LiftGammaGainKernel)
+HV_EXPORT_KERNEL(ApplyColorWheels, ColorWheelsKernel)

@@ -1,0 +1,234 @@
+#pragma once
+// What every kernel of the library shares: the adapter that turns a C++ kernel class into the
+// exported `hv_kernel`, checked access to bound buffers and textures, and the row walker that
+// hands a kernel contiguous runs of RGBA float pixels.
+//
+// A kernel class is built from the dispatch (its constructor is the per-dispatch preparation:
+// it checks the bindings and precomputes whatever does not depend on the pixel; it throws
+// `hvk::Refusal` to refuse the dispatch) and has a const `run(dispatch, range)` that may be
+// called from several threads at once.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "platform/compute/kernel_abi.h"
+
+namespace hvk {
+
+struct Refusal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+template <class Kernel>
+struct Adapter {
+    static int prepare(const hv_dispatch* d, void** state, char* message, size_t size) {
+        try {
+            *state = new Kernel(*d);
+            return 0;
+        } catch (const std::exception& e) {
+            std::snprintf(message, size, "%s", e.what());
+        } catch (...) {
+            std::snprintf(message, size, "unknown failure");
+        }
+        *state = nullptr;
+        return 1;
+    }
+    static void run(const hv_dispatch* d, const void* state, const hv_group_range* r) {
+        static_cast<const Kernel*>(state)->run(*d, *r);
+    }
+    static void release(void* state) { delete static_cast<Kernel*>(state); }
+};
+
+// Exports kernel class `Impl` under the C name `Name`.
+#define HV_EXPORT_KERNEL(Name, Impl)                                                          \
+    extern "C" __attribute__((visibility("default"))) const hv_kernel Name = {               \
+        HV_KERNEL_ABI_VERSION, &hvk::Adapter<Impl>::prepare, &hvk::Adapter<Impl>::run,        \
+        &hvk::Adapter<Impl>::release};
+
+// ---- bindings -------------------------------------------------------------------------------
+
+inline bool is_image_format(uint32_t f) {
+    return f == HV_PIXEL_FORMAT_BGRA8_UNORM || f == HV_PIXEL_FORMAT_RGBA16_FLOAT ||
+           f == HV_PIXEL_FORMAT_RGBA32_FLOAT;
+}
+
+// A bound texture in one of the image formats 80, 115 or 125.
+inline const hv_texture_binding& image(const hv_dispatch& d, int index) {
+    const hv_texture_binding& t = d.textures[index];
+    if (!t.data) throw Refusal("no texture at index " + std::to_string(index));
+    if (!is_image_format(t.pixel_format))
+        throw Refusal("texture " + std::to_string(index) + " has unsupported pixel format " +
+                      std::to_string(t.pixel_format));
+    return t;
+}
+
+// A bound buffer of at least `bytes` bytes.
+inline const hv_buffer_binding& buffer(const hv_dispatch& d, int index, uint64_t bytes) {
+    const hv_buffer_binding& b = d.buffers[index];
+    if (!b.data) throw Refusal("no buffer at index " + std::to_string(index));
+    if (b.length < bytes)
+        throw Refusal("buffer " + std::to_string(index) + " holds " + std::to_string(b.length) + " bytes, " +
+                      std::to_string(bytes) + " needed");
+    return b;
+}
+
+// A parameter block: a copy of the first sizeof(T) bytes of a buffer.
+template <class T>
+T block(const hv_dispatch& d, int index) {
+    T value;
+    std::memcpy(&value, buffer(d, index, sizeof(T)).data, sizeof(T));
+    return value;
+}
+
+// Sixteen floats of a 4x4 matrix, row by row.
+struct Matrix {
+    float m[16];
+};
+inline Matrix matrix(const hv_dispatch& d, int index) { return block<Matrix>(d, index); }
+
+// BufferImageParams: an image held in a buffer, width and row pitch in texels, height, and a
+// fourth value that some kernels use.
+struct BufferImageParams {
+    uint32_t width, pitch, height, fourth;
+};
+
+// The BufferImageParams block of buffer `paramsIndex`, checked against the length of the image
+// buffer `bufferIndex` with texels of `bytesPerTexel` bytes.
+inline BufferImageParams checked_buffer_image(const hv_dispatch& d, int bufferIndex, int paramsIndex,
+                                              uint32_t bytesPerTexel) {
+    const auto p = block<BufferImageParams>(d, paramsIndex);
+    if (p.pitch < p.width) throw Refusal("row pitch is smaller than the width");
+    const uint64_t texels = p.height == 0 ? 0 : uint64_t(p.height - 1) * p.pitch + p.width;
+    buffer(d, bufferIndex, texels * bytesPerTexel);
+    return p;
+}
+
+// ---- pixels ---------------------------------------------------------------------------------
+
+inline unsigned char* texel_address(const hv_texture_binding& t, uint32_t x, uint32_t y, uint32_t z) {
+    return t.data + z * t.bytes_per_image + y * t.bytes_per_row + uint64_t(x) * t.bytes_per_texel;
+}
+
+// Reads n texels into RGBA floats, components in memory order.
+inline void load_texels(const hv_texture_binding& t, const unsigned char* src, float* dst, uint32_t n) {
+    switch (t.pixel_format) {
+    case HV_PIXEL_FORMAT_RGBA32_FLOAT: std::memcpy(dst, src, size_t(n) * 16); break;
+    case HV_PIXEL_FORMAT_RGBA16_FLOAT: {
+        const auto* h = reinterpret_cast<const _Float16*>(src);
+        for (uint32_t i = 0; i < 4 * n; ++i) dst[i] = static_cast<float>(h[i]);
+        break;
+    }
+    case HV_PIXEL_FORMAT_BGRA8_UNORM:
+        for (uint32_t i = 0; i < 4 * n; ++i) dst[i] = static_cast<float>(src[i]) * (1.0f / 255.0f);
+        break;
+    default: std::memset(dst, 0, size_t(n) * 16); break;
+    }
+}
+
+inline uint8_t to_unorm8(float v) {
+    v = v > 0.0f ? v : 0.0f;  // NaN goes to 0 too
+    v = v < 1.0f ? v : 1.0f;
+    return static_cast<uint8_t>(v * 255.0f + 0.5f);
+}
+
+// Writes n RGBA floats as texels, components in memory order.
+inline void store_texels(const hv_texture_binding& t, const float* src, unsigned char* dst, uint32_t n) {
+    switch (t.pixel_format) {
+    case HV_PIXEL_FORMAT_RGBA32_FLOAT: std::memcpy(dst, src, size_t(n) * 16); break;
+    case HV_PIXEL_FORMAT_RGBA16_FLOAT: {
+        auto* h = reinterpret_cast<_Float16*>(dst);
+        for (uint32_t i = 0; i < 4 * n; ++i) h[i] = static_cast<_Float16>(src[i]);
+        break;
+    }
+    case HV_PIXEL_FORMAT_BGRA8_UNORM:
+        for (uint32_t i = 0; i < 4 * n; ++i) dst[i] = to_unorm8(src[i]);
+        break;
+    default: break;
+    }
+}
+
+// The pixels a range of threadgroups covers, bounded by an extent (grids overshoot).
+struct PixelBox {
+    uint32_t x0, x1, y0, y1, z0, z1;
+    bool empty() const { return x0 >= x1 || y0 >= y1 || z0 >= z1; }
+};
+
+inline PixelBox pixel_box(const hv_dispatch& d, const hv_group_range& r, uint32_t width, uint32_t height,
+                          uint32_t depth) {
+    const auto span = [](uint32_t begin, uint32_t end, uint32_t per, uint32_t limit, uint32_t& a, uint32_t& b) {
+        const uint64_t lo = uint64_t(begin) * per, hi = uint64_t(end) * per;
+        a = static_cast<uint32_t>(std::min<uint64_t>(lo, limit));
+        b = static_cast<uint32_t>(std::min<uint64_t>(hi, limit));
+    };
+    PixelBox box{};
+    span(r.begin[0], r.end[0], d.threads_per_threadgroup[0], width, box.x0, box.x1);
+    span(r.begin[1], r.end[1], d.threads_per_threadgroup[1], height, box.y0, box.y1);
+    span(r.begin[2], r.end[2], d.threads_per_threadgroup[2], depth, box.z0, box.z1);
+    return box;
+}
+
+// Pixels per run handed to a kernel body: small enough to stay in the first-level cache.
+inline constexpr uint32_t kRun = 512;
+
+// Reads texture `in`, hands each run of up to kRun pixels as RGBA floats to
+// body(float* rgba, uint32_t n, uint32_t x, uint32_t y, uint32_t z) to change in place, and
+// writes the run to texture `out`. Covers the pixels of the range that lie in both textures.
+// A float texture worked in place is changed where it lies, without a copy.
+template <class Body>
+void for_each_run(const hv_dispatch& d, const hv_group_range& r, const hv_texture_binding& in,
+                  const hv_texture_binding& out, Body&& body) {
+    const PixelBox box = pixel_box(d, r, std::min(in.width, out.width), std::min(in.height, out.height),
+                                   std::min(in.depth, out.depth));
+    if (box.empty()) return;
+    alignas(64) float scratch[4 * kRun];
+    const bool inPlaceFloat = in.data == out.data && in.pixel_format == HV_PIXEL_FORMAT_RGBA32_FLOAT &&
+                              in.bytes_per_row == out.bytes_per_row && in.bytes_per_image == out.bytes_per_image;
+    for (uint32_t z = box.z0; z < box.z1; ++z) {
+        for (uint32_t y = box.y0; y < box.y1; ++y) {
+            for (uint32_t x = box.x0; x < box.x1; x += kRun) {
+                const uint32_t n = std::min(kRun, box.x1 - x);
+                if (inPlaceFloat) {
+                    body(reinterpret_cast<float*>(texel_address(out, x, y, z)), n, x, y, z);
+                    continue;
+                }
+                load_texels(in, texel_address(in, x, y, z), scratch, n);
+                body(scratch, n, x, y, z);
+                store_texels(out, scratch, texel_address(out, x, y, z), n);
+            }
+        }
+    }
+}
+
+// The usual image kernel: reads texture 0, writes texture 1.
+struct ImageKernel {
+    explicit ImageKernel(const hv_dispatch& d) {
+        image(d, 0);
+        image(d, 1);
+    }
+};
+
+}  // namespace hvk
+
+namespace hvk {
+
+// An image kernel whose body changes each pixel on its own: `Derived::apply(float* rgba,
+// uint32_t n)` works on a run of n pixels in place.
+template <class Derived>
+struct PointwiseKernel : ImageKernel {
+    using ImageKernel::ImageKernel;
+    void run(const hv_dispatch& d, const hv_group_range& r) const {
+        const auto& self = static_cast<const Derived&>(*this);
+        for_each_run(d, r, d.textures[0], d.textures[1],
+                     [&self](float* p, uint32_t n, uint32_t, uint32_t, uint32_t) { self.apply(p, n); });
+    }
+};
+
+// Rec.709 luma weights.
+inline constexpr float kLumaR = 0.2126f, kLumaG = 0.7152f, kLumaB = 0.0722f;
+
+}  // namespace hvk

@@ -1,0 +1,39 @@
+// k20 ApplyLevels: the black point goes to 0, the white point to 1 and the mid point to 0.5:
+// x = (v - b) / (w - b), then x^p with p = ln 0.5 / ln((m - b) / (w - b)), the sign kept.
+// (0, 0.5, 1) is exactly neutral. Kept in a file of its own so tests can build a library
+// without it.
+
+#include <algorithm>
+#include <cmath>
+
+#include "kernels/kernel_support.h"
+#include "kernels/tone_math.h"
+
+namespace {
+
+using namespace hvk;
+
+struct LevelsKernel : PointwiseKernel<LevelsKernel> {
+    float black, scale, power;
+    explicit LevelsKernel(const hv_dispatch& d) : PointwiseKernel(d) {
+        const auto p = block<FloatTriple>(d, 0);
+        black = p.a;
+        double range = double(p.c) - double(p.a);
+        if (std::fabs(range) < 1e-6) range = range < 0 ? -1e-6 : 1e-6;
+        scale = float(1.0 / range);
+        const double mid = std::clamp((double(p.b) - double(p.a)) / range, 1e-4, 1.0 - 1e-4);
+        power = float(std::log(0.5) / std::log(mid));
+    }
+    void apply(float* p, uint32_t n) const {
+        const bool curved = power != 1.0f;
+        for (uint32_t i = 0; i < n; ++i)
+            for (int c = 0; c < 3; ++c) {
+                const float x = (p[4 * i + c] - black) * scale;
+                p[4 * i + c] = curved ? signed_pow(x, power) : x;
+            }
+    }
+};
+
+}  // namespace
+
+HV_EXPORT_KERNEL(ApplyLevels, LevelsKernel)

@@ -1,0 +1,165 @@
+#include "platform/compute/mtl_command.h"
+
+#include <tbb/blocked_range2d.h>
+#include <tbb/parallel_for.h>
+
+#include <cstdio>
+
+#include "platform/compute/compute_testing.h"
+
+namespace {
+
+constexpr std::int64_t kErrorInternal = 1;
+constexpr std::int64_t kErrorInvalidResource = 9;
+
+}  // namespace
+
+void MTLCommandBuffer::enqueue() {
+    std::lock_guard lock(mutex_);
+    if (status_ == MTLCommandBufferStatus::NotEnqueued) status_ = MTLCommandBufferStatus::Enqueued;
+}
+
+std::shared_ptr<MTLComputeCommandEncoder> MTLCommandBuffer::computeCommandEncoder() {
+    return std::make_shared<MTLComputeCommandEncoder>(weak_from_this());
+}
+
+void MTLCommandBuffer::append(Dispatch dispatch) {
+    std::lock_guard lock(mutex_);
+    if (status_ == MTLCommandBufferStatus::NotEnqueued || status_ == MTLCommandBufferStatus::Enqueued)
+        dispatches_.push_back(std::move(dispatch));
+}
+
+MTLCommandBufferStatus MTLCommandBuffer::status() const {
+    std::lock_guard lock(mutex_);
+    return status_;
+}
+
+std::shared_ptr<const MTLError> MTLCommandBuffer::error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+void MTLCommandBuffer::fail(std::int64_t code, std::string description) {
+    std::lock_guard lock(mutex_);
+    status_ = MTLCommandBufferStatus::Error;
+    error_ = std::make_shared<MTLError>(code, std::move(description));
+}
+
+void MTLCommandBuffer::commit() {
+    std::vector<Dispatch> work;
+    {
+        std::lock_guard lock(mutex_);
+        if (status_ != MTLCommandBufferStatus::NotEnqueued && status_ != MTLCommandBufferStatus::Enqueued) return;
+        status_ = MTLCommandBufferStatus::Committed;
+        work.swap(dispatches_);
+    }
+    if (std::string forced; compute_testing::takeForcedCommandBufferFailure(forced)) {
+        fail(kErrorInternal, std::move(forced));
+        return;
+    }
+    for (const Dispatch& d : work)
+        if (!run(d)) return;
+    std::lock_guard lock(mutex_);
+    status_ = MTLCommandBufferStatus::Completed;
+    // `work` goes out of scope here: the bound resources are released once the work has run.
+}
+
+void MTLCommandBuffer::waitUntilCompleted() {
+    // commit runs the work before it returns, so a committed buffer is already complete.
+}
+
+bool MTLCommandBuffer::run(const Dispatch& d) {
+    if (!d.problem.empty()) {
+        fail(kErrorInvalidResource, d.problem);
+        return false;
+    }
+    const hv_kernel* kernel = d.pipeline->function().kernel();
+    const std::string& name = d.pipeline->function().name();
+
+    hv_dispatch args{};
+    for (int i = 0; i < HV_KERNEL_MAX_TEXTURES; ++i)
+        if (d.textures[i]) args.textures[i] = d.textures[i]->binding();
+    for (int i = 0; i < HV_KERNEL_MAX_BUFFERS; ++i) {
+        if (!d.buffers[i]) continue;
+        args.buffers[i].data = static_cast<unsigned char*>(d.buffers[i]->contents()) + d.offsets[i];
+        args.buffers[i].length = d.buffers[i]->length() - d.offsets[i];
+    }
+    const MTLSize g = d.threadgroups;
+    const MTLSize t = d.threadsPerThreadgroup;
+    args.threadgroups[0] = static_cast<uint32_t>(g.width);
+    args.threadgroups[1] = static_cast<uint32_t>(g.height);
+    args.threadgroups[2] = static_cast<uint32_t>(g.depth);
+    args.threads_per_threadgroup[0] = static_cast<uint32_t>(t.width);
+    args.threads_per_threadgroup[1] = static_cast<uint32_t>(t.height);
+    args.threads_per_threadgroup[2] = static_cast<uint32_t>(t.depth);
+    if (g.width == 0 || g.height == 0 || g.depth == 0) return true;  // nothing to run
+
+    void* state = nullptr;
+    char message[512] = {0};
+    if (kernel->prepare(&args, &state, message, sizeof message) != 0) {
+        message[sizeof message - 1] = 0;
+        fail(kErrorInvalidResource, "Kernel '" + name + "' refused its bindings: " + message);
+        return false;
+    }
+    const uint32_t gx = args.threadgroups[0];
+    tbb::parallel_for(tbb::blocked_range2d<uint32_t>(0, args.threadgroups[2], 0, args.threadgroups[1]),
+                      [&](const tbb::blocked_range2d<uint32_t>& r) {
+                          hv_group_range range{{0, r.cols().begin(), r.rows().begin()},
+                                               {gx, r.cols().end(), r.rows().end()}};
+                          kernel->run(&args, state, &range);
+                      });
+    kernel->release(state);
+    return true;
+}
+
+void MTLComputeCommandEncoder::setComputePipelineState(std::shared_ptr<MTLComputePipelineState> pipeline) {
+    state_.pipeline = std::move(pipeline);
+}
+
+void MTLComputeCommandEncoder::setTexture(std::shared_ptr<MTLTexture> texture, NSUInteger index) {
+    if (index >= HV_KERNEL_MAX_TEXTURES) {
+        state_.problem = "texture index " + std::to_string(index) + " is out of range";
+        return;
+    }
+    state_.textures[index] = std::move(texture);
+}
+
+void MTLComputeCommandEncoder::setBuffer(std::shared_ptr<MTLBuffer> buffer, NSUInteger offset, NSUInteger index) {
+    if (index >= HV_KERNEL_MAX_BUFFERS) {
+        state_.problem = "buffer index " + std::to_string(index) + " is out of range";
+        return;
+    }
+    if (buffer && offset > buffer->length()) {
+        state_.problem = "buffer offset " + std::to_string(offset) + " lies past the buffer's end";
+        return;
+    }
+    state_.buffers[index] = std::move(buffer);
+    state_.offsets[index] = offset;
+}
+
+void MTLComputeCommandEncoder::dispatchThreadgroups(MTLSize threadgroups, MTLSize threadsPerThreadgroup) {
+    if (ended_) return;
+    auto buffer = buffer_.lock();
+    if (!buffer) return;
+    MTLCommandBuffer::Dispatch d = state_;
+    d.threadgroups = threadgroups;
+    d.threadsPerThreadgroup = threadsPerThreadgroup;
+    if (d.problem.empty() && !d.pipeline) d.problem = "dispatch without a compute pipeline";
+    const auto fits = [](NSUInteger v) { return v <= 0xffffffffu; };
+    if (d.problem.empty() &&
+        (!fits(threadgroups.width) || !fits(threadgroups.height) || !fits(threadgroups.depth) ||
+         !fits(threadsPerThreadgroup.width) || !fits(threadsPerThreadgroup.height) ||
+         !fits(threadsPerThreadgroup.depth)))
+        d.problem = "dispatch size out of range";
+    state_.problem.clear();
+    buffer->append(std::move(d));
+}
+
+void MTLComputeCommandEncoder::endEncoding() {
+    ended_ = true;
+    state_ = {};
+}
+
+std::shared_ptr<MTLCommandBuffer> MTLCommandQueue::commandBuffer() {
+    return std::make_shared<MTLCommandBuffer>(device_);
+}
