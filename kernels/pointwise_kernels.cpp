@@ -3,15 +3,17 @@
 
 #include <cmath>
 
+#include "colour_science/transfer_curve_conventions.h"
 #include "kernels/kernel_support.h"
 
 namespace {
 
 using namespace hvk;
 
-// Legal range: code 64 reads 0 and code 940 reads 1 (of 1023).
-constexpr double kLegalScale = 876.0 / 1023.0;
-constexpr double kLegalOffset = 64.0 / 1023.0;
+// Legal range: code 64 reads 0 and code 940 reads 1 (of 1023), with the constants of the
+// transfer curves' own range step.
+constexpr double kLegalScale = colorscience::gamma::legal_scale;
+constexpr double kLegalOffset = colorscience::gamma::legal_offset;
 
 // k10: full-range code values into legal range, v * 876/1023 + 64/1023.
 struct FullToLimitedKernel : PointwiseKernel<FullToLimitedKernel> {

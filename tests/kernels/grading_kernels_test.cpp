@@ -1,0 +1,106 @@
+// Levels, lift-gamma-gain and the colour wheels.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/kernels/sample_pixels.h"
+
+namespace {
+
+using namespace kernel_test;
+
+struct Three {
+    float a, b, c;
+};
+struct Wheels {
+    float shadowsHue, shadowsAmount, midsHue, midsAmount, highsHue, highsAmount;
+};
+
+TEST(GradingKernels, NeutralSettingsAreExactIdentities) {
+    const struct {
+        const char* kernel;
+        std::shared_ptr<MTLBuffer> block;
+    } cases[] = {
+        {"ApplyLevels", buffer(Three{0.0f, 0.5f, 1.0f})},
+        {"ApplyLiftGammaGain", buffer(Three{0.0f, 0.0f, 0.0f})},
+        {"ApplyColorWheels", buffer(Wheels{1.0f, 0.0f, -2.0f, 0.0f, 3.0f, 0.0f})},
+    };
+    for (const auto& c : cases)
+        for (MTLPixelFormat f : {MTLPixelFormatRGBA32Float, MTLPixelFormatRGBA16Float}) {
+            const Pixels in = read(row(samplePixels(), f));
+            std::string error;
+            EXPECT_TRUE(sameBits(apply(c.kernel, in, {c.block}, f, &error), in)) << c.kernel << " format " << f;
+            EXPECT_EQ(error, "");
+        }
+}
+
+TEST(GradingKernels, LevelsMapBlackMidAndWhitePoints) {
+    const Pixels in{{0.1f, 0.3f, 0.9f, 1.0f}, {1.3f, -0.1f, 0.5f, 1.0f}};
+    const Pixels out = apply("ApplyLevels", in, {buffer(Three{0.1f, 0.3f, 0.9f})});
+    EXPECT_NEAR(out[0][0], 0.0f, 1e-6);
+    EXPECT_NEAR(out[0][1], 0.5f, 1e-6);
+    EXPECT_NEAR(out[0][2], 1.0f, 1e-6);
+    EXPECT_GT(out[1][0], 1.0f) << "above the white point stays above 1";
+    EXPECT_LT(out[1][1], 0.0f) << "below the black point stays below 0";
+    // A linear stretch when the mid point sits half-way.
+    const Pixels lin = apply("ApplyLevels", {{0.5f, 0.2f, 1.0f, 1.0f}}, {buffer(Three{0.2f, 0.6f, 1.0f})});
+    EXPECT_NEAR(lin[0][0], 0.375f, 1e-6);
+    EXPECT_NEAR(lin[0][1], 0.0f, 1e-6);
+}
+
+TEST(GradingKernels, LiftGammaGainEachMoveTheirPartOfTheRange) {
+    const Pixels in{{0.0f, 0.5f, 1.0f, 1.0f}};
+    const Pixels lift = apply("ApplyLiftGammaGain", in, {buffer(Three{0.2f, 0.0f, 0.0f})});
+    EXPECT_NEAR(lift[0][0], 0.1f, 1e-6) << "lift raises black";
+    EXPECT_NEAR(lift[0][2], 1.0f, 1e-6) << "and leaves white";
+    const Pixels gamma = apply("ApplyLiftGammaGain", in, {buffer(Three{0.0f, 0.25f, 0.0f})});
+    EXPECT_EQ(gamma[0][0], 0.0f);
+    EXPECT_NEAR(gamma[0][1], std::pow(0.5f, std::exp2(-0.5f)), 1e-6);
+    EXPECT_GT(gamma[0][1], 0.5f) << "positive gamma brightens the mid-tones";
+    EXPECT_NEAR(gamma[0][2], 1.0f, 1e-6);
+    const Pixels gain = apply("ApplyLiftGammaGain", in, {buffer(Three{0.0f, 0.0f, -0.25f})});
+    EXPECT_NEAR(gain[0][2], 0.75f, 1e-6);
+    EXPECT_EQ(gain[0][0], 0.0f);
+}
+
+// The wheel hue that the control window shows up (knob at pi / 2) is red, left (pi) is
+// yellow-green, down (-pi / 2) cyan, right (0) violet: pushing a grey towards it raises the
+// channel of that colour and keeps luma.
+TEST(GradingKernels, ColorWheelHuesMatchTheWheelPicture) {
+    const float pi = float(M_PI);
+    const Pixels grey{{0.5f, 0.5f, 0.5f, 1.0f}};
+    const auto push = [&](float hue) {
+        const Pixels out = apply("ApplyColorWheels", grey, {buffer(Wheels{0, 0, hue, 1.0f, 0, 0})});
+        return std::array<float, 3>{out[0][0] - 0.5f, out[0][1] - 0.5f, out[0][2] - 0.5f};
+    };
+    const auto up = push(pi / 2);
+    EXPECT_GT(up[0], 0.0f);
+    EXPECT_LT(up[1], 0.0f);
+    EXPECT_LT(up[2], 0.0f);
+    const auto down = push(-pi / 2);
+    EXPECT_LT(down[0], 0.0f);
+    EXPECT_GT(down[1], 0.0f);
+    EXPECT_GT(down[2], 0.0f);
+    const auto right = push(0.0f);
+    EXPECT_GT(right[2], 0.0f);
+    EXPECT_GT(right[2], right[0]);
+    EXPECT_LT(right[1], 0.0f);
+    const auto left = push(pi);
+    EXPECT_GT(left[1], 0.0f);
+    EXPECT_LT(left[2], 0.0f);
+    for (const auto& d : {up, down, right, left}) EXPECT_NEAR(0.2126f * d[0] + 0.7152f * d[1] + 0.0722f * d[2], 0.0f, 1e-6);
+}
+
+TEST(GradingKernels, EachWheelActsOnItsTonalRange) {
+    const Pixels in{{0.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {4.0f, 4.0f, 4.0f, 1.0f}};
+    const Pixels shadows = apply("ApplyColorWheels", in, {buffer(Wheels{1.0f, 0.5f, 0, 0, 0, 0})});
+    EXPECT_NE(shadows[0][0], 0.0f) << "black moves under the shadows wheel";
+    EXPECT_EQ(shadows[1][0], 1.0f) << "white does not";
+    const Pixels highs = apply("ApplyColorWheels", in, {buffer(Wheels{0, 0, 0, 0, 1.0f, 0.5f})});
+    EXPECT_EQ(highs[0][1], 0.0f);
+    EXPECT_NE(highs[1][1], 1.0f);
+    EXPECT_NEAR(highs[2][1] - 4.0f, highs[1][1] - 1.0f, 1e-6) << "above 1 keeps the highlight push";
+}
+
+}  // namespace
