@@ -15,6 +15,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/compute/kernel_abi.h"
 
@@ -230,5 +231,19 @@ struct PointwiseKernel : ImageKernel {
 
 // Rec.709 luma weights.
 inline constexpr float kLumaR = 0.2126f, kLumaG = 0.7152f, kLumaB = 0.0722f;
+
+}  // namespace hvk
+
+#include "maths/vector2.h"
+
+namespace hvk {
+
+// `count` curve points, (x, y) pairs of 32-bit floats, from buffer `index`.
+inline std::vector<math::vector2<float>> points(const hv_dispatch& d, int index, uint32_t count) {
+    const hv_buffer_binding& b = buffer(d, index, uint64_t(count) * 8);
+    std::vector<math::vector2<float>> p(count);
+    if (count) std::memcpy(p.data(), b.data, size_t(count) * 8);
+    return p;
+}
 
 }  // namespace hvk

@@ -1,0 +1,86 @@
+// The colour-management kernels: conversions between two encodings (k27 from the host's
+// space, k28 back to it) and the output transform for HDR and wide-gamut projects (k29). They
+// call the system's own transfer curves and colour tables.
+
+#include "kernels/colour_lookup.h"
+#include "kernels/curve_spline.h"
+#include "kernels/kernel_support.h"
+
+namespace {
+
+using namespace hvk;
+using math::vector3;
+
+struct ColorConversionParams {
+    int32_t fromGamut, toGamut, fromTransfer, toTransfer;
+};
+
+// k27, k28: decode with the curve of `fromTransfer`, convert primaries through XYZ (the
+// xyz-to-rgb matrix of `toGamut` times the rgb-to-xyz matrix of `fromGamut`), encode with the
+// curve of `toTransfer`. The same encoding on both sides is the identity; the same colour space
+// skips the matrix.
+struct ColorConversionKernel : PointwiseKernel<ColorConversionKernel> {
+    colorscience::gamma::curve_function decode = nullptr, encode = nullptr;
+    math::matrix4<float> M = math::matrix4<float>::identity();
+    bool convertPrimaries = false;
+    bool identity = false;
+
+    explicit ColorConversionKernel(const hv_dispatch& d) : PointwiseKernel(d) {
+        const auto p = block<ColorConversionParams>(d, 0);
+        decode = decoder(p.fromTransfer);
+        encode = encoder(p.toTransfer);
+        const auto& from = rgb_to_xyz(p.fromGamut);
+        const auto& to = xyz_to_rgb(p.toGamut);
+        convertPrimaries = p.fromGamut != p.toGamut;
+        M = to;
+        M *= from;
+        identity = !convertPrimaries && p.fromTransfer == p.toTransfer;
+    }
+    void apply(float* p, uint32_t n) const {
+        if (identity) return;
+        for (uint32_t i = 0; i < n; ++i) {
+            vector3<float> v = decode({p[4 * i], p[4 * i + 1], p[4 * i + 2]}, kSignalRange);
+            if (convertPrimaries) v = M * v;
+            v = encode(v, kSignalRange);
+            p[4 * i] = v.x, p[4 * i + 1] = v.y, p[4 * i + 2] = v.z;
+        }
+    }
+};
+
+struct ViewTransformParams {
+    uint32_t count;
+    int32_t outputGamut, outputTransfer;
+};
+
+// k29: decode the camera's code values with its cv_to_lin curve (buffer 1), to XYZ with its
+// rgb_to_xyz matrix (buffer 2), adapt to the output white with V (buffer 3), into the output
+// colour space and encode with the output transfer curve.
+struct ViewTransformKernel : PointwiseKernel<ViewTransformKernel> {
+    math::linear_spline_evaluator curve;
+    math::matrix4<float> M;
+    colorscience::gamma::curve_function encode;
+
+    explicit ViewTransformKernel(const hv_dispatch& d) : PointwiseKernel(d) {
+        const auto p = block<ViewTransformParams>(d, 0);
+        curve = camera_curve(points(d, 1, p.count));
+        const auto toXyz = to_matrix4(matrix(d, 2));
+        const auto adapt = to_matrix4(matrix(d, 3));
+        M = xyz_to_rgb(p.outputGamut);
+        M *= adapt;
+        M *= toXyz;
+        encode = encoder(p.outputTransfer);
+    }
+    void apply(float* p, uint32_t n) const {
+        for (uint32_t i = 0; i < n; ++i) {
+            const vector3<float> lin{curve(p[4 * i]).y, curve(p[4 * i + 1]).y, curve(p[4 * i + 2]).y};
+            const vector3<float> v = encode(M * lin, kSignalRange);
+            p[4 * i] = v.x, p[4 * i + 1] = v.y, p[4 * i + 2] = v.z;
+        }
+    }
+};
+
+}  // namespace
+
+HV_EXPORT_KERNEL(ApplyColorManagementConversionFromFCP, ColorConversionKernel)
+HV_EXPORT_KERNEL(ApplyColorManagementConversionToFCP, ColorConversionKernel)
+HV_EXPORT_KERNEL(ApplyViewTransform, ViewTransformKernel)

@@ -1,0 +1,57 @@
+// The per-channel curve kernels: the camera curves (k12, piecewise linear) and the master and
+// RGB curves (k16, k17, constrained cubic). Each evaluates the system's own spline prepared once
+// per dispatch, so the results equal the CPU's bit for bit.
+
+#include "kernels/curve_spline.h"
+#include "kernels/kernel_support.h"
+
+namespace {
+
+using namespace hvk;
+
+// k12: buffer 0 CurveParams {count}, buffer 1 the points; the curve applied to red, green, blue.
+struct TransferFunctionKernel : PointwiseKernel<TransferFunctionKernel> {
+    math::linear_spline_evaluator curve;
+    explicit TransferFunctionKernel(const hv_dispatch& d)
+        : PointwiseKernel(d), curve(camera_curve(points(d, 1, block<uint32_t>(d, 0)))) {}
+    void apply(float* p, uint32_t n) const {
+        for (uint32_t i = 0; i < n; ++i)
+            for (int c = 0; c < 3; ++c) p[4 * i + c] = curve(p[4 * i + c]).y;
+    }
+};
+
+// k16: buffer 0 CurveParams {count}, buffer 1 the points; the master curve on every channel.
+struct YRGBCurveKernel : PointwiseKernel<YRGBCurveKernel> {
+    math::constrained_cubic_evaluator curve;
+    explicit YRGBCurveKernel(const hv_dispatch& d)
+        : PointwiseKernel(d), curve(tool_curve(points(d, 1, block<uint32_t>(d, 0)))) {}
+    void apply(float* p, uint32_t n) const {
+        for (uint32_t i = 0; i < n; ++i)
+            for (int c = 0; c < 3; ++c) p[4 * i + c] = static_cast<float>(curve(p[4 * i + c]).y);
+    }
+};
+
+struct CurveCounts {
+    uint32_t first, second, third;
+};
+
+// k17: buffer 0 CurveCountParams, buffers 1, 2, 3 the red, green and blue curves.
+struct RGBCurvesKernel : PointwiseKernel<RGBCurvesKernel> {
+    math::constrained_cubic_evaluator curves[3];
+    explicit RGBCurvesKernel(const hv_dispatch& d) : PointwiseKernel(d) {
+        const auto counts = block<CurveCounts>(d, 0);
+        curves[0] = tool_curve(points(d, 1, counts.first));
+        curves[1] = tool_curve(points(d, 2, counts.second));
+        curves[2] = tool_curve(points(d, 3, counts.third));
+    }
+    void apply(float* p, uint32_t n) const {
+        for (uint32_t i = 0; i < n; ++i)
+            for (int c = 0; c < 3; ++c) p[4 * i + c] = static_cast<float>(curves[c](p[4 * i + c]).y);
+    }
+};
+
+}  // namespace
+
+HV_EXPORT_KERNEL(ApplyTransferFunction, TransferFunctionKernel)
+HV_EXPORT_KERNEL(ApplyYRGBCurve, YRGBCurveKernel)
+HV_EXPORT_KERNEL(ApplyRGBCurves, RGBCurvesKernel)

@@ -1,0 +1,118 @@
+// The camera-curve kernel against math::linear_spline<float>, the master and RGB curve kernels
+// against math::constrained_cubic_spline<double>: bit for bit, inside, on and outside the points.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "maths/constrained_cubic_spline.h"
+#include "maths/linear_spline.h"
+#include "tests/kernels/sample_pixels.h"
+
+namespace {
+
+using namespace kernel_test;
+using math::vector2;
+
+struct CurveCounts {
+    uint32_t first, second, third;
+};
+
+// Inputs on, between, below and above the points.
+Pixels probes() {
+    Pixels p;
+    for (int i = -30; i <= 140; ++i) {
+        const float v = i / 100.0f;
+        p.push_back({v, v * 0.5f + 0.1f, 1.0f - v, 1.0f});
+    }
+    p.push_back({0.25f, 0.5f, 0.75f, 1.0f});
+    p.push_back({-3.0f, 7.0f, 1e-7f, 0.0f});
+    return p;
+}
+
+std::vector<vector2<float>> logCurve() {  // a decoding curve with unequal steps
+    std::vector<vector2<float>> pts;
+    for (int i = 0; i <= 40; ++i) {
+        const float x = i / 40.0f;
+        pts.push_back({x, std::exp2(x * 14.0f - 9.0f) - 0.002f});
+    }
+    pts.insert(pts.begin() + 20, pts[20]);  // a repeated x: a segment of zero width
+    return pts;
+}
+
+TEST(CurveKernels, TransferFunctionEvaluatesAsTheLinearSpline) {
+    const auto pts = logCurve();
+    math::linear_spline<float> spline;
+    spline.set_points(pts);
+    spline.set_range(pts.front().x, pts.back().x);
+    spline.set_normalized_input(false);
+    const Pixels in = probes();
+    std::string error;
+    const Pixels out = apply("ApplyTransferFunction", in, {buffer(uint32_t(pts.size())), buffer(pts)},
+                             MTLPixelFormatRGBA32Float, &error);
+    ASSERT_EQ(error, "");
+    for (size_t i = 0; i < in.size(); ++i) {
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(out[i][c], spline.evaluate(in[i][c]).y) << in[i][c];
+        EXPECT_EQ(out[i][3], in[i][3]);
+    }
+}
+
+TEST(CurveKernels, TransferFunctionRefusesPointsPastItsBuffer) {
+    const auto pts = logCurve();
+    std::string error;
+    apply("ApplyTransferFunction", probes(), {buffer(uint32_t(pts.size() + 1)), buffer(pts)}, MTLPixelFormatRGBA32Float,
+          &error);
+    EXPECT_NE(error, "");
+}
+
+// The master curve's points as the curve helper makes them: the user's points with a point
+// before 0 and after 1 on the lines through the end pairs.
+std::vector<vector2<float>> toolCurve(std::vector<vector2<float>> user) {
+    const auto a = user[0], b = user[1];
+    const auto y = user[user.size() - 1], z = user[user.size() - 2];
+    user.insert(user.begin(), {-0.1f, (b.y - a.y) / (b.x - a.x) * (-0.1f - a.x) + a.y});
+    user.push_back({1.1f, (y.y - z.y) / (y.x - z.x) * (1.1f - z.x) + z.y});
+    return user;
+}
+
+float cpu(const std::vector<vector2<float>>& pts, float x) {
+    std::vector<vector2<double>> wide;
+    for (const auto& p : pts) wide.push_back({p.x, p.y});
+    math::constrained_cubic_spline<double> s;
+    s.set_points(wide);
+    s.set_normalized_input(false);
+    return static_cast<float>(s.evaluate(x).y);
+}
+
+TEST(CurveKernels, MasterCurveEvaluatesAsTheConstrainedCubicSpline) {
+    const auto pts = toolCurve({{0.0f, 0.05f}, {0.3f, 0.25f}, {0.5f, 0.6f}, {0.8f, 0.75f}, {1.0f, 1.0f}});
+    const Pixels in = probes();
+    const Pixels out = apply("ApplyYRGBCurve", in, {buffer(uint32_t(pts.size())), buffer(pts)});
+    for (size_t i = 0; i < in.size(); ++i)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(out[i][c], cpu(pts, in[i][c])) << in[i][c];
+}
+
+TEST(CurveKernels, DefaultCurveIsTheIdentityLine) {
+    const auto pts = toolCurve({{0.0f, 0.0f}, {1.0f, 1.0f}});
+    const Pixels in{{0.0f, 0.5f, 1.0f, 1.0f}, {0.25f, 0.75f, 0.125f, 1.0f}};
+    const Pixels out = apply("ApplyYRGBCurve", in, {buffer(uint32_t(pts.size())), buffer(pts)});
+    for (size_t i = 0; i < in.size(); ++i)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(out[i][c], in[i][c], 1e-7);
+}
+
+TEST(CurveKernels, RgbCurvesGiveEachChannelItsOwnCurve) {
+    const auto red = toolCurve({{0.0f, 0.0f}, {0.5f, 0.7f}, {1.0f, 1.0f}});
+    const auto green = toolCurve({{0.0f, 0.1f}, {1.0f, 0.9f}});
+    const auto blue = toolCurve({{0.0f, 0.0f}, {0.2f, 0.1f}, {0.6f, 0.3f}, {1.0f, 1.0f}});
+    const Pixels in = probes();
+    const Pixels out = apply("ApplyRGBCurves", in,
+                             {buffer(CurveCounts{uint32_t(red.size()), uint32_t(green.size()), uint32_t(blue.size())}),
+                              buffer(red), buffer(green), buffer(blue)});
+    for (size_t i = 0; i < in.size(); ++i) {
+        EXPECT_EQ(out[i][0], cpu(red, in[i][0]));
+        EXPECT_EQ(out[i][1], cpu(green, in[i][1]));
+        EXPECT_EQ(out[i][2], cpu(blue, in[i][2]));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// The false-colour displays: middle grey marked, temperature and tint by direction, skin tones
+// in their exposure band, everything else grey of its own luminance; encoded for the project.
+
+#include <gtest/gtest.h>
+
+#include "colour_science/colour_tables.h"
+#include "colour_science/transfer_curves.h"
+#include "tests/kernels/sample_pixels.h"
+
+namespace {
+
+using namespace kernel_test;
+using math::vector3;
+
+struct FalseColorParams {
+    uint32_t count;
+    int32_t gamut, transfer;
+};
+
+// Camera code values that are linear already (a straight cv_to_lin), Rec.709 primaries, and a
+// Rec.709 project with a linear read-out: decoding the display with the Rec.709 curve gives back
+// the display's linear colour.
+Pixels show(const char* kernel, const Pixels& linear) {
+    const std::vector<math::vector2<float>> straight{{0.0f, 0.0f}, {1.0f, 1.0f}};
+    const auto toXyz = *colorscience::rgb_to_xyz_matrices().find(12);
+    std::string error;
+    Pixels out = apply(kernel, linear, {buffer(FalseColorParams{2, 12, 17}), buffer(straight), buffer(toXyz)},
+                       MTLPixelFormatRGBA32Float, &error);
+    EXPECT_EQ(error, "") << kernel;
+    for (auto& p : out) {
+        const auto lin = colorscience::gamma::rec709_to_linear(vector3<float>{p[0], p[1], p[2]}, 0);
+        p = {lin.x, lin.y, lin.z, p[3]};
+    }
+    return out;
+}
+
+TEST(FalseColourKernels, MiddleGreyMarkedOthersGrey) {
+    const Pixels out = show("ApplyMiddleGreyFalseColor", {{0.18f, 0.18f, 0.18f, 1}, {0.5f, 0.5f, 0.5f, 1}, {0.6f, 0.2f, 0.1f, 1}});
+    EXPECT_GT(out[0][1], out[0][0] + 0.2f) << "18% grey shows green";
+    EXPECT_NEAR(out[1][0], 0.5f, 1e-3);
+    EXPECT_NEAR(out[1][1], 0.5f, 1e-3);
+    const float y = 0.2126f * 0.6f + 0.7152f * 0.2f + 0.0722f * 0.1f;
+    EXPECT_NEAR(out[2][0], y, 1e-3) << "a colour reads as its luminance";
+    EXPECT_NEAR(out[2][2], y, 1e-3);
+}
+
+TEST(FalseColourKernels, TemperatureAndTintShowTheirDirection) {
+    const Pixels in{{0.5f, 0.5f, 0.5f, 1}, {0.6f, 0.5f, 0.35f, 1}, {0.35f, 0.45f, 0.65f, 1}, {0.4f, 0.6f, 0.4f, 1}, {0.6f, 0.4f, 0.6f, 1}};
+    const Pixels t = show("ApplyTempFalseColor", in);
+    EXPECT_NEAR(t[0][0], 0.5f, 1e-3) << "neutral stays grey";
+    EXPECT_NEAR(t[0][2], 0.5f, 1e-3);
+    EXPECT_GT(t[1][0], t[1][2]) << "warm shows amber";
+    EXPECT_GT(t[2][2], t[2][0]) << "cool shows blue";
+    const Pixels g = show("ApplyTintFalseColor", in);
+    EXPECT_NEAR(g[0][1], 0.5f, 1e-3);
+    EXPECT_GT(g[3][1], g[3][0]) << "green shows green";
+    EXPECT_GT(g[4][0], g[4][1]) << "magenta shows magenta";
+}
+
+TEST(FalseColourKernels, SkinToneOnlyInItsExposureBand) {
+    const Pixels in{{0.62f, 0.40f, 0.30f, 1}, {0.062f, 0.040f, 0.030f, 1}, {0.3f, 0.45f, 0.62f, 1}};
+    const Pixels out = show("ApplySkinToneFalseColor", in);
+    EXPECT_GT(out[0][0], out[0][1] + 0.2f) << "well-exposed skin is marked";
+    EXPECT_NEAR(out[1][0], out[1][1], 1e-4) << "dark skin is shown grey";
+    EXPECT_NEAR(out[2][0], out[2][2], 1e-4) << "blue is not skin";
+}
+
+}  // namespace
