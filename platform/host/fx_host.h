@@ -88,7 +88,7 @@ private:
     std::atomic<unsigned> colorPrimaries_{0};
 };
 
-// One effect instance in the host.
+// One effect instance in the host. The host must outlive its instances.
 class FxHostInstance {
 public:
     explicit FxHostInstance(std::shared_ptr<HostInstanceState> state);
@@ -113,6 +113,10 @@ public:
     bool setAnimated(std::uint32_t parameterID, CMTime time);
     // Presses a push button: its action runs on a service thread.
     bool pressButton(std::uint32_t parameterID);
+    // Shows the instance in the inspector: asks the plug-in for the view of every parameter with a
+    // custom view, on the calling thread (the host does it on the main thread). The views, in
+    // parameter order; a parameter whose view the plug-in does not give is left out.
+    std::vector<QWidget*> openInspector();
 
     std::vector<HostEvent> events() const;
     void clearEvents();

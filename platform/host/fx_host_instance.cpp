@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/host/fx_parameter_apis.h"
 #include "platform/host/host_api_manager.h"
 #include "platform/host/host_instance_state.h"
 
@@ -99,6 +100,17 @@ bool FxHostInstance::pressButton(std::uint32_t parameterID) {
     if (!selector) return false;
     state_->host.serviceQueue().async([state = state_, selector = std::move(selector)] { selector(); });
     return true;
+}
+
+std::vector<QWidget*> FxHostInstance::openInspector() {
+    auto* viewHost = dynamic_cast<FxCustomParameterViewHost_v2*>(state_->plugIn.get());
+    std::vector<QWidget*> views;
+    if (viewHost == nullptr) return views;
+    for (const HostParameterInfo& info : parameters()) {
+        if ((info.flags & kFxParameterFlag_CUSTOM_UI) == 0) continue;
+        if (QWidget* view = viewHost->createViewForParameterID(info.parameterID)) views.push_back(view);
+    }
+    return views;
 }
 
 std::vector<HostEvent> FxHostInstance::events() const {

@@ -210,3 +210,41 @@ TEST(HostServices, ConcurrentReadsAndWritesStayConsistent) {
 }
 
 }  // namespace
+
+namespace {
+
+// An effect with views for its custom parameters that carry the custom-view flag.
+class ViewEffect : public hosttest::TestEffect, public FxCustomParameterViewHost_v2 {
+public:
+    using TestEffect::TestEffect;
+    bool addParametersWithError(FxError* error) override {
+        auto* creation = apiManager_.lock()->apiForProtocol<FxParameterCreationAPI_v5>();
+        return TestEffect::addParametersWithError(error) &&
+               creation->addCustomParameterWithName("Logo", 7, std::make_shared<hosttest::NumberValue>(1),
+                                                    0x861);
+    }
+    const FxCustomParameterClass* classForCustomParameterID(std::uint32_t id) override {
+        return id == 7 ? &hosttest::NumberValue::classInfo() : TestEffect::classForCustomParameterID(id);
+    }
+    QWidget* createViewForParameterID(std::uint32_t id) override {
+        asked.push_back(id);
+        return reinterpret_cast<QWidget*>(&sentinel);  // never dereferenced by the host
+    }
+    std::vector<std::uint32_t> asked;
+    int sentinel = 0;
+};
+
+TEST(HostInspector, AsksForTheViewsOfParametersWithACustomView) {
+    FxHost host([](std::shared_ptr<PROAPIAccessing> api) { return std::make_shared<ViewEffect>(api); });
+    auto instance = host.createInstance(nullptr);
+    const auto views = instance->openInspector();
+    auto effect = std::dynamic_pointer_cast<ViewEffect>(instance->plugIn());
+    EXPECT_EQ(effect->asked, std::vector<std::uint32_t>{7});
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0], reinterpret_cast<QWidget*>(&effect->sentinel));
+
+    FxHost plain(hosttest::TestFactory());
+    EXPECT_TRUE(plain.createInstance(nullptr)->openInspector().empty());
+}
+
+}  // namespace
