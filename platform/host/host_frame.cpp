@@ -6,40 +6,39 @@
 
 #include "platform/host/fx_image_tile.h"
 
-std::uint32_t SurfaceFormatOf(HostPixelFormat format) {
+namespace {
+
+// Per format: the surface's code, the texture format and the bytes of one pixel.
+struct FormatInfo {
+    std::uint32_t surface;
+    std::uint64_t texture;
+    std::size_t bytesPerPixel;
+};
+
+FormatInfo InfoOf(HostPixelFormat format) {
     switch (format) {
         case HostPixelFormat::BGRA8:
-            return kFxSurfaceFormat_BGRA8;
+            return {kFxSurfaceFormat_BGRA8, 80, 4};
         case HostPixelFormat::RGBA16F:
-            return kFxSurfaceFormat_RGBA16F;
+            return {kFxSurfaceFormat_RGBA16F, 115, 8};
         case HostPixelFormat::RGBA32F:
-            return kFxSurfaceFormat_RGBA32F;
+            return {kFxSurfaceFormat_RGBA32F, 125, 16};
     }
-    return 0;
+    return {0, 0, 0};
+}
+
+}  // namespace
+
+std::uint32_t SurfaceFormatOf(HostPixelFormat format) {
+    return InfoOf(format).surface;
 }
 
 std::uint64_t TextureFormatOf(HostPixelFormat format) {
-    switch (format) {
-        case HostPixelFormat::BGRA8:
-            return 80;
-        case HostPixelFormat::RGBA16F:
-            return 115;
-        case HostPixelFormat::RGBA32F:
-            return 125;
-    }
-    return 0;
+    return InfoOf(format).texture;
 }
 
 std::size_t BytesPerPixel(HostPixelFormat format) {
-    switch (format) {
-        case HostPixelFormat::BGRA8:
-            return 4;
-        case HostPixelFormat::RGBA16F:
-            return 8;
-        case HostPixelFormat::RGBA32F:
-            return 16;
-    }
-    return 0;
+    return InfoOf(format).bytesPerPixel;
 }
 
 std::optional<HostPixelFormat> ParseHostPixelFormat(std::string_view name) {
