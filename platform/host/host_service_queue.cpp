@@ -26,8 +26,16 @@ void HostServiceQueue::async(std::function<void()> work) {
 }
 
 void HostServiceQueue::drain() {
+    // Work that drains from a service thread is still running: wait for all the rest.
+    const bool fromService = onServiceThread();
     std::unique_lock<std::mutex> guard(lock_);
-    idle_.wait(guard, [this] { return queue_.empty() && running_ == 0; });
+    if (fromService) ++drainingWork_;
+    idle_.notify_all();
+    // Outside the service threads nothing may be left running; on one, only the draining work.
+    idle_.wait(guard, [this, fromService] {
+        return queue_.empty() && running_ == (fromService ? drainingWork_ : 0);
+    });
+    if (fromService) --drainingWork_;
 }
 
 bool HostServiceQueue::onServiceThread() const {
@@ -49,6 +57,6 @@ void HostServiceQueue::run() {
         work = nullptr;  // release what the work held before reporting idle
         guard.lock();
         --running_;
-        if (queue_.empty() && running_ == 0) idle_.notify_all();
+        if (queue_.empty() && running_ <= drainingWork_) idle_.notify_all();
     }
 }

@@ -19,7 +19,7 @@ public:
     HostServiceQueue& operator=(const HostServiceQueue&) = delete;
 
     void async(std::function<void()> work);
-    // Waits until every queued piece of work has run. Must not be called from a service thread.
+    // Waits until every queued piece of work has run (from a service thread: every other piece).
     void drain();
     bool onServiceThread() const;
 
@@ -31,6 +31,7 @@ private:
     std::condition_variable idle_;
     std::deque<std::function<void()>> queue_;
     std::size_t running_ = 0;
+    std::size_t drainingWork_ = 0;  // running work that is itself waiting in drain
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

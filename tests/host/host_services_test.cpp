@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <future>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -245,6 +246,29 @@ TEST(HostInspector, AsksForTheViewsOfParametersWithACustomView) {
 
     FxHost plain(hosttest::TestFactory());
     EXPECT_TRUE(plain.createInstance(nullptr)->openInspector().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Work on a service thread may drain the queue too (it waits for everything but itself).
+TEST(HostServiceQueue, DrainFromAServiceThreadWaitsForTheRest) {
+    HostServiceQueue queue(3);
+    std::atomic<int> done{0};
+    std::atomic<int> seenByDrainers{0};
+    std::latch bothStarted(2);
+    for (int i = 0; i < 2; ++i) {
+        queue.async([&] {
+            bothStarted.arrive_and_wait();  // both drainers run at once
+            for (int j = 0; j < 10; ++j) queue.async([&] { ++done; });
+            queue.drain();
+            seenByDrainers += done.load() == 20 ? 1 : 0;
+        });
+    }
+    queue.drain();
+    EXPECT_EQ(done.load(), 20);
+    EXPECT_EQ(seenByDrainers.load(), 2);
 }
 
 }  // namespace
