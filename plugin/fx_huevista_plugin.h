@@ -36,7 +36,7 @@ public:
     // Reads and clears the histogram request in one step.
     bool takeHistogramRequest() { return _histogramDataDirty.exchange(false); }
 
-protected:
+private:
     std::weak_ptr<PROAPIAccessing> _apiManager;
     std::atomic<bool> _histogramDataDirty{true};
 };
