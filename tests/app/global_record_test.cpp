@@ -10,7 +10,7 @@
 
 #include "app/gd_huevista.h"
 #include "app/global_data.h"
-#include "app/popup_controller_interface.h"
+#include "tests/support/null_popup_controller.h"
 
 namespace {
 
@@ -145,44 +145,9 @@ TEST(WriteDataFolderPaths, APathTooLongForItsFieldIsRefusedNotCut) {
 // The controller is published once on one thread while renders read it on others.
 
 TEST(GlobalData, ControllerPublishedWhileReadersRun) {
-    struct Controller : PopupControllerInterface {
+    struct Controller : hvtest::NullPopupController {
         std::atomic<int> histograms{0};
-        void setSrcCamera(int) override {}
-        void setSrcRange(int) override {}
-        void setTgtCamera(int) override {}
-        void setTgtRange(int) override {}
-        void setExposure(double) override {}
-        void setTemperature(double) override {}
-        void setTint(double) override {}
-        void setUseCST(int) override {}
-        void setUseOutputTx(int) override {}
-        void setFalseColorType(int) override {}
-        void setFalseColorIndex(int) override {}
-        void setCCShadHue(double) override {}
-        void setCCShadAmt(double) override {}
-        void setCCMidHue(double) override {}
-        void setCCMidAmt(double) override {}
-        void setCCHighHue(double) override {}
-        void setCCHighAmt(double) override {}
-        void setLift(double) override {}
-        void setGamma(double) override {}
-        void setGain(double) override {}
-        void setSaturation(double) override {}
-        void setBlack(double) override {}
-        void setMid(double) override {}
-        void setWhite(double) override {}
-        void setProjColorSpaceIndex(int) override {}
-        void setLGG(LGGInfo) override {}
-        void setColorBallInfo(ColorBallInfo) override {}
-        void setLevels(LevelsInfo) override {}
-        void setCurve(SplineCurveInfo, int) override {}
-        void setHSLCurve(SplineCurveInfo, int) override {}
         void setHistogramData(HistogramBuckets) override { ++histograms; }
-        void updateDownloadButton(bool) override {}
-        void startUndoGroup(const std::string&) override {}
-        void endUndoGroup(const std::string&) override {}
-        void updatePopupGUI() override {}
-        void resetScrollPos() override {}
     };
     GlobalData record;
     auto controller = std::make_shared<Controller>();

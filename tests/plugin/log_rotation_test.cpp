@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 
 #include "app/gd_huevista.h"
 #include "platform/log/shr_log.h"
 #include "plugin/log_rotation.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,16 +25,10 @@ namespace {
 class LogRotation : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/hv_logs_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home_ = pattern;
-        folder_ = home_ + "/Huevista/Logs/";
+        folder_ = home_.path().string() + "/Huevista/Logs/";
         fs::create_directories(folder_);
     }
-    void TearDown() override {
-        shrResetLogForTesting();
-        fs::remove_all(home_);
-    }
+    void TearDown() override { shrResetLogForTesting(); }
 
     // The run log name of the start 2024-03-05 07:08:09 plus `seconds` (field arithmetic, no time zone).
     std::string runLog(long seconds) const {
@@ -55,17 +49,12 @@ protected:
         std::snprintf(digits, sizeof digits, "%02d", n);
         return folder_ + std::string(kLogPrefix) + digits + ".txt";
     }
-    static void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+    static void write(const std::string& path, const std::string& text) { hvtest::write_file(path, text); }
     static void writeLines(const std::string& path, long lines, const std::string& word = "x") {
         std::ofstream out(path);
         for (long i = 0; i < lines; ++i) out << word << '\n';
     }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string read(const std::string& path) { return hvtest::read_file(path); }
     static long lines(const std::string& path) {
         const std::string text = read(path);
         return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
@@ -79,7 +68,7 @@ protected:
         return files;
     }
 
-    std::string home_;
+    hvtest::TempDir home_;
     std::string folder_;
 };
 

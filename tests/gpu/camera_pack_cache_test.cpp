@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/rs_exception.h"
+#include "tests/gpu/pack_cache_fixture.h"
+
+namespace {
+
+std::string checkOutError(DataManager::DataManager& cache, unsigned id) {
+    try {
+        cache.CameraPackCO(id);
+    } catch (const RS::Exception::INVALID_DATAexception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(CameraPackCache, ChecksOutOneSharedPackAndDropsItTwoSecondsAfterTheLastCheckIn) {
+    PackCacheFixture f;
+    f.addPack(42, "CamA");
+    DataManager::DataManager& cache = *f.record.dataManager;
+
+    auto first = cache.CameraPackCO(42);
+    std::filesystem::remove(f.packPath("CamA"));  // a second read would now fail
+    auto second = cache.CameraPackCO(42);
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_EQ(first->gamut(), 12);
+
+    cache.CameraPackCI(42);
+    f.clock.set(200000);
+    cache.CameraPackCI(42);  // the last check-in stamps 200000
+    f.clock.set(202000);
+    cache.Expire();
+    EXPECT_EQ(cache.cachedPackCount(), 1u);  // 2000 ms: kept
+    EXPECT_EQ(cache.CameraPackCO(42).get(), first.get());
+    cache.CameraPackCI(42);
+    f.clock.set(204001);
+    cache.Expire();
+    EXPECT_EQ(cache.cachedPackCount(), 0u);  // 2001 ms: dropped
+    EXPECT_EQ(first->gamut(), 12) << "a holder keeps its copy alive";
+    EXPECT_NE(checkOutError(cache, 42).find("Camera pack was not found: "), std::string::npos);
+}
+
+TEST(CameraPackCache, FailuresNameTheirCauseAndCacheNothing) {
+    PackCacheFixture f;
+    DataManager::DataManager& cache = *f.record.dataManager;
+
+    // An id not in the camera list, even with a pack file of a matching name on disk.
+    std::filesystem::create_directories(std::filesystem::path(f.packPath("P7")).parent_path());
+    pack_files::write(f.packPath("P7"), {});
+    EXPECT_EQ(checkOutError(cache, 7), "Camera pack metadata was not found!");
+
+    f.addProfile(8, "Missing");
+    EXPECT_EQ(checkOutError(cache, 8), "Camera pack was not found: " + f.packPath("Missing"));
+
+    pack_files::Contents damaged;
+    damaged.corruptChecksum = true;
+    f.addPack(9, "Damaged", damaged);
+    EXPECT_EQ(checkOutError(cache, 9), "Camera pack did not load: Checksum does not match the original file.");
+    EXPECT_EQ(cache.cachedPackCount(), 0u);
+
+    // Repaired on disk: the next check-out reads it again.
+    pack_files::write(f.packPath("Damaged"), {});
+    EXPECT_NE(cache.CameraPackCO(9), nullptr);
+    cache.CameraPackCI(9);
+    cache.CameraPackCI(12345);  // not cached: nothing happens
+    EXPECT_EQ(cache.cachedPackCount(), 1u);
+}
+
+TEST(CameraPackCache, CleanupDropsPacksStillCheckedOut) {
+    PackCacheFixture f;
+    f.addPack(3, "CamA");
+    auto pack = f.record.dataManager->CameraPackCO(3);
+    f.record.dataManager->Cleanup();
+    EXPECT_EQ(f.record.dataManager->cachedPackCount(), 0u);
+    f.record.dataManager->CameraPackCI(3);  // after clean-up: ignored
+}
+
+TEST(ReadTexture, ReadsAWholeViewLutAndReportsEachFailingStep) {
+    PackCacheFixture f;
+    std::vector<float> out(DataManager::DataManager::kScratchFloats, -1.0f);
+    char err[1024] = {};
+
+    f.writeViewLut("Whole", 64 * 64 * 64 * 3, [](std::size_t i) { return static_cast<float>(i % 1000) / 1000.0f; });
+    ASSERT_EQ(DataManager::DataManager::ReadTexture(f.viewLutPath("Whole"), out.data(), err), 0) << err;
+    EXPECT_FLOAT_EQ(out[4], 0.003f);  // entry 1's red is payload float 3
+    EXPECT_FLOAT_EQ(out[7], 1.0f);    // alpha
+
+    f.writeViewLut("Short", 64 * 64 * 64 * 3 - 1, [](std::size_t) { return 0.5f; });
+    EXPECT_EQ(DataManager::DataManager::ReadTexture(f.viewLutPath("Short"), out.data(), err), 2);
+    EXPECT_STREQ(err, "Lut is truncated!");
+
+    EXPECT_EQ(DataManager::DataManager::ReadTexture(f.viewLutPath("Absent"), out.data(), err), -3);
+}
+
+}  // namespace
