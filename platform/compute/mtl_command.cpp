@@ -7,6 +7,17 @@
 
 #include "platform/compute/compute_testing.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define HV_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define HV_THREAD_SANITIZER 1
+#endif
+#endif
+#ifndef HV_THREAD_SANITIZER
+#define HV_THREAD_SANITIZER 0
+#endif
+
 namespace {
 
 constexpr std::int64_t kErrorInternal = 1;
@@ -102,12 +113,19 @@ bool MTLCommandBuffer::run(const Dispatch& d) {
         return false;
     }
     const uint32_t gx = args.threadgroups[0];
+#if HV_THREAD_SANITIZER
+    // oneTBB is not built with ThreadSanitizer, which cannot see its internal synchronisation and
+    // reports its scheduler as racing; under it the threadgroups run on the committing thread.
+    const hv_group_range all{{0, 0, 0}, {gx, args.threadgroups[1], args.threadgroups[2]}};
+    kernel->run(&args, state, &all);
+#else
     tbb::parallel_for(tbb::blocked_range2d<uint32_t>(0, args.threadgroups[2], 0, args.threadgroups[1]),
                       [&](const tbb::blocked_range2d<uint32_t>& r) {
                           hv_group_range range{{0, r.cols().begin(), r.rows().begin()},
                                                {gx, r.cols().end(), r.rows().end()}};
                           kernel->run(&args, state, &range);
                       });
+#endif
     kernel->release(state);
     return true;
 }
