@@ -1,0 +1,45 @@
+// Loading a camera pack with its two 4 x 64^3 LUTs (about 8 MiB): one forward pass over the file
+// and a table-driven CRC-32 over the covered fields.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "camera_profiles/camera_pack_loader.h"
+#include "tools/sample_data/pack_writer.h"
+#include "tools/sample_data/sample_pack.h"
+#include "tools/sample_data/sample_profiles.h"
+
+namespace {
+
+const std::string& pack_path() {
+    static const std::string path = [] {
+        const auto& profile = sampledata::sample_profiles().front();
+        const std::string file = (std::filesystem::temp_directory_path() / "huevista-bench.pack").string();
+        char err[1024];
+        if (camerapack::write_pack_file(file, sampledata::make_sample_pack(profile), profile.manufacturer,
+                                        profile.name, err) != 0)
+            std::abort();
+        return file;
+    }();
+    return path;
+}
+
+void LoadPack(benchmark::State& state) {
+    const std::string& path = pack_path();
+    camerapack::loader loader;
+    for (auto _ : state) benchmark::DoNotOptimize(loader.load(path));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(path)));
+}
+BENCHMARK(LoadPack)->Unit(benchmark::kMillisecond);
+
+void PackChecksum(benchmark::State& state) {
+    const camerapack::pack pack = camerapack::loader().load(pack_path());
+    for (auto _ : state) benchmark::DoNotOptimize(pack.checksum());
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(2 * pack.forward_lut().data.size() * 4));
+}
+BENCHMARK(PackChecksum)->Unit(benchmark::kMillisecond);
+
+}  // namespace
