@@ -1,5 +1,6 @@
 #include "platform/system/launch_program.h"
 
+
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -7,21 +8,16 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/system/argument_vector.h"
+
 extern char** environ;
 
 bool LaunchProgram(const std::string& path, const std::vector<std::string>& arguments) {
-    std::vector<std::string> words;
-    words.reserve(arguments.size() + 1);
-    words.push_back(path);
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    argv.reserve(words.size() + 1);
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
+    const ArgumentVector argv(path, arguments);
 
     // posix_spawn reports a program that cannot be executed as its own failure.
     pid_t child = 0;
-    if (::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    if (::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.argv(), environ) != 0) return false;
     try {
         std::thread([child] {
             int status = 0;
