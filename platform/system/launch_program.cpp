@@ -1,6 +1,5 @@
 #include "platform/system/launch_program.h"
 
-
 #include <spawn.h>
 #include <sys/wait.h>
 
