@@ -1,17 +1,26 @@
 #pragma once
 // The effect as the host sees it: one object per effect instance, made by the host with the
-// instance's API manager. It tells the host its properties and parameters, and answers each
+// instance's API manager. It tells the host its properties and parameters, answers each
 // parameter change by pushing the new value to the control window and asking the next render
-// for a histogram.
+// for a histogram, hands the host its state for a frame, renders the frame's tiles through the
+// kernel chain, and exports the grade as a ".cube" file when a size is chosen in "Export LUT".
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/host/fx_plugin.h"
 #include "platform/host/pro_api_accessing.h"
+#include "plugin/huevista_data.h"
 
-class FxHuevistaPlugIn : public FxEffect {
+class FxParameterRetrievalAPI_v6;
+class FxParameterSettingAPI_v5;
+class MTLCommandQueue;
+class MTLTexture;
+
+class FxHuevistaPlugIn : public FxTileableEffect {
 public:
     // initWithAPIManager: the plug-in of a new instance, or nullptr when the process has no
     // global record (start-up failed), so that no instance can be made.
@@ -29,6 +38,56 @@ public:
     const FxCustomParameterClass* classForCustomParameterID(std::uint32_t parameterID) override;
     // Pushes the parameter's new value to the control window and asks for a histogram.
     bool parameterChanged(std::uint32_t parameterID, CMTime time, FxError* error) override;
+
+    // ---- plug-in state ----
+    // The defaults of a record: no cameras, every tool off and neutral, no tile.
+    static void initHuevistaData(HuevistaData* data);
+    // Reads every parameter at time into the record and derives the chain's decisions. Checks the
+    // chosen packs out of the camera pack cache (and in again) under the render lock to learn
+    // their ranges; a pack that does not load is logged and its side has no camera. false on a
+    // parameter read that fails (no error), a missing retrieval interface (code 14) or a missing
+    // global record (code 101001).
+    bool getParameters(HuevistaData* data, CMTime time, FxError* error);
+    // The state of the frame at time: exactly the bytes of one record. Code 5 for a null pointer.
+    bool pluginState(std::vector<std::uint8_t>* pluginState, CMTime time, FxError* error);
+    // What the host calls; the quality is ignored.
+    bool pluginStateAtTimeQuality(std::vector<std::uint8_t>* pluginState, CMTime time, std::uint32_t quality,
+                                  FxError* error) override;
+
+    // ---- tiles ----
+    // The output covers exactly source image 0's pixels.
+    bool destinationImageRect(FxRect* destinationImageRect, const std::vector<const FxImageTile*>& sourceImages,
+                              const FxImageTile& destinationImage, const std::vector<std::uint8_t>& pluginState,
+                              CMTime time, FxError* error) override;
+    // Each output tile needs the same rectangle of the input.
+    bool sourceTileRect(FxRect* sourceTileRect, std::uint32_t sourceImageIndex,
+                        const std::vector<const FxImageTile*>& sourceImages, FxRect destinationTileRect,
+                        const FxImageTile& destinationImage, const std::vector<std::uint8_t>& pluginState,
+                        CMTime time, FxError* error) override;
+    // Renders one tile (any thread, several at once); see gpu/frame_render.h for the errors.
+    bool renderDestinationImage(const FxImageTile& destinationImage,
+                                const std::vector<const FxImageTile*>& sourceImages,
+                                const std::vector<std::uint8_t>& pluginState, CMTime time, FxError* error) override;
+    // The kernel chain over textures with a borrowed queue: a frame's tile, or an exported cube
+    // graded in place (data->lutRender); see gpu/kernel_chain.h.
+    bool renderDestinationImage(const std::shared_ptr<MTLTexture>& destination,
+                                const std::shared_ptr<MTLTexture>& source,
+                                const std::shared_ptr<MTLCommandQueue>& commandQueue, HuevistaData* data,
+                                FxError* error);
+
+    // ---- LUT export ----
+    // The cube size of an "Export LUT" popup value: 1 "16 cubed" 16, 2 17, 3 32, 4 33, 5 "64 cubed"
+    // 64, 6 "65 cubed" 65, 7 (no entry) 65; any other value 0.
+    static int GetExportLutSize(int exportLutSize);
+    // The export of parameter 40: resets the popup to "Select Size", renders an identity cube of
+    // the chosen size through the instance's grade at time on the system's default GPU and writes
+    // it as "Huevista-LUT-<dd-MM-yyyy HH-mm-ss>.cube" on the Desktop (with " (2)", " (3)", ... added
+    // when that name is taken). Every failure is logged; nothing is written from a failed render.
+    void exportLUT(FxParameterRetrievalAPI_v6& retrieval, FxParameterSettingAPI_v5& setting, CMTime time);
+    // Grades `cube` (size^3 RGBA floats, red fastest, as GetIdentity_3DLUT_RGBA lays it out) in
+    // place with the parameters at time. false (with the error when given) when the render or
+    // its read-back fails; the cube is then left as it was.
+    bool renderLUT(float* cube, int size, CMTime time, FxError* error);
 
     // Whether the next render is to compute a histogram for the window. Set at creation and by
     // every parameter change except "Export LUT"; the render takes it with takeHistogramRequest.

@@ -131,7 +131,10 @@ bool FxHuevistaPlugIn::parameterChanged(std::uint32_t parameterID, CMTime time, 
     }
 
     // Choosing a LUT size starts an export; it asks for no histogram.
-    if (parameterID == kParamExportLUT) return true;
+    if (parameterID == kParamExportLUT) {
+        exportLUT(*retrieval, *setting, time);
+        return true;
+    }
 
     if (const ChangeRoute* route = FindRoute(parameterID)) {
         const std::shared_ptr<PopupControllerInterface> controller = global->controller.load();

@@ -1,0 +1,31 @@
+#pragma once
+// The kernel chain of one frame or one exported cube: the camera packs and cached GPU objects
+// checked out, one command buffer encoding the whole grade over a float working texture, the
+// wait for the GPU, the histogram, and everything checked back in.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "platform/compute/metal.h"
+#include "platform/host/fx_error.h"
+#include "plugin/huevista_data.h"
+
+struct GlobalData;
+
+// Grades `source` into `destination` (or `destination` in place when data->lutRender is set, with
+// no source) on the GPU of `queue`, a queue the caller has borrowed and returns afterwards.
+//
+// The record must carry width, height, pixelFormat and lutRender; the call writes
+// histogramWanted, and clears the flags of a pack that no longer loads. histogramRequest is the
+// instance's histogram flag: taken (and cleared) by this render; the histogram goes to the
+// window's controller only when the command buffer completed without error (a failed render sets
+// the flag again for the next one).
+//
+// Errors (FxPlugErrorDomain): 101001 no global record; 5 a tile without pixels or without its
+// texture; 101002 the GPU objects could not be gathered; 101003 "Error: render failed: ..." when
+// the frame could not be encoded or its command buffer failed. Every pack and GPU object is
+// checked in on every path, and the render lock is never held while encoding or waiting.
+bool RenderKernelChain(GlobalData* global, const std::shared_ptr<MTLTexture>& destination,
+                       const std::shared_ptr<MTLTexture>& source, const std::shared_ptr<MTLCommandQueue>& queue,
+                       HuevistaData* data, std::atomic<bool>& histogramRequest, FxError* error);

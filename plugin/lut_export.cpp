@@ -1,0 +1,193 @@
+// The "Export LUT" popup: the instance's grade baked into a ".cube" file on the Desktop.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/gd_huevista.h"
+#include "gpu/divide_round_up.h"
+#include "gpu/fx_mtl_device_cache.h"
+#include "gpu/kernel_chain.h"
+#include "gpu/kernel_params.h"
+#include "platform/compute/metal.h"
+#include "platform/host/fx_parameter_apis.h"
+#include "platform/log/shr_log.h"
+#include "platform/system/paths.h"
+#include "plugin/fx_huevista_plugin.h"
+#include "plugin/parameter_ids.h"
+#include "resources/lut_files.h"
+
+namespace {
+
+constexpr unsigned kCopyTextureToBuffer32bit = 5;
+constexpr std::uint64_t kTexelBytes = 16;
+
+// "dd-MM-yyyy HH-mm-ss" of the local time now.
+std::string ExportTimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[64];
+    std::strftime(text, sizeof text, "%d-%m-%Y %H-%M-%S", &local);
+    return text;
+}
+
+// Claims a file name on the Desktop that no file has yet: "Huevista-LUT-<stamp>.cube", else the
+// same with " (2)", " (3)", ... before the extension. The claim is an empty file made with
+// exclusive creation, so two exports in the same second never pick the same name; the writer
+// then replaces it. Empty path (and the reason logged) when none can be claimed.
+std::string ClaimExportPath(const std::string& folder, const std::string& stamp, std::string* name) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    for (int copy = 1; copy <= 999; ++copy) {
+        *name = "Huevista-LUT-" + stamp + (copy == 1 ? "" : " (" + std::to_string(copy) + ")") + ".cube";
+        const std::string path = folder + "/" + *name;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) {
+            shrLog("Failed to write LUT data: Could not open file %s\n[%i]", path.c_str(), errno);
+            return {};
+        }
+    }
+    shrLog("Failed to write LUT data: no free file name for %s", name->c_str());
+    return {};
+}
+
+// Reads the graded N x N by N texture back into `cube` with kernel 5 on the same queue.
+bool ReadBack(FxMTLDeviceCache& deviceCache, const std::shared_ptr<MTLCommandQueue>& queue,
+              const std::shared_ptr<MTLTexture>& texture, int size, float* cube, FxError* error) {
+    const std::uint64_t registryID = queue->device()->registryID();
+    std::shared_ptr<MTLDevice> device = deviceCache.deviceWithRegistryID(registryID);
+    if (!device) device = queue->device();
+    const std::uint32_t width = static_cast<std::uint32_t>(size) * static_cast<std::uint32_t>(size);
+    const std::uint64_t bytes = kTexelBytes * width * static_cast<std::uint64_t>(size);
+    const BufferImageParams params{width, width, static_cast<std::uint32_t>(size), 0};
+    const std::shared_ptr<MTLBuffer> output = device->newBufferWithLength(bytes, MTLResourceStorageModeShared);
+    const std::shared_ptr<MTLBuffer> block =
+        device->newBufferWithBytes(&params, sizeof params, MTLResourceStorageModeManaged);
+    const std::shared_ptr<MTLComputePipelineState> pipeline =
+        deviceCache.pipelineStateWithRegistryID(registryID, kCopyTextureToBuffer32bit);
+
+    std::string failure;
+    if (!output || !block || !pipeline) {
+        failure = "unable to make the LUT read-back";
+    } else {
+        std::shared_ptr<MTLCommandBuffer> commandBuffer = queue->commandBuffer();
+        commandBuffer->setLabel("Huevista lut download Buffer");
+        commandBuffer->enqueue();
+        std::shared_ptr<MTLComputeCommandEncoder> encoder = commandBuffer->computeCommandEncoder();
+        const NSUInteger w = pipeline->threadExecutionWidth();
+        encoder->setComputePipelineState(pipeline);
+        encoder->setTexture(texture, 0);
+        encoder->setBuffer(output, 0, 0);
+        encoder->setBuffer(block, 0, 1);
+        encoder->dispatchThreadgroups(MTLSizeMake(DivideRoundUp(width, w), DivideRoundUp(size, 16), 1),
+                                      MTLSizeMake(w, 16, 1));
+        encoder->endEncoding();
+        commandBuffer->commit();
+        commandBuffer->waitUntilCompleted();
+        if (const std::shared_ptr<const MTLError> e = commandBuffer->error()) failure = e->localizedDescription();
+    }
+    if (!failure.empty()) {
+        const std::string message = "Error: render failed: " + failure;
+        shrLog("%s\n", message.c_str());
+        FxStoreErrorDescription(error, kFxError_CommandBufferFailed, message);
+        return false;
+    }
+    std::memcpy(cube, output->contents(), bytes);
+    return true;
+}
+
+}  // namespace
+
+int FxHuevistaPlugIn::GetExportLutSize(int exportLutSize) {
+    static constexpr int kSizes[] = {16, 17, 32, 33, 64, 65, 65};
+    return exportLutSize >= 1 && exportLutSize <= 7 ? kSizes[exportLutSize - 1] : 0;
+}
+
+void FxHuevistaPlugIn::exportLUT(FxParameterRetrievalAPI_v6& retrieval, FxParameterSettingAPI_v5& setting,
+                                 CMTime time) {
+    int choice = 0;
+    if (!retrieval.getIntValue(&choice, kParamExportLUT, time) || choice == 0) return;
+    setting.setIntValue(0, kParamExportLUT, time);  // the popup shows "Select Size" again
+
+    const int size = GetExportLutSize(choice);
+    if (size == 0) {
+        shrLog("Unable to render LUT\n");
+        return;
+    }
+    std::vector<float> cube(4 * static_cast<std::size_t>(size) * size * size);
+    GetIdentity_3DLUT_RGBA(size, cube.data());
+    if (!renderLUT(cube.data(), size, time, nullptr)) {
+        shrLog("Unable to render LUT\n");
+        return;
+    }
+    std::string name;
+    const std::string path = ClaimExportPath(DesktopFolder(), ExportTimeStamp(), &name);
+    if (path.empty()) return;
+    char message[2048] = {};
+    if (Write3DLut(path.c_str(), name.c_str(), size, cube.data(), message) != 0) {
+        shrLog("Failed to write LUT data: %s", message);
+        std::remove(path.c_str());  // the empty claim, when the writer could not replace it
+    }
+}
+
+bool FxHuevistaPlugIn::renderLUT(float* cube, int size, CMTime time, FxError* error) {
+    GlobalData* global = GDHuevista::sharedInstance();
+    if (global == nullptr) {
+        shrLog("Failed to retrieve global data handle in render!");
+        FxStoreErrorDescription(error, kFxError_NoGlobalData, "Failed to retrieve global data handle in render!");
+        return false;
+    }
+    if (size < kCubeMinSize || size > kCubeMaxSize) {
+        FxStoreErrorFailureReason(error, kFxError_InvalidParameter, "Invalid LUT size " + std::to_string(size));
+        return false;
+    }
+    HuevistaData data;
+    if (!getParameters(&data, time, error)) return false;
+    data.width = size * size;
+    data.height = size;
+    data.pixelFormat = kHuevistaPixelFormatRGBA32F;
+    data.lutRender = 1;
+
+    const std::shared_ptr<MTLDevice> device = MTLCreateSystemDefaultDevice();
+    if (!device) return false;
+    MTLTextureDescriptor descriptor = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(
+        MTLPixelFormatRGBA32Float, NSUInteger(size) * size, NSUInteger(size), false);
+    descriptor.usage = MTLTextureUsageShaderRead | MTLTextureUsageShaderWrite;
+    const std::shared_ptr<MTLTexture> texture = device->newTextureWithDescriptor(descriptor);
+    if (!texture) {
+        FxStoreErrorDescription(error, kFxError_CommandBufferFailed, "Error: render failed: no LUT texture");
+        return false;
+    }
+    const NSUInteger rowBytes = kTexelBytes * NSUInteger(size) * size;
+    texture->replaceRegion(MTLRegionMake2D(0, 0, NSUInteger(size) * size, NSUInteger(size)), 0, 0, cube, rowBytes,
+                           rowBytes * NSUInteger(size));
+
+    FxMTLDeviceCache& deviceCache = *FxMTLDeviceCache::deviceCache();
+    const std::shared_ptr<MTLCommandQueue> queue = deviceCache.commandQueueWithRegistryID(device->registryID());
+    if (!queue) {
+        shrLog("Failed to get command queue for rendering!\n");
+        FxStoreErrorDescription(error, kFxError_NoCommandQueue,
+                                "Unable to get command queue in -render. May need to increase cache size.");
+        return false;
+    }
+    // The export leaves the instance's histogram request to the next frame render: the window
+    // shows the histogram of the picture, not of the cube.
+    std::atomic<bool> noHistogram{false};
+    bool result = RenderKernelChain(global, texture, nullptr, queue, &data, noHistogram, error);
+    if (result) result = ReadBack(deviceCache, queue, texture, size, cube, error);
+    deviceCache.returnCommandQueueToCache(queue);
+    return result;
+}
