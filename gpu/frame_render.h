@@ -1,7 +1,7 @@
 #pragma once
 // One tile of a frame, as the host hands it over: the state copied back into a record, the tile's
-// size and pixel format, its GPU found by registry id, the tiles' textures, and a command queue
-// borrowed from that GPU's pool for the render and returned after it.
+// size and pixel format, its GPU found by registry id and the tiles' textures on it, rendered
+// through the kernel chain (which borrows one of the GPU's command queues).
 
 #include <atomic>
 #include <cstdint>
@@ -16,8 +16,8 @@ struct GlobalData;
 // the record is read as far as it goes, the rest zero (every tool off, no packs).
 //
 // A GPU that the device cache has not met yet gets its pipelines and queues here and the tile is
-// rendered on it. Fails at once, without waiting, with FxPlugErrorDomain 101000 when the GPU has
-// no free command queue (or no GPU has the tile's registry id); every other error is the chain's.
+// rendered on it. Fails at once, without waiting, with FxPlugErrorDomain 101000 when no GPU has
+// the tile's registry id or the GPU has no free command queue; see gpu/kernel_chain.h for the rest.
 bool RenderFrameTile(GlobalData* global, const FxImageTile& destinationImage,
                      const std::vector<const FxImageTile*>& sourceImages, const std::vector<std::uint8_t>& pluginState,
                      std::atomic<bool>& histogramRequest, FxError* error);

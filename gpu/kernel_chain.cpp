@@ -79,15 +79,22 @@ bool RenderFailed(FxError* error, const std::string& description) {
 
 }  // namespace
 
-bool RenderKernelChain(GlobalData* global, const std::shared_ptr<MTLTexture>& destination,
-                       const std::shared_ptr<MTLTexture>& source, const std::shared_ptr<MTLCommandQueue>& queue,
-                       HuevistaData* data, std::atomic<bool>& histogramRequest, FxError* error) {
+bool NoCommandQueue(FxError* error) {
+    shrLog("Failed to get command queue for rendering!\n");
+    FxStoreErrorDescription(error, kFxError_NoCommandQueue,
+                            "Unable to get command queue in -render. May need to increase cache size.");
+    return false;
+}
+
+bool RenderKernelChain(GlobalData* global, std::uint64_t registryID, const std::shared_ptr<MTLTexture>& destination,
+                       const std::shared_ptr<MTLTexture>& source, HuevistaData* data,
+                       std::atomic<bool>& histogramRequest, FxError* error) {
     if (global == nullptr) {
         shrLog("Failed to retrieve global data handle in render!");
         FxStoreErrorDescription(error, kFxError_NoGlobalData, "Failed to retrieve global data handle in render!");
         return false;
     }
-    if (data->width <= 0 || data->height <= 0 || !destination || (!data->lutRender && !source) || !queue) {
+    if (data->width <= 0 || data->height <= 0 || !destination || (!data->lutRender && !source)) {
         shrLog("Unable to render a tile of %d x %d pixels\n", data->width, data->height);
         FxStoreErrorDescription(error, kFxError_InvalidParameter, "Unable to render a tile without pixels or texture");
         return false;
@@ -96,7 +103,6 @@ bool RenderKernelChain(GlobalData* global, const std::shared_ptr<MTLTexture>& de
     ChainFrame frame;
     frame.source = source;
     frame.destination = destination;
-    const std::uint64_t registryID = queue->device()->registryID();
     bool gathered = false;
     bool histogramWanted = false;
     {
@@ -117,6 +123,14 @@ bool RenderKernelChain(GlobalData* global, const std::shared_ptr<MTLTexture>& de
     }
 
     FxMTLDeviceCache& deviceCache = *FxMTLDeviceCache::deviceCache();
+    const std::shared_ptr<MTLCommandQueue> queue = deviceCache.commandQueueWithRegistryID(registryID);
+    if (!queue) {
+        if (histogramWanted) histogramRequest = true;
+        PthreadLockGuard renderLock(global->renderLock);
+        CheckInFrameGPUObjects(*global, frame.textures, frame.splines, ChoiceOf(*data, registryID));
+        CheckInPacks(*global->dataManager, *data, frame);
+        return NoCommandQueue(error);
+    }
     std::shared_ptr<MTLDevice> device = deviceCache.deviceWithRegistryID(registryID);
     if (!device) device = queue->device();
     const std::int32_t rows = HistogramRowCount(data->width, data->height);
@@ -167,6 +181,7 @@ bool RenderKernelChain(GlobalData* global, const std::shared_ptr<MTLTexture>& de
         CheckInPacks(*global->dataManager, *data, frame);
         global->gpuCache->Expire(registryID);
     }
+    deviceCache.returnCommandQueueToCache(queue);
 
     if (!encodingFailure.empty()) return RenderFailed(error, encodingFailure);
     if (gpuError) return RenderFailed(error, gpuError->localizedDescription());

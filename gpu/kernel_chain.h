@@ -14,7 +14,10 @@
 struct GlobalData;
 
 // Grades `source` into `destination` (or `destination` in place when data->lutRender is set, with
-// no source) on the GPU of `queue`, a queue the caller has borrowed and returns afterwards.
+// no source) on the GPU `registryID`, with a command queue borrowed from that GPU's pool once the
+// frame's packs and GPU objects are checked out and returned when the GPU has finished. (A render
+// waiting for the render lock thus holds no queue, and the camera-match composition that another
+// render runs under that lock can borrow one.)
 //
 // The record must carry width, height, pixelFormat and lutRender; the call writes
 // histogramWanted, and clears the flags of a pack that no longer loads. histogramRequest is the
@@ -23,9 +26,13 @@ struct GlobalData;
 // the flag again for the next one).
 //
 // Errors (FxPlugErrorDomain): 101001 no global record; 5 a tile without pixels or without its
-// texture; 101002 the GPU objects could not be gathered; 101003 "Error: render failed: ..." when
+// texture; 101002 the GPU objects could not be gathered; 101000 (at once, without waiting) every
+// command queue of the GPU is in use, or no GPU has that id; 101003 "Error: render failed: ..." when
 // the frame could not be encoded or its command buffer failed. Every pack and GPU object is
 // checked in on every path, and the render lock is never held while encoding or waiting.
-bool RenderKernelChain(GlobalData* global, const std::shared_ptr<MTLTexture>& destination,
-                       const std::shared_ptr<MTLTexture>& source, const std::shared_ptr<MTLCommandQueue>& queue,
-                       HuevistaData* data, std::atomic<bool>& histogramRequest, FxError* error);
+bool RenderKernelChain(GlobalData* global, std::uint64_t registryID, const std::shared_ptr<MTLTexture>& destination,
+                       const std::shared_ptr<MTLTexture>& source, HuevistaData* data,
+                       std::atomic<bool>& histogramRequest, FxError* error);
+
+// Logs "Failed to get command queue for rendering!" and stores error 101000.
+bool NoCommandQueue(FxError* error);

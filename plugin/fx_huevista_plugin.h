@@ -17,7 +17,6 @@
 
 class FxParameterRetrievalAPI_v6;
 class FxParameterSettingAPI_v5;
-class MTLCommandQueue;
 class MTLTexture;
 
 class FxHuevistaPlugIn : public FxTileableEffect {
@@ -68,12 +67,11 @@ public:
     bool renderDestinationImage(const FxImageTile& destinationImage,
                                 const std::vector<const FxImageTile*>& sourceImages,
                                 const std::vector<std::uint8_t>& pluginState, CMTime time, FxError* error) override;
-    // The kernel chain over textures with a borrowed queue: a frame's tile, or an exported cube
+    // The kernel chain over textures on the GPU `registryID`: a frame's tile, or an exported cube
     // graded in place (data->lutRender); see gpu/kernel_chain.h.
     bool renderDestinationImage(const std::shared_ptr<MTLTexture>& destination,
-                                const std::shared_ptr<MTLTexture>& source,
-                                const std::shared_ptr<MTLCommandQueue>& commandQueue, HuevistaData* data,
-                                FxError* error);
+                                const std::shared_ptr<MTLTexture>& source, std::uint64_t registryID,
+                                HuevistaData* data, FxError* error);
 
     // ---- LUT export ----
     // The cube size of an "Export LUT" popup value: 1 "16 cubed" 16, 2 17, 3 32, 4 33, 5 "64 cubed"

@@ -64,10 +64,12 @@ std::string ClaimExportPath(const std::string& folder, const std::string& stamp,
     return {};
 }
 
-// Reads the graded N x N by N texture back into `cube` with kernel 5 on the same queue.
-bool ReadBack(FxMTLDeviceCache& deviceCache, const std::shared_ptr<MTLCommandQueue>& queue,
-              const std::shared_ptr<MTLTexture>& texture, int size, float* cube, FxError* error) {
-    const std::uint64_t registryID = queue->device()->registryID();
+// Reads the graded N x N by N texture back into `cube` with kernel 5, on a queue borrowed for it.
+// The cube is written only when the read-back completed.
+bool ReadBack(FxMTLDeviceCache& deviceCache, std::uint64_t registryID, const std::shared_ptr<MTLTexture>& texture,
+              int size, float* cube, FxError* error) {
+    const std::shared_ptr<MTLCommandQueue> queue = deviceCache.commandQueueWithRegistryID(registryID);
+    if (!queue) return NoCommandQueue(error);
     std::shared_ptr<MTLDevice> device = deviceCache.deviceWithRegistryID(registryID);
     if (!device) device = queue->device();
     const std::uint32_t width = static_cast<std::uint32_t>(size) * static_cast<std::uint32_t>(size);
@@ -99,6 +101,7 @@ bool ReadBack(FxMTLDeviceCache& deviceCache, const std::shared_ptr<MTLCommandQue
         commandBuffer->waitUntilCompleted();
         if (const std::shared_ptr<const MTLError> e = commandBuffer->error()) failure = e->localizedDescription();
     }
+    deviceCache.returnCommandQueueToCache(queue);
     if (!failure.empty()) {
         const std::string message = "Error: render failed: " + failure;
         shrLog("%s\n", message.c_str());
@@ -175,19 +178,10 @@ bool FxHuevistaPlugIn::renderLUT(float* cube, int size, CMTime time, FxError* er
     texture->replaceRegion(MTLRegionMake2D(0, 0, NSUInteger(size) * size, NSUInteger(size)), 0, 0, cube, rowBytes,
                            rowBytes * NSUInteger(size));
 
-    FxMTLDeviceCache& deviceCache = *FxMTLDeviceCache::deviceCache();
-    const std::shared_ptr<MTLCommandQueue> queue = deviceCache.commandQueueWithRegistryID(device->registryID());
-    if (!queue) {
-        shrLog("Failed to get command queue for rendering!\n");
-        FxStoreErrorDescription(error, kFxError_NoCommandQueue,
-                                "Unable to get command queue in -render. May need to increase cache size.");
-        return false;
-    }
     // The export leaves the instance's histogram request to the next frame render: the window
     // shows the histogram of the picture, not of the cube.
     std::atomic<bool> noHistogram{false};
-    bool result = RenderKernelChain(global, texture, nullptr, queue, &data, noHistogram, error);
-    if (result) result = ReadBack(deviceCache, queue, texture, size, cube, error);
-    deviceCache.returnCommandQueueToCache(queue);
-    return result;
+    const std::uint64_t registryID = device->registryID();
+    return RenderKernelChain(global, registryID, texture, nullptr, &data, noHistogram, error) &&
+           ReadBack(*FxMTLDeviceCache::deviceCache(), registryID, texture, size, cube, error);
 }

@@ -40,9 +40,8 @@ bool FxHuevistaPlugIn::renderDestinationImage(const FxImageTile& destinationImag
 }
 
 bool FxHuevistaPlugIn::renderDestinationImage(const std::shared_ptr<MTLTexture>& destination,
-                                              const std::shared_ptr<MTLTexture>& source,
-                                              const std::shared_ptr<MTLCommandQueue>& commandQueue,
+                                              const std::shared_ptr<MTLTexture>& source, std::uint64_t registryID,
                                               HuevistaData* data, FxError* error) {
-    return RenderKernelChain(GDHuevista::sharedInstance(), destination, source, commandQueue, data,
+    return RenderKernelChain(GDHuevista::sharedInstance(), registryID, destination, source, data,
                              _histogramDataDirty, error);
 }

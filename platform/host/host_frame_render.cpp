@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -11,6 +12,25 @@
 #include "platform/compute/mtl_device.h"
 
 namespace {
+
+// Renders a tile; a tile the effect turns away because every command queue of its GPU is busy
+// (FxPlugErrorDomain 101000) is handed to it again shortly after, as a host re-issues work the
+// GPU could not take, for up to ten seconds.
+bool RenderTileWhenGPUFree(FxTileableEffect& effect, const FxImageTile& destination,
+                           const std::vector<const FxImageTile*>& sources, const std::vector<std::uint8_t>& state,
+                           CMTime time, FxError* error) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        FxError attempt;
+        if (effect.renderDestinationImage(destination, sources, state, time, &attempt)) return true;
+        if (attempt.domain != FxPlugErrorDomain || attempt.code != kFxError_NoCommandQueue ||
+            std::chrono::steady_clock::now() > giveUp) {
+            if (error != nullptr) *error = attempt;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
 
 HostPixelFormat FormatOfSurface(std::uint32_t surface) {
     if (surface == kFxSurfaceFormat_BGRA8) return HostPixelFormat::BGRA8;
@@ -168,8 +188,7 @@ std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const Host
                 return;
             }
             const std::vector<const FxImageTile*> sourceTiles{sourceTile.get()};
-            if (!effect->renderDestinationImage(*destinationTile, sourceTiles, state, options.time,
-                                                &tileError)) {
+            if (!RenderTileWhenGPUFree(*effect, *destinationTile, sourceTiles, state, options.time, &tileError)) {
                 fail(tileError);
                 return;
             }
