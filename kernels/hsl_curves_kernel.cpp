@@ -78,8 +78,9 @@ struct HSLCurvesKernel : PointwiseKernel<HSLCurvesKernel> {
             h *= 1.0f / 6.0f;
             if (h < 0.0f) h += 1.0f;
             const float pos = h * kHues;
-            int k = static_cast<int>(pos);
-            k = k < 0 ? 0 : (k >= kHues ? kHues - 1 : k);
+            // Bounded before the conversion: a NaN or infinite hue (from a value no curve could
+            // encode) must not reach an integer conversion.
+            const int k = pos > 0.0f ? (pos < float(kHues - 1) ? static_cast<int>(pos) : kHues - 1) : 0;
             const float f = pos - float(k);
             const Delta& a = table[k];
             const Delta& c = table[k + 1];

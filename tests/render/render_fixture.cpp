@@ -72,7 +72,9 @@ camerapack::pack PackOf(const TestCamera& camera) {
     pack.set_gamut(camera.gamut);
     pack.set_data_range(kFull);
     pack.set_codec_colorspace(12);
-    pack.set_codec_transfer_function(17);
+    // The Cineon camera's footage is tagged with its own curve, so frames are converted into it
+    // from the host's space (through an encoder with no value below its floor).
+    pack.set_codec_transfer_function(camera.transfer == 20 ? 20 : 17);
     pack.set_rgb_to_xyz_matrix(RgbToXyz(camera.gamut));
     pack.set_xyz_to_rgb_matrix(XyzToRgb(camera.gamut));
     // The curves sampled at 4096 code values: code value to linear, and its inverse.
