@@ -23,13 +23,15 @@ struct LiftGammaGainKernel : PointwiseKernel<LiftGammaGainKernel> {
         gain = 1.0f + p.c;
     }
     void apply(float* p, uint32_t n) const {
-        const bool curved = power != 1.0f;
+        if (power != 1.0f) {
+            const float l = lift, pw = power, k = gain;
+            apply_to_colour(p, n, [=](float v) { return signed_pow(v + l * (1.0f - v), pw) * k; });
+            return;
+        }
         for (uint32_t i = 0; i < n; ++i)
             for (int c = 0; c < 3; ++c) {
                 const float v = p[4 * i + c];
-                float x = v + lift * (1.0f - v);
-                if (curved) x = signed_pow(x, power);
-                p[4 * i + c] = x * gain;
+                p[4 * i + c] = (v + lift * (1.0f - v)) * gain;
             }
     }
 };

@@ -25,12 +25,13 @@ struct LevelsKernel : PointwiseKernel<LevelsKernel> {
         power = float(std::log(0.5) / std::log(mid));
     }
     void apply(float* p, uint32_t n) const {
-        const bool curved = power != 1.0f;
+        if (power != 1.0f) {
+            const float b = black, s = scale, pw = power;
+            apply_to_colour(p, n, [=](float v) { return signed_pow((v - b) * s, pw); });
+            return;
+        }
         for (uint32_t i = 0; i < n; ++i)
-            for (int c = 0; c < 3; ++c) {
-                const float x = (p[4 * i + c] - black) * scale;
-                p[4 * i + c] = curved ? signed_pow(x, power) : x;
-            }
+            for (int c = 0; c < 3; ++c) p[4 * i + c] = (p[4 * i + c] - black) * scale;
     }
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// Trilinear lookup in a cube held as a 3D RGBA float texture: red on x, green on y, blue on z,
+// Tetrahedral lookup in a cube held as a 3D RGBA float texture: red on x, green on y, blue on z,
 // lattice point i of an axis at input value i / (size - 1). Inputs outside [0, 1] take the
 // cube's edge (a cube holds no values beyond it). Shared by the frame's LUT kernel and the
 // kernel that composes camera-match cubes, so both sample the same way.
@@ -46,23 +46,33 @@ struct CubeLut {
         axis(r, ir, fr);
         axis(g, ig, fg);
         axis(b, ib, fb);
+        // Tetrahedral interpolation: the cell is split into six tetrahedra along its grey
+        // diagonal, and each lookup blends the four corners of the one that holds the input.
         const float* p000 = texels + ib * sliceStride + ig * rowStride + uint64_t(ir) * 4;
-        const float* p100 = p000 + 4;
-        const float* p010 = p000 + rowStride;
-        const float* p110 = p010 + 4;
-        const float* p001 = p000 + sliceStride;
-        const float* p101 = p001 + 4;
-        const float* p011 = p001 + rowStride;
-        const float* p111 = p011 + 4;
-        for (int c = 0; c < 3; ++c) {
-            const float c00 = p000[c] + (p100[c] - p000[c]) * fr;
-            const float c10 = p010[c] + (p110[c] - p010[c]) * fr;
-            const float c01 = p001[c] + (p101[c] - p001[c]) * fr;
-            const float c11 = p011[c] + (p111[c] - p011[c]) * fr;
-            const float c0 = c00 + (c10 - c00) * fg;
-            const float c1 = c01 + (c11 - c01) * fg;
-            out[c] = c0 + (c1 - c0) * fb;
+        const float* p111 = p000 + sliceStride + rowStride + 4;
+        const uint64_t dr = 4, dg = rowStride, db = sliceStride;
+        uint64_t first, second;
+        float w0, w1, w2, w3;  // weights of p000, first corner, second corner, p111
+        if (fr >= fg) {
+            if (fg >= fb) {  // r >= g >= b
+                first = dr, second = dr + dg, w0 = 1 - fr, w1 = fr - fg, w2 = fg - fb, w3 = fb;
+            } else if (fr >= fb) {  // r >= b > g
+                first = dr, second = dr + db, w0 = 1 - fr, w1 = fr - fb, w2 = fb - fg, w3 = fg;
+            } else {  // b > r >= g
+                first = db, second = dr + db, w0 = 1 - fb, w1 = fb - fr, w2 = fr - fg, w3 = fg;
+            }
+        } else {
+            if (fb >= fg) {  // b >= g > r
+                first = db, second = dg + db, w0 = 1 - fb, w1 = fb - fg, w2 = fg - fr, w3 = fr;
+            } else if (fb >= fr) {  // g > b >= r
+                first = dg, second = dg + db, w0 = 1 - fg, w1 = fg - fb, w2 = fb - fr, w3 = fr;
+            } else {  // g > r > b
+                first = dg, second = dr + dg, w0 = 1 - fg, w1 = fg - fr, w2 = fr - fb, w3 = fb;
+            }
         }
+        const float* p1 = p000 + first;
+        const float* p2 = p000 + second;
+        for (int c = 0; c < 3; ++c) out[c] = w0 * p000[c] + w1 * p1[c] + w2 * p2[c] + w3 * p111[c];
     }
 };
 

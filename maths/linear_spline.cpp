@@ -1,5 +1,8 @@
 #include "maths/linear_spline.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "maths/spline_routines.h"
 
 namespace math {
@@ -43,6 +46,17 @@ linear_spline_evaluator::linear_spline_evaluator(const linear_spline<float>& spl
         if (xs_[r] != xs_[l]) slopes_[r] = (ys_[r] - ys_[l]) / (xs_[r] - xs_[l]);
         if (!(xs_[l] <= xs_[r])) ascending_ = false;
     }
+    // A bucket index pays off over bisection from a few dozen points on.
+    const std::size_t n = xs_.size();
+    if (!ascending_ || n < 32 || !(xs_[n - 2] > xs_[1])) return;
+    const std::size_t buckets = std::min<std::size_t>(4 * n, std::size_t(1) << 16);
+    bucket_base_ = xs_[1];
+    bucket_scale_ = static_cast<double>(buckets) / (xs_[n - 2] - xs_[1]);
+    if (!std::isfinite(bucket_scale_)) return;
+    bucket_start_.resize(buckets);
+    for (std::size_t b = 0; b < buckets; ++b)
+        bucket_start_[b] =
+            b < 2 ? 1 : first_above(xs_.data(), n, bucket_base_ + static_cast<double>(b - 2) / bucket_scale_);
 }
 
 }  // namespace math

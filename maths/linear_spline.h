@@ -45,7 +45,8 @@ private:
 };
 
 // A linear spline prepared for evaluation at many inputs (a kernel's per-pixel loop): the segment
-// slopes are computed once, the segment is found by bisection when the control x ascend, and
+// slopes are computed once, the segment is found through a bucket index (long tables) or by
+// bisection when the control x ascend, and
 // nothing is allocated per call. Its results are bit-identical to linear_spline<float>::evaluate
 // of the spline it was made from (as that spline was at the time).
 class linear_spline_evaluator {
@@ -77,6 +78,17 @@ private:
     // Right-hand index of the segment: the first j in [1, n - 2] with t < xs[j], else n - 1.
     std::size_t segment_end(double t) const noexcept {
         const std::size_t n = xs_.size();
+        if (ascending_ && !bucket_start_.empty()) {
+            // Long tables: the bucket of t names a segment at or before t's (the buckets start
+            // two buckets early, so rounding in the bucket's index never skips t's segment),
+            // and a short scan forward finds it.
+            if (!(t >= bucket_base_)) return t != t ? n - 1 : 1;
+            const double f = (t - bucket_base_) * bucket_scale_;
+            const std::size_t last = bucket_start_.size() - 1;
+            std::size_t j = bucket_start_[f < static_cast<double>(last) ? static_cast<std::size_t>(f) : last];
+            while (j + 1 < n && !(t < xs_[j])) ++j;
+            return j;
+        }
         if (ascending_) return first_above(xs_.data(), n, t);
         for (std::size_t j = 1; j + 1 < n; ++j)
             if (t < xs_[j]) return j;
@@ -86,6 +98,11 @@ private:
     std::vector<double> xs_;
     std::vector<double> ys_;
     std::vector<double> slopes_;
+    // For long ascending tables, bucket_start_[b] is the segment end of the input at the start of
+    // bucket b - 2 (1 for the first two buckets); buckets split [xs[1], xs[n - 2]] evenly.
+    std::vector<std::size_t> bucket_start_;
+    double bucket_base_ = 0.0;
+    double bucket_scale_ = 0.0;
     float range_a_ = 0.0f;
     float range_b_ = 1.0f;
     bool normalized_input_ = true;
