@@ -13,7 +13,12 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+// GCC 12 warns falsely (maybe-uninitialized) inside the standard regex's std::function members
+// when optimising with the sanitizers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <stdexcept>
 #include <vector>
 
