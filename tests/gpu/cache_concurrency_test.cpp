@@ -7,18 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include "gpu/pthread_lock_guard.h"
 #include "tests/gpu/cache_fixture.h"
 
 namespace {
-
-class RenderLock {
-public:
-    explicit RenderLock(GlobalData& record) : mutex_(record.renderLock) { pthread_mutex_lock(&mutex_); }
-    ~RenderLock() { pthread_mutex_unlock(&mutex_); }
-
-private:
-    pthread_mutex_t& mutex_;
-};
 
 TEST(CacheConcurrency, RendersShareAndReturnEveryObject) {
     CacheFixture f;
@@ -41,7 +33,7 @@ TEST(CacheConcurrency, RendersShareAndReturnEveryObject) {
                 MetalMatrix* matrix = nullptr;
                 std::shared_ptr<MTLTexture> match, view;
                 try {
-                    RenderLock lock(record);
+                    PthreadLockGuard lock(record.renderLock);
                     src = record.dataManager->CameraPackCO(5);
                     tgt = record.dataManager->CameraPackCO(9);
                     model = record.gpuCache->ColorSpaceModelCO(gpu, src, 5);
@@ -58,7 +50,7 @@ TEST(CacheConcurrency, RendersShareAndReturnEveryObject) {
                 if (model->getCvToLinLen() != 3 || matrix->getBuffer()->length() != 64 || texel[3] != 1.0f) ++failures;
                 f.clock.advance(300);
                 {
-                    RenderLock lock(record);
+                    PthreadLockGuard lock(record.renderLock);
                     record.gpuCache->ColorSpaceModelCI(gpu, 5);
                     record.gpuCache->WhiteBalanceBufferCI(gpu, 5, temperature, 0.0f);
                     record.gpuCache->HuevistaTexCI(gpu, 5, 9);
@@ -75,7 +67,7 @@ TEST(CacheConcurrency, RendersShareAndReturnEveryObject) {
 
     // Every check-out was checked in: a late pass drops everything.
     f.clock.advance(10000);
-    RenderLock lock(record);
+    PthreadLockGuard lock(record.renderLock);
     record.gpuCache->Expire(gpu);
     EXPECT_EQ(record.gpuCache->cachedObjectCount(), 0u);
     EXPECT_EQ(record.dataManager->cachedPackCount(), 0u);

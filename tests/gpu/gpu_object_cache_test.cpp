@@ -56,18 +56,10 @@ protected:
     void SetUp() override {
         pack_files::Contents source;
         source.reverse = nullptr;  // a pack that can only be a source
-        source.forward = [](float r, float g, float b, float* rgb) {
-            rgb[0] = 0.5f * r;
-            rgb[1] = 0.5f * g;
-            rgb[2] = 0.5f * b;
-        };
+        source.forward = [](math::vector3<float> v) { return math::vector3<float>{0.5f * v.x, 0.5f * v.y, 0.5f * v.z}; };
         pack_files::Contents target;
         target.forward = nullptr;
-        target.reverse = [](float r, float g, float b, float* rgb) {  // channels rotated
-            rgb[0] = g;
-            rgb[1] = b;
-            rgb[2] = r;
-        };
+        target.reverse = [](math::vector3<float> v) { return math::vector3<float>{v.y, v.z, v.x}; };  // rotated
         f.addPack(5, "Source", source, "SourceView");
         f.addPack(9, "Target", target);
         src = f.record.dataManager->CameraPackCO(5);

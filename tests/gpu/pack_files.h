@@ -9,53 +9,28 @@
 #include <vector>
 
 #include "camera_profiles/camera_pack.h"
-#include "maths/linear_spline.h"
 #include "maths/matrix4.h"
+#include "maths/vector3.h"
+#include "tests/support/pack_builders.h"
 #include "tools/sample_data/pack_writer.h"
 
 namespace pack_files {
 
-// The contents of one test pack; LUT entries come from `forward` and `reverse` (r, g, b in 0..1
-// to RGB), a null function writing no LUT.
+using Lattice = std::function<math::vector3<float>(math::vector3<float>)>;
+
+// The contents of one test pack; a null LUT function writes no LUT.
 struct Contents {
     std::int32_t gamut = 12;  // Rec.709
     math::matrix4<float> rgbToXyz = math::matrix4<float>::identity();
     math::matrix4<float> xyzToRgb = math::matrix4<float>::identity();
     std::vector<math::vector2<float>> cvToLin{{0.0f, 0.0f}, {0.5f, 0.18f}, {1.0f, 1.0f}};
     std::vector<math::vector2<float>> linToCv{{0.0f, 0.0f}, {1.0f, 1.0f}};
-    std::function<void(float r, float g, float b, float* rgb)> forward = identity;
-    std::function<void(float r, float g, float b, float* rgb)> reverse = identity;
+    Lattice forward = identity;
+    Lattice reverse = identity;
     bool corruptChecksum = false;
 
-    static void identity(float r, float g, float b, float* rgb) {
-        rgb[0] = r;
-        rgb[1] = g;
-        rgb[2] = b;
-    }
+    static math::vector3<float> identity(math::vector3<float> v) { return v; }
 };
-
-inline camerapack::lut makeLut(const std::function<void(float, float, float, float*)>& f) {
-    camerapack::lut lut;
-    lut.n = 4;
-    lut.size = 64;
-    lut.data.resize(4u * 64 * 64 * 64);
-    std::size_t i = 0;
-    for (int b = 0; b < 64; ++b)
-        for (int g = 0; g < 64; ++g)
-            for (int r = 0; r < 64; ++r, i += 4) {
-                f(r / 63.0f, g / 63.0f, b / 63.0f, &lut.data[i]);
-                lut.data[i + 3] = 1.0f;
-            }
-    return lut;
-}
-
-inline math::linear_spline<float> makeCurve(const std::vector<math::vector2<float>>& points) {
-    math::linear_spline<float> curve;
-    curve.set_range(points.front().x, points.back().x);
-    curve.set_points(points);
-    curve.set_normalized_input(false);
-    return curve;
-}
 
 // Writes the pack file and returns the pack it loads into.
 inline camerapack::pack write(const std::string& path, const Contents& c) {
@@ -65,10 +40,10 @@ inline camerapack::pack write(const std::string& path, const Contents& c) {
     pack.set_data_range(0);
     pack.set_rgb_to_xyz_matrix(c.rgbToXyz);
     pack.set_xyz_to_rgb_matrix(c.xyzToRgb);
-    pack.set_cv_to_lin(makeCurve(c.cvToLin));
-    pack.set_lin_to_cv(makeCurve(c.linToCv));
-    if (c.forward) pack.set_forward_lut(makeLut(c.forward));
-    if (c.reverse) pack.set_reverse_lut(makeLut(c.reverse));
+    pack.set_cv_to_lin(hvtest::CurveOf(c.cvToLin));
+    pack.set_lin_to_cv(hvtest::CurveOf(c.linToCv));
+    if (c.forward) pack.set_forward_lut(hvtest::CubeOf(c.forward));
+    if (c.reverse) pack.set_reverse_lut(hvtest::CubeOf(c.reverse));
     std::vector<unsigned char> bytes = camerapack::pack_file_bytes(pack, "Maker", "Profile");
     if (c.corruptChecksum) bytes[4] ^= 1;  // the stored checksum's lowest byte
     std::ofstream(path, std::ios::binary)

@@ -16,6 +16,7 @@
 #include "gpu/data_manager_metal.h"
 #include "platform/host/fx_parameter_apis.h"
 #include "platform/host/host_command_line.h"
+#include "tests/support/pack_builders.h"
 #include "tools/sample_data/pack_writer.h"
 
 namespace rendertest {
@@ -41,31 +42,6 @@ vector3<float> EncodeInRange(int transfer, vector3<float> v) {
     return Encode(transfer, {std::max(v.x, black), std::max(v.y, black), std::max(v.z, black)});
 }
 
-// A 64-point cube with red fastest, each lattice point through f.
-template <class F>
-camerapack::lut Cube(F f) {
-    camerapack::lut lut;
-    lut.n = 4;
-    lut.size = 64;
-    lut.data.resize(4u * 64 * 64 * 64);
-    std::size_t i = 0;
-    for (int b = 0; b < 64; ++b)
-        for (int g = 0; g < 64; ++g)
-            for (int r = 0; r < 64; ++r, i += 4) {
-                const vector3<float> v = f(vector3<float>{r / 63.0f, g / 63.0f, b / 63.0f});
-                lut.data[i] = v.x, lut.data[i + 1] = v.y, lut.data[i + 2] = v.z, lut.data[i + 3] = 1.0f;
-            }
-    return lut;
-}
-
-math::linear_spline<float> Curve(std::vector<math::vector2<float>> points) {
-    math::linear_spline<float> curve;
-    curve.set_range(points.front().x, points.back().x);
-    curve.set_points(points);
-    curve.set_normalized_input(false);
-    return curve;
-}
-
 camerapack::pack PackOf(const TestCamera& camera) {
     camerapack::pack pack(0x88001);
     pack.set_gamma(camera.transfer);
@@ -85,14 +61,14 @@ camerapack::pack PackOf(const TestCamera& camera) {
         toLinear.push_back({cv, lin});
         if (toCode.empty() || lin > toCode.back().x) toCode.push_back({lin, cv});
     }
-    pack.set_cv_to_lin(Curve(toLinear));
-    pack.set_lin_to_cv(Curve(toCode));
+    pack.set_cv_to_lin(hvtest::CurveOf(toLinear));
+    pack.set_lin_to_cv(hvtest::CurveOf(toCode));
     pack.set_clipping({0.0f, 1.0f});
     // Camera code values to the ACEScct / AP0 interchange, and back.
-    pack.set_forward_lut(Cube([&](vector3<float> cv) {
+    pack.set_forward_lut(hvtest::CubeOf([&](vector3<float> cv) {
         return Encode(kAcesCct, XyzToRgb(kAP0) * (RgbToXyz(camera.gamut) * Decode(camera.transfer, cv)));
     }));
-    pack.set_reverse_lut(Cube([&](vector3<float> cct) {
+    pack.set_reverse_lut(hvtest::CubeOf([&](vector3<float> cct) {
         return EncodeInRange(camera.transfer, XyzToRgb(camera.gamut) * (RgbToXyz(kAP0) * Decode(kAcesCct, cct)));
     }));
     return pack;
