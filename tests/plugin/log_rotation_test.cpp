@@ -197,6 +197,26 @@ TEST_F(LogRotation, LogOfAnotherRunningProcessIsLeftAlone) {
     EXPECT_EQ(read(numbered(1)), name(ended) + "\nended\n" + name(running) + "\nstill written\n");
 }
 
+TEST_F(LogRotation, TheLogCallMarksItsFileAsLiveForOtherProcessesRotations) {
+    // This process logs into an earlier run's name; a rotation that does not exclude it (as
+    // another process's would not) must still leave it alone while it is being written.
+    const std::string written = runLog(-300);
+    shrSetLogFileName(written.c_str());
+    shrLog("first\n");
+    const std::string other = runLog(0);
+    write(other, "other process\n");
+
+    RotateLogsThreadMain(folder_, other);
+    shrLog("second\n");
+    EXPECT_EQ(read(written), "first\nsecond\n");
+    EXPECT_EQ(read(numbered(1)), "");  // the target is made before the run logs are looked at
+
+    shrResetLogForTesting();  // the file is closed: the lock goes with it
+    RotateLogsThreadMain(folder_, other);
+    EXPECT_FALSE(fs::exists(written));
+    EXPECT_EQ(read(numbered(1)), name(written) + "\nfirst\nsecond\n");
+}
+
 TEST_F(LogRotation, RunLogThatCannotBeReadIsNeverDeleted) {
     const std::string live = runLog(0);
     write(live, "live\n");
