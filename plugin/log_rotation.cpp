@@ -15,10 +15,14 @@
 #include <memory>
 // GCC 12 warns falsely (maybe-uninitialized) inside the standard regex's std::function members
 // when optimising with the sanitizers.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
 #pragma GCC diagnostic pop
+#else
+#include <regex>
+#endif
 #include <stdexcept>
 #include <vector>
 
