@@ -9,6 +9,13 @@
 #include "platform/host/fx_window_apis.h"
 #include "platform/host/host_instance_state.h"
 
+// GCC 12 with the sanitizers warns that copying a HostValue that holds a number may read the
+// custom alternative's shared pointer uninitialised; the variant never reads an alternative that
+// is not active, so the warning is false.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace {
 
 class Creation final : public FxParameterCreationAPI_v5 {
@@ -94,12 +101,12 @@ private:
         info.delta = delta;
     }
 
-    bool add(HostParameterInfo info, std::optional<HostValue> defaultValue) {
+    bool add(HostParameterInfo info, const std::optional<HostValue>& defaultValue) {
         if (state_.host.failsParameterCreation(info.parameterID)) return false;
         std::lock_guard<std::mutex> guard(state_.lock);
         if (state_.find(info.parameterID) != nullptr) return false;  // ids are unique
         state_.parameters.push_back(
-            std::make_unique<HostParameter>(std::move(info), std::move(defaultValue)));
+            std::make_unique<HostParameter>(std::move(info), defaultValue));
         return true;
     }
 

@@ -4,42 +4,42 @@
 #include <cmath>
 #include <type_traits>
 
-HostParameter::HostParameter(HostParameterInfo info, std::optional<HostValue> defaultValue)
-    : info_(std::move(info)), constant_(std::move(defaultValue)) {}
+HostParameter::HostParameter(HostParameterInfo info, const std::optional<HostValue>& defaultValue)
+    : info_(std::move(info)), constant_(defaultValue) {}
 
 std::optional<HostCustomValue> HostParameter::storeCustom(const FxCustomParameterValue& value,
                                                           const FxCustomParameterClass& customClass) {
-    HostCustomValue stored;
-    value.encodeWithCoder(stored.coded);
-    stored.decoded = customClass.initWithCoder(stored.coded);
+    auto coder = std::make_shared<FxCoder>();
+    value.encodeWithCoder(*coder);
+    HostCustomValue stored{coder, customClass.initWithCoder(*coder)};
     if (!stored.decoded) return std::nullopt;
     return stored;
 }
 
-std::optional<HostValue> HostParameter::normalised(HostValue value) const {
+bool HostParameter::normalise(HostValue& value) const {
     switch (info_.kind) {
         case HostParameterKind::PushButton:
-            return std::nullopt;
+            return false;
         case HostParameterKind::Toggle:
-            if (!std::holds_alternative<bool>(value)) return std::nullopt;
-            return value;
+            return std::holds_alternative<bool>(value);
         case HostParameterKind::IntSlider:
         case HostParameterKind::PopupMenu: {
-            if (!std::holds_alternative<int>(value)) return std::nullopt;
-            const double clamped =
-                std::clamp(static_cast<double>(std::get<int>(value)), info_.parameterMin, info_.parameterMax);
-            return HostValue{static_cast<int>(clamped)};
+            int* number = std::get_if<int>(&value);
+            if (number == nullptr) return false;
+            *number = static_cast<int>(
+                std::clamp(static_cast<double>(*number), info_.parameterMin, info_.parameterMax));
+            return true;
         }
         case HostParameterKind::FloatSlider: {
-            if (!std::holds_alternative<double>(value) || std::isnan(std::get<double>(value)))
-                return std::nullopt;
-            return HostValue{std::clamp(std::get<double>(value), info_.parameterMin, info_.parameterMax)};
+            double* number = std::get_if<double>(&value);
+            if (number == nullptr || std::isnan(*number)) return false;
+            *number = std::clamp(*number, info_.parameterMin, info_.parameterMax);
+            return true;
         }
         case HostParameterKind::Custom:
-            if (!std::holds_alternative<HostCustomValue>(value)) return std::nullopt;
-            return value;
+            return std::holds_alternative<HostCustomValue>(value);
     }
-    return std::nullopt;
+    return false;
 }
 
 bool HostParameter::sameValue(const HostValue& a, const HostValue& b) {
@@ -68,7 +68,11 @@ HostValue HostParameter::interpolate(const Keyframe& from, const Keyframe& to, C
         const auto& next = std::get<HostCustomValue>(to.value);
         HostCustomValue between{
             {}, custom->decoded->interpolateBetween(next.decoded.get(), static_cast<float>(weight))};
-        if (between.decoded) between.decoded->encodeWithCoder(between.coded);
+        if (between.decoded) {
+            auto coder = std::make_shared<FxCoder>();
+            between.decoded->encodeWithCoder(*coder);
+            between.coded = std::move(coder);
+        }
         return between;
     }
     return from.value;  // ints, bools and popups step
@@ -87,22 +91,21 @@ std::optional<HostValue> HostParameter::valueAt(CMTime time) const {
 
 bool HostParameter::write(CMTime time, HostValue value, bool* changed) {
     *changed = false;
-    std::optional<HostValue> accepted = normalised(std::move(value));
-    if (!accepted) return false;
+    if (!normalise(value)) return false;
     const std::optional<HostValue> before = valueAt(time);
+    *changed = !before || !sameValue(*before, value);
     if (!animated_) {
-        constant_ = *accepted;
+        constant_ = value;
     } else {
         const auto at =
             std::lower_bound(keyframes_.begin(), keyframes_.end(), time,
                              [](const Keyframe& k, CMTime t) { return CMTimeCompare(k.time, t) < 0; });
         if (at != keyframes_.end() && CMTimeCompare(at->time, time) == 0) {
-            at->value = *accepted;
+            at->value = value;
         } else {
-            keyframes_.insert(at, Keyframe{time, *accepted});
+            keyframes_.insert(at, Keyframe{time, value});
         }
     }
-    *changed = !before || !sameValue(*before, *accepted);
     return true;
 }
 

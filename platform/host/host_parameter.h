@@ -21,7 +21,7 @@ enum class HostParameterKind { Custom, PushButton, PopupMenu, IntSlider, Toggle,
 // A custom value as the host stores it: its coded form, and the object decoded from it once, of
 // which every read hands out a copy.
 struct HostCustomValue {
-    FxCoder coded;
+    std::shared_ptr<const FxCoder> coded;  // never changed once made, so copies share it
     std::shared_ptr<const FxCustomParameterValue> decoded;
 };
 
@@ -42,7 +42,7 @@ struct HostParameterInfo {
 class HostParameter {
 public:
     // defaultValue is the kind's value (nothing for a push button).
-    HostParameter(HostParameterInfo info, std::optional<HostValue> defaultValue);
+    HostParameter(HostParameterInfo info, const std::optional<HostValue>& defaultValue);
 
     const HostParameterInfo& info() const { return info_; }
     bool animated() const { return animated_; }
@@ -67,7 +67,8 @@ private:
         HostValue value;
     };
 
-    std::optional<HostValue> normalised(HostValue value) const;
+    // Clamps value to the parameter's limits in place; false when the parameter cannot hold it.
+    bool normalise(HostValue& value) const;
     HostValue interpolate(const Keyframe& from, const Keyframe& to, CMTime time) const;
     static bool sameValue(const HostValue& a, const HostValue& b);
 

@@ -100,7 +100,8 @@ TEST_F(CommandLineApply, CustomValuesGoThroughTheCallersParser) {
         return std::make_shared<NumberValue>(value);
     };
     EXPECT_EQ(Apply("Number=4.5", parser), "");
-    const auto& stored = std::get<HostCustomValue>(*Value(kCustom));
+    const std::optional<HostValue> value = Value(kCustom);
+    const auto& stored = std::get<HostCustomValue>(*value);
     EXPECT_EQ(dynamic_cast<const NumberValue*>(stored.decoded.get())->value(), 4.5);
     EXPECT_EQ(Apply("Number=bad", parser), "\"Number\": not a number");
 }
