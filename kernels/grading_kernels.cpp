@@ -48,6 +48,10 @@ constexpr float kWheelStrength = 0.3f;
 // under a knob at angle `hue` (HSV hue (hue + 3 pi / 2) / 2 pi, full saturation), with its
 // Rec.709 luma removed so the push changes colour and not brightness, times the amount.
 inline void wheel_push(float hue, float amount, float out[3]) {
+    if (!std::isfinite(hue) || !std::isfinite(amount)) {  // no direction to push in
+        out[0] = out[1] = out[2] = 0.0f;
+        return;
+    }
     double h = std::fmod(double(hue) / (2.0 * M_PI) + 0.75, 1.0);
     if (h < 0) h += 1.0;
     const double s = h * 6.0;

@@ -63,30 +63,26 @@ struct HSLCurvesKernel : PointwiseKernel<HSLCurvesKernel> {
 
     void apply(float* p, uint32_t n) const {
         if (neutral) return;
+        const Delta* t = table.data();
         for (uint32_t i = 0; i < n; ++i) {
             const float r = p[4 * i], g = p[4 * i + 1], b = p[4 * i + 2];
             const float mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
             const float chroma = mx - mn;
-            if (!(chroma > 0.0f)) continue;
-            float h;  // hue in [0, 1), red at 0
-            if (mx == r)
-                h = (g - b) / chroma;
-            else if (mx == g)
-                h = 2.0f + (b - r) / chroma;
-            else
-                h = 4.0f + (r - g) / chroma;
-            h *= 1.0f / 6.0f;
-            if (h < 0.0f) h += 1.0f;
+            // Hue in sixths from the largest channel, red at 0; written with selects, as a
+            // frame's hues come in no order.
+            const float c = chroma > 0.0f ? chroma : 1.0f;
+            const float sixths = mx == r ? (g - b) / c : (mx == g ? 2.0f + (b - r) / c : 4.0f + (r - g) / c);
+            float h = sixths * (1.0f / 6.0f);
+            h = h < 0.0f ? h + 1.0f : h;
             const float pos = h * kHues;
-            // Bounded before the conversion: a NaN or infinite hue (from a value no curve could
-            // encode) must not reach an integer conversion.
-            const int k = pos > 0.0f ? (pos < float(kHues - 1) ? static_cast<int>(pos) : kHues - 1) : 0;
+            int k = static_cast<int>(pos);
+            k = k < 0 ? 0 : (k >= kHues ? kHues - 1 : k);
             const float f = pos - float(k);
-            const Delta& a = table[k];
-            const Delta& c = table[k + 1];
+            const float* a = t[k].data();
+            const float* e = t[k + 1].data();
             float D[9];
-            for (int j = 0; j < 9; ++j) D[j] = a[j] + (c[j] - a[j]) * f;
-            const float w = chroma < kChromaFade ? chroma * (1.0f / kChromaFade) : 1.0f;
+            for (int j = 0; j < 9; ++j) D[j] = a[j] + (e[j] - a[j]) * f;
+            const float w = chroma > 0.0f ? (chroma < kChromaFade ? chroma * (1.0f / kChromaFade) : 1.0f) : 0.0f;
             p[4 * i + 0] = r + w * (r * D[0] + g * D[3] + b * D[6]);
             p[4 * i + 1] = g + w * (r * D[1] + g * D[4] + b * D[7]);
             p[4 * i + 2] = b + w * (r * D[2] + g * D[5] + b * D[8]);

@@ -27,10 +27,11 @@ inline float log2_positive(float x) {
     return float(e) + series * 1.44269504f;
 }
 
-// 2^y, y clamped to [-126, 127]: 2^k by the exponent bits times 2^f, f in [-0.5, 0.5], from
+// 2^y, y clamped to [-126, 127] (NaN as -126): 2^k by the exponent bits times 2^f, f in [-0.5, 0.5], from
 // the Taylor series of e^(f ln 2) to the 7th power (error below 1e-8).
 inline float exp2_clamped(float y) {
-    y = y < -126.0f ? -126.0f : (y > 127.0f ? 127.0f : y);
+    y = y > -126.0f ? y : -126.0f;  // NaN goes to -126 too: no NaN reaches the integer conversion
+    y = y < 127.0f ? y : 127.0f;
     const float k = (y + 12582912.0f) - 12582912.0f;  // nearest integer (|y| < 2^22)
     const float f = (y - k) * 0.693147181f;
     const float p =

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "tests/kernels/sample_pixels.h"
 
@@ -101,6 +102,25 @@ TEST(GradingKernels, EachWheelActsOnItsTonalRange) {
     EXPECT_EQ(highs[0][1], 0.0f);
     EXPECT_NE(highs[1][1], 1.0f);
     EXPECT_NEAR(highs[2][1] - 4.0f, highs[1][1] - 1.0f, 1e-6) << "above 1 keeps the highlight push";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace kernel_test;
+
+// Settings that are not numbers (a broken project) must not crash or poison the frame where
+// they have nothing to act on.
+TEST(GradingKernels, SettingsThatAreNotNumbers) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Pixels in = samplePixels();
+    EXPECT_TRUE(sameBits(apply("ApplyColorWheels", in, {buffer(Wheels{nan, 0.5f, 0, 0, nan, 1.0f})}), in));
+    std::string error;
+    apply("ApplyLevels", in, {buffer(Three{0.0f, nan, 1.0f})}, MTLPixelFormatRGBA32Float, &error);
+    EXPECT_EQ(error, "");
+    apply("ApplyLiftGammaGain", {{nan, 0.5f, -nan, 1.0f}}, {buffer(Three{0.0f, 0.3f, 0.0f})}, MTLPixelFormatRGBA32Float, &error);
+    EXPECT_EQ(error, "");
 }
 
 }  // namespace
