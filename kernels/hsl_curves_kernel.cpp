@@ -75,8 +75,9 @@ struct HSLCurvesKernel : PointwiseKernel<HSLCurvesKernel> {
             float h = sixths * (1.0f / 6.0f);
             h = h < 0.0f ? h + 1.0f : h;
             const float pos = h * kHues;
-            int k = static_cast<int>(pos);
-            k = k < 0 ? 0 : (k >= kHues ? kHues - 1 : k);
+            // Bounded before the conversion: a NaN or infinite hue (from a value no curve could
+            // encode) must not reach an integer conversion.
+            const int k = pos > 0.0f ? (pos < float(kHues - 1) ? static_cast<int>(pos) : kHues - 1) : 0;
             const float f = pos - float(k);
             const float* a = t[k].data();
             const float* e = t[k + 1].data();
