@@ -16,6 +16,7 @@
 #include "gpu/data_manager_metal.h"
 #include "platform/host/fx_parameter_apis.h"
 #include "platform/host/host_command_line.h"
+#include "plugin/custom_value_text.h"
 #include "tests/support/pack_builders.h"
 #include "tools/sample_data/pack_writer.h"
 
@@ -189,7 +190,11 @@ std::shared_ptr<FxHostInstance> NewInstance(FxHost& host) {
 
 void Set(FxHost& host, FxHostInstance& instance, const std::string& nameOrID, const std::string& value) {
     std::string message;
-    if (!ApplyParameterAssignment(instance, {nameOrID, value}, host.currentTime(), nullptr, &message)) {
+    const CustomValueParser curves = [](const HostParameterInfo& parameter, std::string_view text,
+                                        std::string* problem) {
+        return ParseCustomValueText(parameter.parameterID, text, problem);
+    };
+    if (!ApplyParameterAssignment(instance, {nameOrID, value}, host.currentTime(), curves, &message)) {
         throw std::runtime_error(nameOrID + "=" + value + ": " + message);
     }
     host.drain();

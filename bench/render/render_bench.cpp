@@ -1,0 +1,88 @@
+// The full chain on a 3840 x 2160 RGBA half-float frame, cut into 512-pixel tiles by the host and
+// rendered on eight threads: camera match, exposure, white balance, colour wheels,
+// lift-gamma-gain, master and RGB curves, levels, saturation, HSL curves and the output transform.
+// The baseline is one read-and-write pass over the same frame on the same eight threads; the
+// target is the chain within eight times the baseline ("ratio_to_pass" of BM_FullChain, computed
+// against the baseline measured in the same run).
+
+#include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "platform/host/host_frame_render.h"
+#include "tests/render/render_fixture.h"
+
+namespace {
+
+using namespace rendertest;
+
+constexpr int kWidth = 3840;
+constexpr int kHeight = 2160;
+constexpr unsigned kThreads = 8;
+
+const HostFrame& Frame() {
+    static const HostFrame frame = FrameOf(kWidth, kHeight, HostPixelFormat::RGBA16F, Chart(kWidth, kHeight));
+    return frame;
+}
+
+double g_passSeconds = 0.0;
+
+// Reads every pixel of the frame and writes it to another frame, rows spread over eight threads.
+void BM_ReadWritePass(benchmark::State& state) {
+    tbb::global_control threads(tbb::global_control::max_allowed_parallelism, kThreads);
+    const HostFrame& source = Frame();
+    HostFrame destination(kWidth, kHeight, HostPixelFormat::RGBA16F);
+    double total = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        tbb::parallel_for(0, kHeight, [&](int y) { std::memcpy(destination.row(y), source.row(y), source.rowBytes()); });
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(destination.row(0));
+    }
+    g_passSeconds = total / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * kWidth * kHeight * 8);
+}
+BENCHMARK(BM_ReadWritePass)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_FullChain(benchmark::State& state) {
+    FxHost host(HuevistaFactory());
+    auto instance = NewInstance(host);
+    for (auto [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"3", "2"}, {"5", "3"},                                                     // camera match
+             {"7", "0.5"}, {"8", "400"}, {"9", "5"},                                     // exposure, white balance
+             {"16", "0.3"}, {"18", "0.2"}, {"20", "0.1"},                                // wheels
+             {"21", "0.48"}, {"22", "0.55"}, {"23", "0.52"},                            // lift-gamma-gain
+             {"28", "0,0 0.5,0.55 1,1"}, {"29", "0,0.02 1,0.98"}, {"31", "0,0 0.4,0.38 1,1"},  // curves
+             {"25", "0.02"}, {"26", "0.48"}, {"27", "0.97"},                            // levels
+             {"24", "115"},                                                              // saturation
+             {"32", "0.3,0.05 0.7,-0.05"}, {"33", "0.5,0.1"},                            // HSL curves
+             {"11", "1"}, {"41", "3"}}) {                                                // output transform
+        Set(host, *instance, name, value);
+    }
+    FrameRenderOptions options;
+    options.tileSize = 512;
+    options.threads = kThreads;
+    FxError error;
+    // The first frame loads the packs and composes the camera-match cube; it is not timed.
+    if (!RenderFrameInTiles(*instance, Frame(), options, &error)) state.SkipWithError(error.text().c_str());
+    double total = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::optional<HostFrame> out = RenderFrameInTiles(*instance, Frame(), options, &error);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!out) {
+            state.SkipWithError(error.text().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(out->bytes().data());
+    }
+    if (g_passSeconds > 0.0 && state.iterations() > 0) {
+        state.counters["ratio_to_pass"] = total / static_cast<double>(state.iterations()) / g_passSeconds;
+    }
+}
+BENCHMARK(BM_FullChain)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
