@@ -43,6 +43,20 @@ bool ReadFloats(FxParameterRetrievalAPI_v6& retrieval, CMTime time, std::initial
 
 bool Near0(double value) { return value > -0.001 && value < 0.001; }
 
+// Checks the pack of one side out (the caller checks it in) for its code-value range. A pack that
+// does not load is logged and the side has no camera: id 1, range 2, not loaded.
+void ProbePack(DataManager::DataManager& packs, std::int32_t* cameraID, std::int32_t* dataRange,
+               std::uint8_t* loaded) {
+    try {
+        *dataRange = packs.CameraPackCO(static_cast<unsigned>(*cameraID))->data_range();
+        *loaded = 1;
+    } catch (const RS::Exception::INVALID_DATAexception& e) {
+        shrLog("Could not load camera profile: %s\n", e.what());
+        *cameraID = 1;
+        *dataRange = 2;
+    }
+}
+
 }  // namespace
 
 void FxHuevistaPlugIn::initHuevistaData(HuevistaData* data) {
@@ -90,26 +104,10 @@ bool FxHuevistaPlugIn::getParameters(HuevistaData* data, CMTime time, FxError* e
     {
         PthreadLockGuard renderLock(global->renderLock);
         DataManager::DataManager& packs = *global->dataManager;
-        if (data->sourceCameraID >= 2) {
-            try {
-                data->sourceDataRange = packs.CameraPackCO(static_cast<unsigned>(data->sourceCameraID))->data_range();
-                data->sourcePackLoaded = 1;
-            } catch (const RS::Exception::INVALID_DATAexception& e) {
-                shrLog("Could not load camera profile: %s\n", e.what());
-                data->sourceCameraID = 1;
-                data->sourceDataRange = 2;
-            }
-        }
-        if (data->sourcePackLoaded && data->targetCameraID >= 2) {
-            try {
-                data->targetDataRange = packs.CameraPackCO(static_cast<unsigned>(data->targetCameraID))->data_range();
-                data->targetPackLoaded = 1;
-            } catch (const RS::Exception::INVALID_DATAexception& e) {
-                shrLog("Could not load camera profile: %s\n", e.what());
-                data->targetCameraID = 1;
-                data->targetDataRange = 2;
-            }
-        }
+        if (data->sourceCameraID >= 2)
+            ProbePack(packs, &data->sourceCameraID, &data->sourceDataRange, &data->sourcePackLoaded);
+        if (data->sourcePackLoaded && data->targetCameraID >= 2)
+            ProbePack(packs, &data->targetCameraID, &data->targetDataRange, &data->targetPackLoaded);
         if (data->sourcePackLoaded) packs.CameraPackCI(static_cast<unsigned>(data->sourceCameraID));
         if (data->targetPackLoaded) packs.CameraPackCI(static_cast<unsigned>(data->targetCameraID));
     }
