@@ -15,11 +15,13 @@ namespace {
 
 // Renders a tile; a tile the effect turns away because every command queue of its GPU is busy
 // (FxPlugErrorDomain 101000) is handed to it again shortly after, as a host re-issues work the
-// GPU could not take, for up to ten seconds.
+// GPU could not take, after a pause that grows from 0.2 to 20 ms, for up to ten seconds. (Each
+// render already spreads its work over every core, so fewer renders in flight cost no speed.)
 bool RenderTileWhenGPUFree(FxTileableEffect& effect, const FxImageTile& destination,
                            const std::vector<const FxImageTile*>& sources, const std::vector<std::uint8_t>& state,
                            CMTime time, FxError* error) {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto pause = std::chrono::microseconds(200);
     for (;;) {
         FxError attempt;
         if (effect.renderDestinationImage(destination, sources, state, time, &attempt)) return true;
@@ -28,7 +30,8 @@ bool RenderTileWhenGPUFree(FxTileableEffect& effect, const FxImageTile& destinat
             if (error != nullptr) *error = attempt;
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(pause);
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
     }
 }
 
