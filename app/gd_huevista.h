@@ -34,6 +34,20 @@ public:
     // std::system_error ("thread constructor failed") when the thread cannot be started.
     void rotate_logs(const std::string& logFolder, const std::string& excluding);
 
+    // The start-up of the process's record (library hv_app_startup): names this run's log, starts
+    // the log rotation, writes the data folder paths, finds the newest camera list, loads the
+    // bitmaps and raw window images, parses the camera list, makes the three mutexes and both
+    // caches and queues the control window's loading. false, with the failure logged and
+    // everything it built released, when any step fails; `_data` is then nullptr.
+    bool init();
+    // Makes raw window image `index` (0..6) from the file `name` of resourcesDir: its first
+    // width x height x 4 bytes, RGBA rows from the top. A missing or short file leaves the image
+    // (or its missing part) transparent and is logged; nothing beyond the file's data is read.
+    void readHSLBitmap(int index, const char* name, int width, int height);
+    // Sets the record's cameraListPath to the newest camera list of its resourcesDir. Throws
+    // RS::Exception::FILESYSTEMexception "Failed to find camera xml file!" when there is none.
+    static void findLatestCameraXML(GlobalData* record);
+
     GlobalData* _data = nullptr;
 };
 
