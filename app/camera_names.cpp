@@ -1,0 +1,94 @@
+#include "app/camera_names.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "app/global_data.h"
+#include "camera_profiles/camera_records.h"
+#include "camera_profiles/plugin_reg_funcs.h"
+
+namespace {
+
+const CameraProfileInfo* ProfileOf(const GlobalData* record, std::uint32_t id) {
+    if (record == nullptr || record->cameraMap == nullptr) return nullptr;
+    const auto found = record->cameraMap->find(id);
+    return found == record->cameraMap->end() ? nullptr : static_cast<const CameraProfileInfo*>(found->second);
+}
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::string CameraDisplayName(const CameraProfileInfo& profile) {
+    return std::string(profile.manufacturer) + "/" + profile.model + "/" + profile.profile_name;
+}
+
+std::optional<int> ResolveCameraProfile(GlobalData* record, const std::string& text, std::string* message) {
+    if (record == nullptr || record->cameraIDs == nullptr || record->cameraMap == nullptr) {
+        *message = "the camera list is not loaded";
+        return std::nullopt;
+    }
+    std::optional<std::uint32_t> id;
+    if (AllDigits(text)) {
+        if (text.size() > 9) {
+            *message = "no camera profile has the id " + text + " (see huevista cameras)";
+            return std::nullopt;
+        }
+        const int number = std::stoi(text);
+        if (number < 2) return number;  // no camera
+        if (ProfileOf(record, static_cast<std::uint32_t>(number)) == nullptr) {
+            *message = "no camera profile has the id " + text + " (see huevista cameras)";
+            return std::nullopt;
+        }
+        id = static_cast<std::uint32_t>(number);
+    } else {
+        std::vector<std::uint32_t> exact, folded;
+        for (const auto& [candidate, entry] : *record->cameraMap) {
+            const auto* profile = static_cast<const CameraProfileInfo*>(entry);
+            if (profile == nullptr) continue;
+            const std::string name = CameraDisplayName(*profile);
+            if (name == text) exact.push_back(candidate);
+            else if (EqualIgnoringCase(name, text)) folded.push_back(candidate);
+        }
+        if (exact.size() == 1) id = exact.front();
+        else if (exact.empty() && folded.size() == 1) id = folded.front();
+        if (!id) {
+            *message = (exact.size() + folded.size() > 1 ? "more than one camera profile is named \""
+                                                         : "no camera profile is named \"") +
+                       text + "\" (see huevista cameras)";
+            return std::nullopt;
+        }
+    }
+    const CameraProfileInfo* profile = ProfileOf(record, *id);
+    if (!PluginRegFuncs::profileInFilesystem(record, static_cast<int>(*id))) {
+        *message = "the pack of camera " + CameraDisplayName(*profile) + " (id " + std::to_string(*id) +
+                   ") is not installed in " + record->profilesDir;
+        return std::nullopt;
+    }
+    return static_cast<int>(*id);
+}
+
+std::string FormatCameraTable(GlobalData* record) {
+    std::ostringstream table;
+    if (record == nullptr || record->cameraIDs == nullptr) return {};
+    std::set<std::uint32_t> listed;  // an id the list repeats names its last record once
+    for (const std::uint32_t id : *record->cameraIDs) {
+        const CameraProfileInfo* profile = ProfileOf(record, id);
+        if (profile == nullptr || !listed.insert(id).second) continue;
+        const bool installed = PluginRegFuncs::profileInFilesystem(record, static_cast<int>(id));
+        table << id << "\t" << CameraDisplayName(*profile) << "\t" << profile->range << "\t"
+              << (installed ? "installed" : "not installed") << "\n";
+    }
+    return table.str();
+}

@@ -1,0 +1,68 @@
+// huevista render: one image through the effect, rendered in tiles as a host renders a frame.
+
+#include <ostream>
+
+#include "app/command_session.h"
+#include "app/host_commands.h"
+#include "app/image_files.h"
+#include "platform/host/host_frame_render.h"
+
+namespace {
+
+constexpr int kMinimumTile = 16;
+constexpr int kMaximumTile = 8192;
+
+const char* PixelFormatName(HostPixelFormat format) {
+    switch (format) {
+        case HostPixelFormat::BGRA8: return "bgra8";
+        case HostPixelFormat::RGBA16F: return "rgba16f";
+        case HostPixelFormat::RGBA32F: return "rgba32f";
+    }
+    return "?";
+}
+
+}  // namespace
+
+int RunRenderCommand(const std::vector<std::string>& arguments, const CommandContext& context) {
+    ParsedOptions options;
+    if (const std::optional<int> done = ParseCommandArguments(
+            arguments, {{"in"}, {"out"}, {"set", true, true}, {"tile"}, {"pixel-format"}}, context, &options))
+        return *done;
+    const std::optional<std::string> in = options.value("in");
+    const std::optional<std::string> out = options.value("out");
+    if (!in) return context.usage("--in IMG is required");
+    if (!out) return context.usage("--out IMG is required");
+
+    std::string message;
+    FrameRenderOptions render;
+    if (const std::optional<std::string> tile = options.value("tile")) {
+        const std::optional<int> size = ParseIntegerOption("tile", *tile, kMinimumTile, kMaximumTile, &message);
+        if (!size) return context.usage(message);
+        render.tileSize = *size;
+    }
+    HostPixelFormat format = HostPixelFormat::RGBA32F;
+    if (const std::optional<std::string> name = options.value("pixel-format")) {
+        const std::optional<HostPixelFormat> parsed = ParseHostPixelFormat(*name);
+        if (!parsed) return context.usage("--pixel-format must be bgra8, rgba16f or rgba32f, not \"" + *name + "\"");
+        format = *parsed;
+    }
+
+    std::optional<RGBAImage> image = ReadRGBAImage(*in, &message);
+    if (!image) return context.fail(message);
+
+    std::unique_ptr<HuevistaSession> session = HuevistaSession::open(&message);
+    if (!session) return context.fail(message);
+    if (!session->assignAll(options.all("set"), &message)) return context.fail(message);
+
+    const HostFrame source = HostFrame::fromRGBAFloat(image->width, image->height, format, image->rgba.data());
+    render.time = CommandTime();
+    FxError error;
+    const std::optional<HostFrame> rendered = RenderFrameInTiles(session->instance(), source, render, &error);
+    if (!rendered) return context.fail("the render failed: " + (error.text().empty() ? "no reason given" : error.text()));
+
+    image->rgba = rendered->toRGBAFloat();
+    if (!WriteRGBAImage(*out, *image, format, &message)) return context.fail(message);
+    context.out << "Rendered " << *in << " (" << image->width << " x " << image->height << ", "
+                << PixelFormatName(format) << ", tiles of " << render.tileSize << ") to " << *out << std::endl;
+    return 0;
+}
