@@ -1,10 +1,13 @@
 // huevista render: one image through the effect, rendered in tiles as a host renders a frame.
 
+#include <algorithm>
 #include <ostream>
+#include <thread>
 
 #include "app/command_session.h"
 #include "app/host_commands.h"
 #include "app/image_files.h"
+#include "gpu/fx_mtl_device_cache_item.h"
 #include "platform/host/host_frame_render.h"
 
 namespace {
@@ -56,6 +59,10 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
 
     const HostFrame source = HostFrame::fromRGBAFloat(image->width, image->height, format, image->rgba.data());
     render.time = CommandTime();
+    // As many tiles at once as the GPU has command queues to spare: one queue stays free for the
+    // camera-match composition that a tile's render may start, so no tile is turned away.
+    render.threads = std::max(1u, std::min(std::thread::hardware_concurrency(),
+                                           static_cast<unsigned>(FxMTLDeviceCacheItem::kCommandQueuePoolSize) - 1));
     FxError error;
     const std::optional<HostFrame> rendered = RenderFrameInTiles(session->instance(), source, render, &error);
     if (!rendered) return context.fail("the render failed: " + (error.text().empty() ? "no reason given" : error.text()));

@@ -1,0 +1,68 @@
+#pragma once
+// Runs the huevista program as a separate process (no shell) with extra environment settings,
+// and captures its exit status, standard output and standard error.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace hvtest {
+
+struct ProcessResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline ProcessResult RunCapturing(const std::string& program, const std::vector<std::string>& arguments,
+                                  const std::map<std::string, std::string>& settings) {
+    TempDir capture;
+    const std::string outPath = capture.file("out"), errPath = capture.file("err");
+
+    std::map<std::string, std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const auto equals = text.find('=');
+        if (equals != std::string::npos) environment[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    for (const auto& [name, value] : settings) {
+        if (value.empty()) environment.erase(name);
+        else environment[name] = value;
+    }
+    std::vector<std::string> envTexts, argTexts{program};
+    for (const auto& [name, value] : environment) envTexts.push_back(name + "=" + value);
+    argTexts.insert(argTexts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> envp, argv;
+    for (auto& text : envTexts) envp.push_back(text.data());
+    for (auto& text : argTexts) argv.push_back(text.data());
+    envp.push_back(nullptr);
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = 0;
+    ProcessResult result;
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0) {
+        }
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = read_file(outPath);
+    result.err = read_file(errPath);
+    return result;
+}
+
+}  // namespace hvtest
