@@ -1,5 +1,7 @@
 // Copies between textures and buffers, and the channel reordering of BGRA tiles.
 
+#include <type_traits>
+
 #include "kernels/kernel_support.h"
 
 namespace {
@@ -55,7 +57,10 @@ struct CopyTextureToBufferKernel {
                 const uint32_t n = std::min(kRun, box.x1 - x);
                 load_texels(in, texel_address(in, x, y, 0), scratch, n);
                 Component* o = out + 4 * (uint64_t(y) * params.pitch + x);
-                for (uint32_t i = 0; i < 4 * n; ++i) o[i] = static_cast<Component>(scratch[i]);
+                if constexpr (std::is_same_v<Component, float>)
+                    std::memcpy(o, scratch, size_t(n) * 16);
+                else
+                    floats_to_halves(scratch, o, 4 * n);
             }
         }
     }

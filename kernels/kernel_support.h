@@ -19,6 +19,10 @@
 
 #include "platform/compute/kernel_abi.h"
 
+#ifdef __F16C__
+#include <immintrin.h>
+#endif
+
 namespace hvk {
 
 struct Refusal : std::runtime_error {
@@ -115,15 +119,32 @@ inline unsigned char* texel_address(const hv_texture_binding& t, uint32_t x, uin
     return t.data + z * t.bytes_per_image + y * t.bytes_per_row + uint64_t(x) * t.bytes_per_texel;
 }
 
+// Half floats to floats and back, eight at a time where the processor converts them (the
+// compiler does not vectorise _Float16 conversions); rounding is to nearest even either way.
+inline void halves_to_floats(const _Float16* h, float* f, uint32_t count) {
+    uint32_t i = 0;
+#ifdef __F16C__
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_ps(f + i, _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i))));
+#endif
+    for (; i < count; ++i) f[i] = static_cast<float>(h[i]);
+}
+
+inline void floats_to_halves(const float* f, _Float16* h, uint32_t count) {
+    uint32_t i = 0;
+#ifdef __F16C__
+    for (; i + 8 <= count; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(h + i),
+                         _mm256_cvtps_ph(_mm256_loadu_ps(f + i), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+#endif
+    for (; i < count; ++i) h[i] = static_cast<_Float16>(f[i]);
+}
+
 // Reads n texels into RGBA floats, components in memory order.
 inline void load_texels(const hv_texture_binding& t, const unsigned char* src, float* dst, uint32_t n) {
     switch (t.pixel_format) {
     case HV_PIXEL_FORMAT_RGBA32_FLOAT: std::memcpy(dst, src, size_t(n) * 16); break;
-    case HV_PIXEL_FORMAT_RGBA16_FLOAT: {
-        const auto* h = reinterpret_cast<const _Float16*>(src);
-        for (uint32_t i = 0; i < 4 * n; ++i) dst[i] = static_cast<float>(h[i]);
-        break;
-    }
+    case HV_PIXEL_FORMAT_RGBA16_FLOAT: halves_to_floats(reinterpret_cast<const _Float16*>(src), dst, 4 * n); break;
     case HV_PIXEL_FORMAT_BGRA8_UNORM:
         for (uint32_t i = 0; i < 4 * n; ++i) dst[i] = static_cast<float>(src[i]) * (1.0f / 255.0f);
         break;
@@ -141,11 +162,7 @@ inline uint8_t to_unorm8(float v) {
 inline void store_texels(const hv_texture_binding& t, const float* src, unsigned char* dst, uint32_t n) {
     switch (t.pixel_format) {
     case HV_PIXEL_FORMAT_RGBA32_FLOAT: std::memcpy(dst, src, size_t(n) * 16); break;
-    case HV_PIXEL_FORMAT_RGBA16_FLOAT: {
-        auto* h = reinterpret_cast<_Float16*>(dst);
-        for (uint32_t i = 0; i < 4 * n; ++i) h[i] = static_cast<_Float16>(src[i]);
-        break;
-    }
+    case HV_PIXEL_FORMAT_RGBA16_FLOAT: floats_to_halves(src, reinterpret_cast<_Float16*>(dst), 4 * n); break;
     case HV_PIXEL_FORMAT_BGRA8_UNORM:
         for (uint32_t i = 0; i < 4 * n; ++i) dst[i] = to_unorm8(src[i]);
         break;

@@ -1,7 +1,8 @@
 // Every kernel of the library on a 3840 x 2160 frame, half-float (115) and float (125), through
 // the compute layer as the render dispatches it. Each result carries `x_pass`: its time divided
 // by the time of one plain read-and-write pass over the same texture (each row read into floats
-// and written back, in parallel over rows as the layer runs a dispatch).
+// and written back, in parallel over rows as the layer runs a dispatch). Both are the fastest of
+// their runs, which is what a machine busy with other work lets through most faithfully.
 
 #include <benchmark/benchmark.h>
 #include <tbb/parallel_for.h>
@@ -16,6 +17,7 @@
 
 #include "colour_science/colour_tables.h"
 #include "colour_science/transfer_curves.h"
+#include "kernels/kernel_support.h"
 #include "platform/compute/metal.h"
 
 namespace {
@@ -44,7 +46,8 @@ std::shared_ptr<MTLTexture> frame(MTLPixelFormat format) {
     return t;
 }
 
-// One plain read-and-write pass: every row read into floats and written back in place.
+// One plain read-and-write pass: every row read into floats and written back in place, with
+// the same half-float conversions as the kernels.
 void plainPass(const std::shared_ptr<MTLTexture>& t) {
     const hv_texture_binding b = t->binding();
     tbb::parallel_for(tbb::blocked_range<NSUInteger>(0, H, 16), [&](const tbb::blocked_range<NSUInteger>& r) {
@@ -59,9 +62,9 @@ void plainPass(const std::shared_ptr<MTLTexture>& t) {
                     std::memcpy(p, scratch, n * 16);
                 } else {
                     auto* h = reinterpret_cast<_Float16*>(p);
-                    for (NSUInteger i = 0; i < 4 * n; ++i) scratch[i] = float(h[i]);
+                    hvk::halves_to_floats(h, scratch, uint32_t(4 * n));
                     benchmark::ClobberMemory();
-                    for (NSUInteger i = 0; i < 4 * n; ++i) h[i] = _Float16(scratch[i]);
+                    hvk::floats_to_halves(scratch, h, uint32_t(4 * n));
                 }
             }
     });
@@ -74,8 +77,7 @@ double secondsOf(const std::function<void()>& f, int runs) {
         f();
         s.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
-    std::sort(s.begin(), s.end());
-    return s[s.size() / 2];
+    return *std::min_element(s.begin(), s.end());
 }
 
 double plainPassSeconds(MTLPixelFormat format) {
@@ -83,7 +85,7 @@ double plainPassSeconds(MTLPixelFormat format) {
     if (auto it = cache.find(format); it != cache.end()) return it->second;
     auto t = frame(format);
     plainPass(t);
-    return cache[format] = secondsOf([&] { plainPass(t); }, 15);
+    return cache[format] = secondsOf([&] { plainPass(t); }, 40);
 }
 
 template <class T>
@@ -252,8 +254,7 @@ void BM_Kernel(benchmark::State& state, std::string kernel, MTLPixelFormat forma
         once();
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
-    std::sort(seconds.begin(), seconds.end());
-    state.counters["x_pass"] = seconds[seconds.size() / 2] / plainPassSeconds(format);
+    state.counters["x_pass"] = *std::min_element(seconds.begin(), seconds.end()) / plainPassSeconds(format);
     state.counters["pass_ms"] = plainPassSeconds(format) * 1e3;
 }
 
@@ -272,7 +273,7 @@ const bool registered = [] {
                                          BM_Kernel, std::string(k), f)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
-                ->MinTime(0.3);
+                ->Iterations(8);
     return true;
 }();
 
