@@ -51,25 +51,15 @@ struct CubeLut {
         const float* p000 = texels + ib * sliceStride + ig * rowStride + uint64_t(ir) * 4;
         const float* p111 = p000 + sliceStride + rowStride + 4;
         const uint64_t dr = 4, dg = rowStride, db = sliceStride;
-        uint64_t first, second;
-        float w0, w1, w2, w3;  // weights of p000, first corner, second corner, p111
-        if (fr >= fg) {
-            if (fg >= fb) {  // r >= g >= b
-                first = dr, second = dr + dg, w0 = 1 - fr, w1 = fr - fg, w2 = fg - fb, w3 = fb;
-            } else if (fr >= fb) {  // r >= b > g
-                first = dr, second = dr + db, w0 = 1 - fr, w1 = fr - fb, w2 = fb - fg, w3 = fg;
-            } else {  // b > r >= g
-                first = db, second = dr + db, w0 = 1 - fb, w1 = fb - fr, w2 = fr - fg, w3 = fg;
-            }
-        } else {
-            if (fb >= fg) {  // b >= g > r
-                first = db, second = dg + db, w0 = 1 - fb, w1 = fb - fg, w2 = fg - fr, w3 = fr;
-            } else if (fb >= fr) {  // g > b >= r
-                first = dg, second = dg + db, w0 = 1 - fg, w1 = fg - fb, w2 = fb - fr, w3 = fr;
-            } else {  // g > r > b
-                first = dg, second = dr + dg, w0 = 1 - fg, w1 = fg - fr, w2 = fr - fb, w3 = fb;
-            }
-        }
+        // The tetrahedron follows the order of the three fractions: from p000 along the axis of
+        // the largest, then the middle one, to p111. Chosen with selects, not branches, since a
+        // frame's colours come in no order.
+        const float hi = std::max(fr, std::max(fg, fb)), lo = std::min(fr, std::min(fg, fb));
+        const float mid = std::max(std::min(fr, fg), std::min(std::max(fr, fg), fb));
+        const uint64_t axisHi = (fr >= fg && fr >= fb) ? dr : (fg >= fb ? dg : db);
+        const uint64_t axisLo = (fb <= fg && fb <= fr) ? db : (fg <= fr ? dg : dr);
+        const uint64_t first = axisHi, second = dr + dg + db - axisLo;
+        const float w0 = 1.0f - hi, w1 = hi - mid, w2 = mid - lo, w3 = lo;
         const float* p1 = p000 + first;
         const float* p2 = p000 + second;
         for (int c = 0; c < 3; ++c) out[c] = w0 * p000[c] + w1 * p1[c] + w2 * p2[c] + w3 * p111[c];
