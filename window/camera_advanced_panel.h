@@ -10,6 +10,19 @@ public:
     CameraAdvancedOwner* owner() const { return owner_; }
     void setOwner(CameraAdvancedOwner* owner) { owner_ = owner; }
 
+    // The values the panel shows (its views come with the panel's own code).
+    bool usingCST() const { return usingCST_; }
+    bool srcRange() const { return srcRange_; }
+    bool tgtRange() const { return tgtRange_; }
+    void setUsingCST(bool usingCST) { usingCST_ = usingCST; }
+    void setSrcRange(bool fullRange) { srcRange_ = fullRange; }
+    void setTgtRange(bool fullRange) { tgtRange_ = fullRange; }
+
+private:
+    bool usingCST_ = false;
+    bool srcRange_ = false;
+    bool tgtRange_ = false;
+
 private:
     CameraAdvancedOwner* owner_ = nullptr;
 };

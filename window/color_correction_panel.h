@@ -10,6 +10,19 @@ public:
     ColorCorrectionOwner* owner() const { return owner_; }
     void setOwner(ColorCorrectionOwner* owner) { owner_ = owner; }
 
+    // The values the panel shows (its views come with the panel's own code).
+    double saturation() const { return saturation_; }
+    void setSaturation(double value) { saturation_ = value; }
+    ColorBallInfo ballInfo() const { return ballInfo_; }
+    void setBallInfo(ColorBallInfo info) { ballInfo_ = info; }
+    LGGInfo lggInfo() const { return lggInfo_; }
+    void setLggInfo(LGGInfo info) { lggInfo_ = info; }
+
+private:
+    double saturation_ = 100.0;
+    ColorBallInfo ballInfo_{};
+    LGGInfo lggInfo_{0.5, 0.5, 0.5};
+
 private:
     ColorCorrectionOwner* owner_ = nullptr;
 };

@@ -21,3 +21,14 @@ void drainMainQueue()
 }
 
 }  // namespace ui
+
+namespace ui {
+
+void dispatchToMainQueue(QObject* context, std::function<void()> work)
+{
+    if (context == nullptr || !work)
+        return;
+    QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
+}
+
+}  // namespace ui

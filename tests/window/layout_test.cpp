@@ -175,7 +175,7 @@ TEST_F(WindowLayout, AStoredWindowFrameIsAppliedToAShownWindowAndUnreadableDataS
 
 TEST_F(WindowLayout, TheControllerBecomesTheOwnerOfEveryPanel)
 {
-    PopupController controller;
+    PopupController controller(nullptr);
     view->setController(&controller);
     EXPECT_EQ(view->controller(), &controller);
     EXPECT_EQ(view->camSelectorPanel()->owner(), &controller);
