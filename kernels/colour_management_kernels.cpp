@@ -11,10 +11,6 @@ namespace {
 using namespace hvk;
 using math::vector3;
 
-struct ColorConversionParams {
-    int32_t fromGamut, toGamut, fromTransfer, toTransfer;
-};
-
 // k27, k28: decode with the curve of `fromTransfer`, convert primaries through XYZ (the
 // xyz-to-rgb matrix of `toGamut` times the rgb-to-xyz matrix of `fromGamut`), encode with the
 // curve of `toTransfer`. The same encoding on both sides is the identity; the same colour space
@@ -45,11 +41,6 @@ struct ColorConversionKernel : PointwiseKernel<ColorConversionKernel> {
             p[4 * i] = v.x, p[4 * i + 1] = v.y, p[4 * i + 2] = v.z;
         }
     }
-};
-
-struct ViewTransformParams {
-    uint32_t count;
-    int32_t outputGamut, outputTransfer;
 };
 
 // k29: decode the camera's code values with its cv_to_lin curve (buffer 1), to XYZ with its

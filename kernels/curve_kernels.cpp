@@ -13,7 +13,7 @@ using namespace hvk;
 struct TransferFunctionKernel : PointwiseKernel<TransferFunctionKernel> {
     math::linear_spline_evaluator curve;
     explicit TransferFunctionKernel(const hv_dispatch& d)
-        : PointwiseKernel(d), curve(camera_curve(points(d, 1, block<uint32_t>(d, 0)))) {}
+        : PointwiseKernel(d), curve(camera_curve(points(d, 1, block<CurveParams>(d, 0).count))) {}
     void apply(float* p, uint32_t n) const {
         for (uint32_t i = 0; i < n; ++i)
             for (int c = 0; c < 3; ++c) p[4 * i + c] = curve(p[4 * i + c]).y;
@@ -24,22 +24,18 @@ struct TransferFunctionKernel : PointwiseKernel<TransferFunctionKernel> {
 struct YRGBCurveKernel : PointwiseKernel<YRGBCurveKernel> {
     math::constrained_cubic_evaluator curve;
     explicit YRGBCurveKernel(const hv_dispatch& d)
-        : PointwiseKernel(d), curve(tool_curve(points(d, 1, block<uint32_t>(d, 0)))) {}
+        : PointwiseKernel(d), curve(tool_curve(points(d, 1, block<CurveParams>(d, 0).count))) {}
     void apply(float* p, uint32_t n) const {
         for (uint32_t i = 0; i < n; ++i)
             for (int c = 0; c < 3; ++c) p[4 * i + c] = static_cast<float>(curve(p[4 * i + c]).y);
     }
 };
 
-struct CurveCounts {
-    uint32_t first, second, third;
-};
-
 // k17: buffer 0 CurveCountParams, buffers 1, 2, 3 the red, green and blue curves.
 struct RGBCurvesKernel : PointwiseKernel<RGBCurvesKernel> {
     math::constrained_cubic_evaluator curves[3];
     explicit RGBCurvesKernel(const hv_dispatch& d) : PointwiseKernel(d) {
-        const auto counts = block<CurveCounts>(d, 0);
+        const auto counts = block<CurveCountParams>(d, 0);
         curves[0] = tool_curve(points(d, 1, counts.first));
         curves[1] = tool_curve(points(d, 2, counts.second));
         curves[2] = tool_curve(points(d, 3, counts.third));

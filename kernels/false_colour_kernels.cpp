@@ -18,11 +18,6 @@ namespace {
 using namespace hvk;
 using math::vector3;
 
-struct FalseColorParams {
-    uint32_t count;
-    int32_t projectGamut, projectTransfer;
-};
-
 // What a display needs of one pixel: XYZ adapted to the project white, and that white's
 // chromaticity.
 struct Scene {

@@ -17,10 +17,10 @@ using namespace hvk;
 struct LiftGammaGainKernel : PointwiseKernel<LiftGammaGainKernel> {
     float lift, power, gain;
     explicit LiftGammaGainKernel(const hv_dispatch& d) : PointwiseKernel(d) {
-        const auto p = block<FloatTriple>(d, 0);
-        lift = 0.5f * p.a;
-        power = float(std::exp2(-2.0 * double(p.b)));
-        gain = 1.0f + p.c;
+        const auto p = block<LiftGammaGainParams>(d, 0);
+        lift = 0.5f * p.lift;
+        power = float(std::exp2(-2.0 * double(p.gamma)));
+        gain = 1.0f + p.gain;
     }
     void apply(float* p, uint32_t n) const {
         if (power != 1.0f) {
@@ -34,11 +34,6 @@ struct LiftGammaGainKernel : PointwiseKernel<LiftGammaGainKernel> {
                 p[4 * i + c] = (v + lift * (1.0f - v)) * gain;
             }
     }
-};
-
-// ColorWheelParams: hue (radians) and squared amount of shadows, mid-tones, highlights.
-struct WheelParams {
-    float shadowsHue, shadowsAmount, midsHue, midsAmount, highsHue, highsAmount;
 };
 
 // How far a wheel at full amount pushes the colour.
@@ -75,10 +70,10 @@ inline void wheel_push(float hue, float amount, float out[3]) {
 struct ColorWheelsKernel : PointwiseKernel<ColorWheelsKernel> {
     float shadows[3], mids[3], highs[3];
     explicit ColorWheelsKernel(const hv_dispatch& d) : PointwiseKernel(d) {
-        const auto p = block<WheelParams>(d, 0);
-        wheel_push(p.shadowsHue, p.shadowsAmount, shadows);
-        wheel_push(p.midsHue, p.midsAmount, mids);
-        wheel_push(p.highsHue, p.highsAmount, highs);
+        const auto p = block<ColorWheelParams>(d, 0);
+        wheel_push(p.shadowsHue, p.shadowsAmount2, shadows);
+        wheel_push(p.midsHue, p.midsAmount2, mids);
+        wheel_push(p.highlightsHue, p.highlightsAmount2, highs);
     }
     void apply(float* p, uint32_t n) const {
         for (uint32_t i = 0; i < n; ++i) {

@@ -9,10 +9,6 @@ namespace {
 
 using namespace hvk;
 
-struct HistogramParams {
-    uint32_t width, pitch, rows;
-};
-
 struct ResizeForHistogramKernel {
     HistogramParams params;
     explicit ResizeForHistogramKernel(const hv_dispatch& d) : params(block<HistogramParams>(d, 1)) {

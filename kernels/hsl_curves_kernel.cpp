@@ -25,10 +25,6 @@ using namespace hvk;
 constexpr int kHues = 4096;
 constexpr float kChromaFade = 0.05f;
 
-struct CurveCounts {
-    uint32_t first, second, third;
-};
-
 // The change of a pixel (as a row vector) at one hue: p' = p + p x D.
 using Delta = std::array<float, 9>;
 
@@ -47,7 +43,7 @@ struct HSLCurvesKernel : PointwiseKernel<HSLCurvesKernel> {
     bool neutral = true;
 
     explicit HSLCurvesKernel(const hv_dispatch& d) : PointwiseKernel(d) {
-        const auto counts = block<CurveCounts>(d, 3);
+        const auto counts = block<CurveCountParams>(d, 3);
         const auto hue = tool_curve(points(d, 0, counts.first));
         const auto sat = tool_curve(points(d, 1, counts.second));
         const auto light = tool_curve(points(d, 2, counts.third));

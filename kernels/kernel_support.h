@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "gpu/kernel_params.h"
 #include "platform/compute/kernel_abi.h"
 
 #ifdef __F16C__
@@ -95,12 +96,6 @@ struct Matrix {
     float m[16];
 };
 inline Matrix matrix(const hv_dispatch& d, int index) { return block<Matrix>(d, index); }
-
-// BufferImageParams: an image held in a buffer, width and row pitch in texels, height, and a
-// fourth value that some kernels use.
-struct BufferImageParams {
-    uint32_t width, pitch, height, fourth;
-};
 
 // The BufferImageParams block of buffer `paramsIndex`, checked against the length of the image
 // buffer `bufferIndex` with texels of `bytesPerTexel` bytes.

@@ -16,12 +16,12 @@ using namespace hvk;
 struct LevelsKernel : PointwiseKernel<LevelsKernel> {
     float black, scale, power;
     explicit LevelsKernel(const hv_dispatch& d) : PointwiseKernel(d) {
-        const auto p = block<FloatTriple>(d, 0);
-        black = p.a;
-        double range = double(p.c) - double(p.a);
+        const auto p = block<LevelsParams>(d, 0);
+        black = p.black;
+        double range = double(p.white) - double(p.black);
         if (std::fabs(range) < 1e-6) range = range < 0 ? -1e-6 : 1e-6;
         scale = float(1.0 / range);
-        const double mid = std::clamp((double(p.b) - double(p.a)) / range, 1e-4, 1.0 - 1e-4);
+        const double mid = std::clamp((double(p.mid) - double(p.black)) / range, 1e-4, 1.0 - 1e-4);
         power = float(std::log(0.5) / std::log(mid));
     }
     void apply(float* p, uint32_t n) const {

@@ -41,15 +41,6 @@ struct LimitedToFullKernel : PointwiseKernel<LimitedToFullKernel> {
     }
 };
 
-// ExposureParams: stops, clip flag (one byte and three zero bytes), clip level.
-struct ExposureParams {
-    float exposure;
-    uint8_t clip;
-    uint8_t pad[3];
-    float clipLevel;
-};
-static_assert(sizeof(ExposureParams) == 12);
-
 // k13: linear values times 2^exposure; with clip set, no result above the clip level.
 struct ExposureKernel : PointwiseKernel<ExposureKernel> {
     float gain;
@@ -106,7 +97,7 @@ struct WhiteBalanceKernel : PointwiseKernel<WhiteBalanceKernel> {
 // k8: c + (s - 1)(c - Y) per channel, Y the Rec.709 luma; 1 is neutral, 0 grey.
 struct SaturationKernel : PointwiseKernel<SaturationKernel> {
     float k;
-    explicit SaturationKernel(const hv_dispatch& d) : PointwiseKernel(d), k(block<float>(d, 0) - 1.0f) {}
+    explicit SaturationKernel(const hv_dispatch& d) : PointwiseKernel(d), k(block<SaturationParams>(d, 0).saturation - 1.0f) {}
     void apply(float* p, uint32_t n) const {
         for (uint32_t i = 0; i < n; ++i) {
             const float r = p[4 * i], g = p[4 * i + 1], b = p[4 * i + 2];

@@ -49,11 +49,6 @@ inline float signed_pow(float v, float p) {
     return std::copysign(m, v);
 }
 
-// A parameter block of three floats.
-struct FloatTriple {
-    float a, b, c;
-};
-
 }  // namespace hvk
 
 namespace hvk {
