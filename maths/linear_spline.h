@@ -80,14 +80,24 @@ private:
         const std::size_t n = xs_.size();
         if (ascending_ && !bucket_start_.empty()) {
             // Long tables: the bucket of t names a segment at or before t's (the buckets start
-            // two buckets early, so rounding in the bucket's index never skips t's segment),
-            // and a short scan forward finds it.
+            // two buckets early, so rounding in the bucket's index never skips t's segment), and
+            // the start two buckets further on one at or after it; a bisection between the two
+            // finds it. (Tables whose x crowd into a few buckets, as the inverse of a log curve
+            // does, would make a forward scan long.)
             if (!(t >= bucket_base_)) return t != t ? n - 1 : 1;
             const double f = (t - bucket_base_) * bucket_scale_;
             const std::size_t last = bucket_start_.size() - 1;
-            std::size_t j = bucket_start_[f < static_cast<double>(last) ? static_cast<std::size_t>(f) : last];
-            while (j + 1 < n && !(t < xs_[j])) ++j;
-            return j;
+            const std::size_t b = f < static_cast<double>(last) ? static_cast<std::size_t>(f) : last;
+            std::size_t lo = bucket_start_[b];
+            std::size_t hi = b + 4 <= last ? bucket_start_[b + 4] : n - 1;
+            while (lo < hi) {
+                const std::size_t mid = lo + (hi - lo) / 2;
+                if (t < xs_[mid])
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            return lo;
         }
         if (ascending_) return first_above(xs_.data(), n, t);
         for (std::size_t j = 1; j + 1 < n; ++j)
