@@ -91,15 +91,20 @@ bool View::dispatch(QMouseEvent* event, EventType type, int clickCount)
     return !passedOn_;
 }
 
+void View::dispatchButton(QMouseEvent* event, EventType left, EventType right)
+{
+    if (event->button() == Qt::LeftButton)
+        dispatch(event, left, clickCount_);
+    else if (event->button() == Qt::RightButton)
+        dispatch(event, right, clickCount_);
+    else
+        event->ignore();
+}
+
 void View::mousePressEvent(QMouseEvent* event)
 {
     clickCount_ = 1;
-    if (event->button() == Qt::LeftButton)
-        dispatch(event, leftMouseDown, clickCount_);
-    else if (event->button() == Qt::RightButton)
-        dispatch(event, rightMouseDown, clickCount_);
-    else
-        event->ignore();
+    dispatchButton(event, leftMouseDown, rightMouseDown);
 }
 
 // Qt reports a double click as press, release, double-click, release; the double-click event stands
@@ -107,12 +112,7 @@ void View::mousePressEvent(QMouseEvent* event)
 void View::mouseDoubleClickEvent(QMouseEvent* event)
 {
     clickCount_ = 2;
-    if (event->button() == Qt::LeftButton)
-        dispatch(event, leftMouseDown, clickCount_);
-    else if (event->button() == Qt::RightButton)
-        dispatch(event, rightMouseDown, clickCount_);
-    else
-        event->ignore();
+    dispatchButton(event, leftMouseDown, rightMouseDown);
 }
 
 void View::mouseMoveEvent(QMouseEvent* event)
@@ -125,12 +125,7 @@ void View::mouseMoveEvent(QMouseEvent* event)
 
 void View::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        dispatch(event, leftMouseUp, clickCount_);
-    else if (event->button() == Qt::RightButton)
-        dispatch(event, rightMouseUp, clickCount_);
-    else
-        event->ignore();
+    dispatchButton(event, leftMouseUp, rightMouseUp);
 }
 
 void View::resizeEvent(QResizeEvent* event)

@@ -73,6 +73,7 @@ protected:
 
 private:
     bool dispatch(QMouseEvent* event, EventType type, int clickCount);
+    void dispatchButton(QMouseEvent* event, EventType left, EventType right);
     void trackPointer(const QPointF& qtPoint, bool left);
 
     int clickCount_ = 1;
