@@ -22,7 +22,9 @@
 #include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -115,25 +117,26 @@ TEST_F(WindowLayout, TogglingASectionOpensItInPlaceAndWritesItsKey)
 
 TEST_F(WindowLayout, EveryToggleWritesItsOwnKey)
 {
+    PopupView* v = view;
     struct Case {
-        void (PopupView::*toggle)(QObject*);
+        std::function<void()> toggle;
         const char* key;
         bool afterFirstToggle;
     };
-    const Case cases[] = {
-        {&PopupView::toggleCamSel, "CamSelPanelOpen", false}, {&PopupView::toggleHDR, "HDRPanelOpen", true},
-        {&PopupView::toggleCamAdv, "CamAdvPanelOpen", true},  {&PopupView::toggleCamSet, "CamSetPanelOpen", false},
-        {&PopupView::toggleHSL, "HSLPanelOpen", false},       {&PopupView::toggleColor, "ColorPanelOpen", false},
-        {&PopupView::toggleCurves, "CurvePanelOpen", false},  {&PopupView::toggleLevels, "LevelsPanelOpen", false},
+    const std::vector<Case> cases = {
+        {[v] { v->toggleCamSel(); }, "CamSelPanelOpen", false}, {[v] { v->toggleHDR(); }, "HDRPanelOpen", true},
+        {[v] { v->toggleCamAdv(); }, "CamAdvPanelOpen", true},  {[v] { v->toggleCamSet(); }, "CamSetPanelOpen", false},
+        {[v] { v->toggleHSL(); }, "HSLPanelOpen", false},       {[v] { v->toggleColor(); }, "ColorPanelOpen", false},
+        {[v] { v->toggleCurves(); }, "CurvePanelOpen", false},  {[v] { v->toggleLevels(); }, "LevelsPanelOpen", false},
     };
     for (const Case& c : cases) {
-        (view->*c.toggle)(nullptr);
+        c.toggle();
         EXPECT_EQ(stored(c.key), QVariant(c.afterFirstToggle)) << c.key;
     }
     // Every section is now closed except HDR and camera advanced.
     for (const Case& c : cases)
         if (c.afterFirstToggle)
-            (view->*c.toggle)(nullptr);
+            c.toggle();
     EXPECT_EQ(view->height(), 60 + 8 * 26);
     for (int i = 0; i < kSections; ++i)
         EXPECT_TRUE(view->panel(static_cast<Section>(i))->isHidden()) << i;
