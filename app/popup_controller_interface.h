@@ -4,9 +4,13 @@
 // host-to-window setter may be called from any thread and only queues the display work on the
 // main thread.
 
+#include <memory>
 #include <string>
 
 #include "plugin/grading_values.h"
+
+class PROAPIAccessing;
+class QWidget;
 
 class PopupControllerInterface {
 public:
@@ -55,6 +59,22 @@ public:
     // Named undo groups around one drag (main thread).
     virtual void startUndoGroup(const std::string& name) = 0;
     virtual void endUndoGroup(const std::string& name) = 0;
+
+    // Attaches the window to the instance of `apiManager` (any thread). The controller keeps it
+    // weakly: once the instance has gone the controller is detached, never left pointing at freed
+    // memory. An undo group that the controller opened through another instance is closed first,
+    // never carried over to this one: ended on that instance while it exists, forgotten once it has
+    // gone (its host side went with it).
+    virtual void setApiManager(std::weak_ptr<PROAPIAccessing> apiManager) = 0;
+    virtual std::weak_ptr<PROAPIAccessing> apiManager() const = 0;
+
+    // The window's views (main thread). `view` is what the plug-in installs in the remote window
+    // (the content root), `backingView` the content root itself; nullptr before they are loaded.
+    virtual QWidget* view() const = 0;
+    virtual QWidget* backingView() const = 0;
+    // The remote window that holds the view, as the plug-in obtained it from the host.
+    virtual void setWindow(QWidget* window) = 0;
+    virtual QWidget* window() const = 0;
 
     // Full refresh of every panel from the attached instance's parameters.
     virtual void updatePopupGUI() = 0;

@@ -1,5 +1,7 @@
 #include "tests/plugin/plugin_test_support.h"
 
+#include <utility>
+
 #include "app/gd_huevista.h"
 
 namespace plugintest {
@@ -37,6 +39,28 @@ std::vector<ControllerCall> RecordingController::calls() const {
 void RecordingController::clear() {
     std::lock_guard<std::mutex> guard(lock_);
     calls_.clear();
+}
+
+void RecordingController::setApiManager(std::weak_ptr<PROAPIAccessing> apiManager) {
+    record("setApiManager", 0);
+    std::lock_guard<std::mutex> guard(lock_);
+    apiManager_ = std::move(apiManager);
+}
+
+std::weak_ptr<PROAPIAccessing> RecordingController::apiManager() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return apiManager_;
+}
+
+void RecordingController::setWindow(QWidget* window) {
+    record("setWindow", 0);
+    std::lock_guard<std::mutex> guard(lock_);
+    window_ = window;
+}
+
+QWidget* RecordingController::window() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return window_;
 }
 
 void RecordingController::record(const char* setter, double value, SplineCurveInfo curve, int mode) {

@@ -68,6 +68,15 @@ public:
     void updateDownloadButton(bool show) override { record("updateDownloadButton", show); }
     void startUndoGroup(const std::string&) override { record("startUndoGroup", 0); }
     void endUndoGroup(const std::string&) override { record("endUndoGroup", 0); }
+    // The attachment is recorded as "setApiManager" and kept (weakly) for apiManager().
+    void setApiManager(std::weak_ptr<PROAPIAccessing> apiManager) override;
+    std::weak_ptr<PROAPIAccessing> apiManager() const override;
+    // No views: tests of the window hooks give the controller views of their own.
+    QWidget* view() const override { return view_; }
+    QWidget* backingView() const override { return view_; }
+    void setWindow(QWidget* window) override;
+    QWidget* window() const override;
+    void setView(QWidget* view) { view_ = view; }
     void updatePopupGUI() override { record("updatePopupGUI", 0); }
     void resetScrollPos() override { record("resetScrollPos", 0); }
 
@@ -76,6 +85,9 @@ private:
 
     mutable std::mutex lock_;
     std::vector<ControllerCall> calls_;
+    std::weak_ptr<PROAPIAccessing> apiManager_;
+    QWidget* window_ = nullptr;
+    QWidget* view_ = nullptr;
 };
 
 }  // namespace plugintest

@@ -42,6 +42,12 @@ struct NullPopupController : PopupControllerInterface {
     void updateDownloadButton(bool) override {}
     void startUndoGroup(const std::string&) override {}
     void endUndoGroup(const std::string&) override {}
+    void setApiManager(std::weak_ptr<PROAPIAccessing>) override {}
+    std::weak_ptr<PROAPIAccessing> apiManager() const override { return {}; }
+    QWidget* view() const override { return nullptr; }
+    QWidget* backingView() const override { return nullptr; }
+    void setWindow(QWidget*) override {}
+    QWidget* window() const override { return nullptr; }
     void updatePopupGUI() override {}
     void resetScrollPos() override {}
 };
