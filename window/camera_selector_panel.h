@@ -1,28 +1,46 @@
 #pragma once
-#include "window/panel_owners.h"
+#include "window/camera_selector.h"
 #include "window/panel_base.h"
+#include "window/panel_owners.h"
 
-// The source and target camera profile choice; its height follows the chosen profiles.
-class CameraSelectorPanel : public PanelBase {
+class OrangeButton;
+
+// The source and target camera choice and a download button for a chosen profile whose pack file
+// is missing; its height is the two selectors' plus the button's box while the button shows.
+class CameraSelectorPanel : public PanelBase, public CameraSelectorListener {
 public:
-    using PanelBase::PanelBase;
+    explicit CameraSelectorPanel(QWidget* parent = nullptr);
+
+    // Outlets (made with the panel, as the window's nib lays it out).
+    CameraSelector* srcCameraSelectBox = nullptr;
+    CameraSelector* tgtCameraSelectBox = nullptr;
+    QWidget* downloadButtonBox = nullptr;
+    OrangeButton* downloadButton = nullptr;
 
     CameraSelectionOwner* owner() const { return owner_; }
     void setOwner(CameraSelectionOwner* owner) { owner_ = owner; }
 
-    // The values the panel shows (its views come with the panel's own code).
-    int srcProfileID() const { return srcProfileID_; }
-    int tgtProfileID() const { return tgtProfileID_; }
-    void setSrcProfileID(int profileID) { srcProfileID_ = profileID; }
-    void setTgtProfileID(int profileID) { tgtProfileID_ = profileID; }
-    bool downloadButtonVisible() const { return downloadButtonVisible_; }
-    void setDownloadButtonState(bool visible) { downloadButtonVisible_ = visible; }
+    void awakeFromNib() override;
 
-private:
-    int srcProfileID_ = 0;
-    int tgtProfileID_ = 0;
-    bool downloadButtonVisible_ = false;
+    int srcProfileID() const;
+    int tgtProfileID() const;
+    // Ids pushed from the host: shown, not reported.
+    void setSrcProfileID(int profileID);
+    void setTgtProfileID(int profileID);
+
+    // A pick in either selector: reported to the owner as the source or target profile; the
+    // download button shows exactly when that profile (id 2 or more) has no pack file.
+    void cameraSelectionChanged(CameraSelector* selector, int profileID) override;
+
+    bool downloadButtonVisible() const { return downloadButtonVisible_; }
+    // Shows or hides the button, resizes the panel and asks the owner to re-stack the window.
+    void setDownloadButtonState(bool visible);
+    void setPanelHeight();
+    // The button's action: downloads the packs of the chosen profiles that are missing. A download
+    // that cannot be started is logged; the window goes on.
+    void downloadClicked();
 
 private:
     CameraSelectionOwner* owner_ = nullptr;
+    bool downloadButtonVisible_ = false;
 };

@@ -16,6 +16,7 @@ namespace {
 struct RecordingController : hvtest::NullPopupController {
     void startUndoGroup(const std::string& name) override { log("start " + name); }
     void endUndoGroup(const std::string& name) override { log("end " + name); }
+    void updateDownloadButton(bool show) override { log(std::string("downloadButton ") + (show ? "1" : "0")); }
 };
 
 std::string number(double v) {
