@@ -140,6 +140,20 @@ TEST_F(CurveEditor, ResetButtonWritesAllFourCurvesWithoutAGroup) {
                             "curve 2 (0.000, 0.000) (1.000, 1.000)", "curve 3 (0.000, 0.000) (1.000, 1.000)"}));
 }
 
+TEST_F(CurveEditor, HoverShowsWhatAPressWouldDo) {
+    QTest::mouseMove(view, at(1.0, 1.0) + QPoint(-1, 1));
+    EXPECT_EQ(view->handleHovering(), 1);
+    EXPECT_EQ(view->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(view, at(0.5, 0.5));
+    EXPECT_EQ(view->handleHovering(), -1);
+    EXPECT_TRUE(view->curveHovering());
+    EXPECT_EQ(view->cursor().shape(), Qt::CrossCursor);
+    QTest::mouseMove(view, at(0.2, 0.8));
+    EXPECT_FALSE(view->curveHovering());
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(events().empty());
+}
+
 TEST_F(CurveEditor, DrawsCanvasGridCurvesHandlesAndButtons) {
     panel.setHandles({{0.0, 0.0}, {0.5, 0.25}, {1.0, 1.0}}, 1);
     view->setMode(1);

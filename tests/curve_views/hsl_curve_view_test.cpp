@@ -216,6 +216,13 @@ TEST_F(HSLEditor, TargetPickNeedsASourcePickAndIsNotBlockedByAStaleFile) {
     EXPECT_NEAR(view->handles()[0][1].y, (0.5 + M_PI / 2) * 0.5 / M_PI - 0.25, 0.003);
     EXPECT_EQ(view->handles()[2][1].y, 0.0);
     EXPECT_EQ(view->targetLumaCntrPt().x, pinX);
+
+    // The marker shows on the lightness curve only: a ring around the lightness target.
+    const CGPoint marker = view->targetLumaCntrPt();
+    const QPoint ring = at(marker.x, curve_points::displayY(marker.y)) + QPoint(0, -7);
+    EXPECT_LT(testenv::brightness(testenv::grabbed(*view), ring.x(), ring.y()), 60);
+    QTest::mouseClick(view->channelButtonLight, Qt::LeftButton);
+    EXPECT_GT(testenv::brightness(testenv::grabbed(*view), ring.x(), ring.y()), 120);
 }
 
 TEST_F(HSLEditor, DrawsHueColouredCurveHandlesBarAndSwatch) {
