@@ -7,7 +7,7 @@
 
 #include "platform/ui/ns_color.h"
 #include "platform/ui/y_up.h"
-#include "window/curve_drawing.h"
+#include "window/curve_view_support.h"
 #include "window/window_controller_access.h"
 
 namespace {
@@ -181,34 +181,20 @@ void CurveView::mouseUp(const ui::MouseEvent& event) {
 void CurveView::mouseMoved(const ui::MouseEvent& event) {
     const CGPoint p = getMouseCoordsNormalized(event);
     handleHovering_ = handleHitTest(p);
-    if (handleHovering_ >= 0) {
-        setCursor(Qt::PointingHandCursor);
-    } else {
-        const CGPoint c = curveHitTest(p);
-        if (c.x > -1.0 && c.y > -1.0) {
-            setCursor(Qt::CrossCursor);
-            curveHovering_ = true;
-        } else {
-            curveHovering_ = false;
-            setCursor(Qt::ArrowCursor);
-        }
-    }
+    showHoverCursor(
+        *this, handleHovering_,
+        [&] {
+            const CGPoint c = curveHitTest(p);
+            return c.x > -1.0 && c.y > -1.0;
+        },
+        curveHovering_);
     setNeedsDisplay();
 }
 
 void CurveView::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() != Qt::NoButton) {
-        ui::View::mouseMoveEvent(event);
-        return;
-    }
-    // Pointer moves without a button are reported while over the canvas.
-    const QPointF p = toQt(event->position());
-    if (!canvasRect().contains(p)) return;
     ui::MouseEvent moved;
-    moved.type = ui::mouseMoved;
-    moved.locationInView = p;
-    moved.modifiers = event->modifiers();
-    mouseMoved(moved);
+    if (hoverEvent(*this, event, canvasRect(), moved)) mouseMoved(moved);
+    else if (event->buttons() != Qt::NoButton) ui::View::mouseMoveEvent(event);
 }
 
 void CurveView::drawCurve(QPainter& painter, int mode, double lineThickness) const {

@@ -12,7 +12,7 @@
 #include "platform/system/tick_count.h"
 #include "platform/ui/y_up.h"
 #include "window/companion_picker.h"
-#include "window/curve_drawing.h"
+#include "window/curve_view_support.h"
 #include "window/geometry/hsl_colour.h"
 #include "window/hsl_channel_images.h"
 #include "window/window_controller_access.h"
@@ -238,33 +238,20 @@ void HSLCurveView::mouseUp(const ui::MouseEvent& event) {
 void HSLCurveView::mouseMoved(const ui::MouseEvent& event) {
     const CGPoint p = getMouseCoordsNormalized(event);
     handleHovering_ = handleHitTest(p.x, p.y);
-    if (handleHovering_ >= 0) {
-        setCursor(Qt::PointingHandCursor);
-    } else {
-        const CGPoint c = curveHitTest(p.x, p.y);
-        if (c.x > -1.0 && c.y > -1.0) {
-            setCursor(Qt::CrossCursor);
-            curveHovering_ = true;
-        } else {
-            curveHovering_ = false;
-            setCursor(Qt::ArrowCursor);
-        }
-    }
+    showHoverCursor(
+        *this, handleHovering_,
+        [&] {
+            const CGPoint c = curveHitTest(p.x, p.y);
+            return c.x > -1.0 && c.y > -1.0;
+        },
+        curveHovering_);
     setNeedsDisplay();
 }
 
 void HSLCurveView::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() != Qt::NoButton) {
-        ui::View::mouseMoveEvent(event);
-        return;
-    }
-    const QPointF p = toQt(event->position());
-    if (!canvasRect().contains(p)) return;
     ui::MouseEvent moved;
-    moved.type = ui::mouseMoved;
-    moved.locationInView = p;
-    moved.modifiers = event->modifiers();
-    mouseMoved(moved);
+    if (hoverEvent(*this, event, canvasRect(), moved)) mouseMoved(moved);
+    else if (event->buttons() != Qt::NoButton) ui::View::mouseMoveEvent(event);
 }
 
 void HSLCurveView::flagsChanged(unsigned long modifierFlags) {

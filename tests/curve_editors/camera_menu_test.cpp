@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "camera_profiles/camera_list.h"
+#include "tests/curve_editors/sample_camera_list.h"
 #include "tests/support/temp_dir.h"
 #include "window/geometry/camera_menu.h"
 
@@ -8,29 +9,11 @@ namespace {
 
 using namespace camera_menu;
 
-// Two manufacturers; the second's name is not ASCII; two records share their three names.
-constexpr const char* kList = R"(<manufacturers>
- <manufacturer name="Sany"><models>
-  <model name="FX9" id="m1"><profiles>
-   <profile abbr="a" name="S-Log3" pack="p12" id="12" range="Full"></profile>
-   <profile abbr="b" name="Rec.709" pack="p13" id="13" range="Limited"></profile>
-  </profiles></model>
-  <model name="A7" id="m2"><profiles>
-   <profile abbr="c" name="S-Log3" pack="p20" id="20" range="Full"></profile>
-   <profile abbr="d" name="S-Log3" pack="p9" id="9" range="Full"></profile>
-  </profiles></model>
- </models></manufacturer>
- <manufacturer name="Caméra Größe"><models>
-  <model name="Módel ünd" id="m3"><profiles>
-   <profile abbr="e" name="Lög" pack="p30" id="30" range="Full"></profile>
-  </profiles></model>
- </models></manufacturer>
-</manufacturers>)";
 
 class CameraMenu : public testing::Test {
 protected:
     void SetUp() override {
-        hvtest::write_file(dir.file("list.xml"), kList);
+        hvtest::write_file(dir.file("list.xml"), curvetest::kSampleCameraList);
         ASSERT_EQ(ParseCameras(dir.file("list.xml").c_str(), &records, &map, &ids), 0);
         mapSize = map.size();
     }

@@ -7,6 +7,7 @@
 #include "app/global_data.h"
 #include "camera_profiles/camera_list.h"
 #include "tests/curve_views/curve_views_environment.h"
+#include "tests/curve_editors/sample_camera_list.h"
 #include "tests/support/temp_dir.h"
 #include "tests/window/qt_test_environment.h"
 #include "window/black_popup_button_cell.h"
@@ -18,30 +19,12 @@ namespace {
 
 using curvetest::events;
 
-// Two manufacturers, the second named in non-ASCII text; two records share their three names.
-constexpr const char* kList = R"(<manufacturers>
- <manufacturer name="Sany"><models>
-  <model name="FX9" id="m1"><profiles>
-   <profile abbr="a" name="S-Log3" pack="p12" id="12" range="Full"></profile>
-   <profile abbr="b" name="Rec.709" pack="p13" id="13" range="Limited"></profile>
-  </profiles></model>
-  <model name="A7" id="m2"><profiles>
-   <profile abbr="c" name="S-Log3" pack="p20" id="20" range="Full"></profile>
-   <profile abbr="d" name="S-Log3" pack="p9" id="9" range="Full"></profile>
-  </profiles></model>
- </models></manufacturer>
- <manufacturer name="Caméra Größe"><models>
-  <model name="Módel ünd" id="m3"><profiles>
-   <profile abbr="e" name="Lög" pack="p30" id="30" range="Full"></profile>
-  </profiles></model>
- </models></manufacturer>
-</manufacturers>)";
 
 class CameraSelection : public testing::Test {
 protected:
     void SetUp() override {
         GlobalData* record = curvetest::record();
-        hvtest::write_file(dir.file("list.xml"), kList);
+        hvtest::write_file(dir.file("list.xml"), curvetest::kSampleCameraList);
         record->cameraRecords = new CameraRecordList();
         record->cameraMap = new CameraIDMap();
         record->cameraIDs = new CameraIDList();
