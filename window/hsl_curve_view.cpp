@@ -48,7 +48,7 @@ HSLCurveView::HSLCurveView(QWidget* parent) : ui::View(parent) {
     // The nib's buttons: the channel image and the three channel buttons at the top left, the two
     // pickers with their labels at the top right.
     channelImgview = imageButton(this, QRectF(7, 262, 32, 32));
-    channelImgview->setEnabled(false);
+    channelImgview->setAttribute(Qt::WA_TransparentForMouseEvents);  // an image, not a control
     channelButtonHue = imageButton(this, QRectF(56, 266, 26, 26));
     channelButtonSat = imageButton(this, QRectF(88, 266, 26, 26));
     channelButtonLight = imageButton(this, QRectF(120, 266, 26, 26));
