@@ -60,14 +60,14 @@ std::vector<std::string> splitFields(const std::string& text) {
 }
 
 void appendNumber(std::string& out, double value, int decimals) {
-    char buffer[64];
+    char buffer[512];  // room for any finite double in fixed notation
     const auto result = decimals < 0 ? std::to_chars(buffer, buffer + sizeof buffer, value)
                                      : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     out.append(buffer, result.ptr);
 }
 
 void appendNumber(std::string& out, float value) {
-    char buffer[64];
+    char buffer[64];  // the shortest form of a float is far shorter
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr);
 }
