@@ -5,13 +5,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <algorithm>
 
-#include "platform/log/shr_log.h"
-#include "platform/system/tick_count.h"
 #include "platform/ui/y_up.h"
-#include "window/companion_picker.h"
+#include "window/color_pick_poll.h"
 #include "window/curve_view_support.h"
 #include "window/geometry/hsl_colour.h"
 #include "window/hsl_channel_images.h"
@@ -20,9 +17,6 @@
 namespace {
 
 constexpr const char* kUndoGroup = "HSLCurves";
-
-// Seconds since the machine started, on the plug-in's uptime clock (the pick files' clock).
-double systemUptime() { return static_cast<double>(GetTickCount()) / 1000.0; }
 
 QColor hueColour(double x) {
     const math::vector3<double> c = hsl_colour::hslToRgb(x - 0.1, 1.0, 0.5);
@@ -44,6 +38,22 @@ enum ChannelImage { hueLight, hueDark, satLight, satDark, lightLight, lightDark 
 
 HSLCurveView::HSLCurveView(QWidget* parent) : ui::View(parent) {
     setFocusPolicy(Qt::ClickFocus);
+    sourceColorTimer_ = new ColorPickPoll(
+        pick_file::Kind::source,
+        [this](const math::vector3<float>& colour) {
+            srcColor_ = colour;
+            srcColorPicked_ = true;
+            solveSource();
+        },
+        this);
+    targetColorTimer_ = new ColorPickPoll(
+        pick_file::Kind::target,
+        [this](const math::vector3<float>& colour) {
+            tgtColor_ = colour;
+            tgtColorPicked_ = true;
+            solveTarget();
+        },
+        this);
     resize(408, 300);
     // The nib's buttons: the channel image and the three channel buttons at the top left, the two
     // pickers with their labels at the top right.
@@ -310,14 +320,9 @@ void HSLCurveView::colorPickerClick(QObject* sender) {
 void HSLCurveView::sourcePickerClick() {
     srcColorPicked_ = false;
     tgtColorPicked_ = false;
-    sourceColorTimerStartTime_ = 0.0;
-    targetColorTimerStartTime_ = 0.0;
     pick_file::removePickFile(pick_file::Kind::source);
     pick_file::removePickFile(pick_file::Kind::target);
-    stopPoll(pick_file::Kind::source);
-    if (!startCompanionPicker(pick_file::Kind::source)) return;
-    sourceColorTimerStartTime_ = systemUptime();
-    startPoll(pick_file::Kind::source);
+    sourceColorTimer_->start();
     setNeedsDisplay();
 }
 
@@ -326,73 +331,26 @@ void HSLCurveView::targetPickerClick() {
     // A target file left from an earlier pick (stale, or never read) would end this poll at its
     // first tick; this pick's answer is the only one wanted.
     pick_file::removePickFile(pick_file::Kind::target);
-    stopPoll(pick_file::Kind::target);
-    if (!startCompanionPicker(pick_file::Kind::target)) return;
-    targetColorTimerStartTime_ = systemUptime();
-    startPoll(pick_file::Kind::target);
+    targetColorTimer_->start();
 }
 
-void HSLCurveView::startPoll(pick_file::Kind kind) {
-    QTimer*& timer = kind == pick_file::Kind::source ? sourceColorTimer_ : targetColorTimer_;
-    timer = new QTimer(this);
-    timer->setInterval(static_cast<int>(pick_file::kPollInterval * 1000.0));
-    QObject::connect(timer, &QTimer::timeout, this, [this, kind] { pollTick(kind); });
-    timer->start();
+bool HSLCurveView::sourcePolling() const { return sourceColorTimer_->running(); }
+bool HSLCurveView::targetPolling() const { return targetColorTimer_->running(); }
+
+bool HSLCurveView::getSourceColor(double now) {
+    if (!sourceColorTimer_->read(now, srcColor_)) return false;
+    srcColorPicked_ = true;
+    return true;
 }
 
-void HSLCurveView::stopPoll(pick_file::Kind kind) {
-    QTimer*& timer = kind == pick_file::Kind::source ? sourceColorTimer_ : targetColorTimer_;
-    if (timer == nullptr) return;
-    timer->stop();
-    timer->deleteLater();
-    timer = nullptr;
+bool HSLCurveView::getTargetColor(double now) {
+    if (!targetColorTimer_->read(now, tgtColor_)) return false;
+    tgtColorPicked_ = true;
+    return true;
 }
 
-bool HSLCurveView::sourcePolling() const { return sourceColorTimer_ != nullptr; }
-bool HSLCurveView::targetPolling() const { return targetColorTimer_ != nullptr; }
-
-bool HSLCurveView::readPick(pick_file::Kind kind, double now, math::vector3<float>& colour) {
-    const pick_file::ReadResult read = pick_file::readPickFile(pick_file::pickFilePath(kind), now);
-    switch (read.status) {
-    case pick_file::ReadStatus::picked:
-        colour = read.pick.colour;
-        if (kind == pick_file::Kind::source) srcColorPicked_ = true;
-        else tgtColorPicked_ = true;
-        return true;
-    case pick_file::ReadStatus::failed:
-        shrLog(kind == pick_file::Kind::source ? "Failed to read source color file: %s\n"
-                                               : "Failed to read target color file: %s\n",
-               read.message.c_str());
-        return false;
-    case pick_file::ReadStatus::stale:
-        stopPoll(kind);  // the stale file stays; the pick is over
-        return false;
-    case pick_file::ReadStatus::absent:
-    case pick_file::ReadStatus::malformed:
-        return false;
-    }
-    return false;
-}
-
-bool HSLCurveView::getSourceColor(double now) { return readPick(pick_file::Kind::source, now, srcColor_); }
-bool HSLCurveView::getTargetColor(double now) { return readPick(pick_file::Kind::target, now, tgtColor_); }
-
-void HSLCurveView::pollTick(pick_file::Kind kind) {
-    const bool source = kind == pick_file::Kind::source;
-    const double now = systemUptime();
-    const double start = source ? sourceColorTimerStartTime_ : targetColorTimerStartTime_;
-    if (now - start > pick_file::kPollTimeout) {
-        stopPoll(kind);
-        return;
-    }
-    if (!(source ? getSourceColor(now) : getTargetColor(now))) return;
-    stopPoll(kind);
-    if (source) solveSource();
-    else solveTarget();
-}
-
-void HSLCurveView::sourceColorPicked() { pollTick(pick_file::Kind::source); }
-void HSLCurveView::targetColorPicked() { pollTick(pick_file::Kind::target); }
+void HSLCurveView::sourceColorPicked() { sourceColorTimer_->tick(); }
+void HSLCurveView::targetColorPicked() { targetColorTimer_->tick(); }
 
 void HSLCurveView::solveSource() {
     const hsl_colour::SourcePin pin = hsl_colour::pinSourceColour(srcColor_, handles_);

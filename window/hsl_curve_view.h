@@ -8,8 +8,8 @@
 #include "window/geometry/curve_points.h"
 #include "window/geometry/pick_file.h"
 
+class ColorPickPoll;
 class QPushButton;
-class QTimer;
 
 // Told by the HSL curve view whenever a curve changed: the selected one, or the one of a mode.
 class HSLCurveListener {
@@ -115,10 +115,6 @@ private:
     void drawHandles(QPainter& painter) const;
     void drawColorPickerSwatches(QPainter& painter) const;
     void showChannelImages();
-    bool readPick(pick_file::Kind kind, double now, math::vector3<float>& colour);
-    void startPoll(pick_file::Kind kind);
-    void stopPoll(pick_file::Kind kind);
-    void pollTick(pick_file::Kind kind);
     void solveSource();
     void solveTarget();
     void notifyListener();
@@ -146,8 +142,6 @@ private:
     math::vector3<float> tgtColor_{0.0f, 0.0f, 0.0f};
     math::vector2<float> srcColorCtrlPoint_{0.0f, 0.0f};
     CGPoint targetLumaCntrPt_{0.0, 0.0};
-    QTimer* sourceColorTimer_ = nullptr;
-    QTimer* targetColorTimer_ = nullptr;
-    double sourceColorTimerStartTime_ = 0.0;
-    double targetColorTimerStartTime_ = 0.0;
+    ColorPickPoll* sourceColorTimer_ = nullptr;
+    ColorPickPoll* targetColorTimer_ = nullptr;
 };
