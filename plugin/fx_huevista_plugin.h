@@ -4,6 +4,8 @@
 // parameter change by pushing the new value to the control window and asking the next render
 // for a histogram, hands the host its state for a frame, renders the frame's tiles through the
 // kernel chain, and exports the grade as a ".cube" file when a size is chosen in "Export LUT".
+// It also meets the process's one control window: its "ShowWindow" button opens the window or
+// attaches it to this instance, and the inspector view of parameter 1 attaches it a moment later.
 
 #include <atomic>
 #include <cstdint>
@@ -18,8 +20,11 @@
 class FxParameterRetrievalAPI_v6;
 class FxParameterSettingAPI_v5;
 class MTLTexture;
+class QTimer;
 
-class FxHuevistaPlugIn : public FxTileableEffect {
+class FxHuevistaPlugIn : public FxTileableEffect,
+                         public FxCustomParameterViewHost_v2,
+                         public std::enable_shared_from_this<FxHuevistaPlugIn> {
 public:
     // initWithAPIManager: the plug-in of a new instance, or nullptr when the process has no
     // global record (start-up failed), so that no instance can be made.
@@ -37,6 +42,28 @@ public:
     const FxCustomParameterClass* classForCustomParameterID(std::uint32_t parameterID) override;
     // Pushes the parameter's new value to the control window and asks for a histogram.
     bool parameterChanged(std::uint32_t parameterID, CMTime time, FxError* error) override;
+
+    // ---- the control window ----
+    // The remote window's size and the inspector view's frame, in points.
+    static constexpr double kRemoteWindowWidth = 450;
+    static constexpr double kRemoteWindowHeight = 800;
+    static constexpr int kInspectorViewWidth = 380;
+    static constexpr int kInspectorViewHeight = 85;
+    // The delay from the inspector view's creation to the attachment, in milliseconds.
+    static constexpr int kPopupUpdateDelay = 250;
+
+    // The action of "ShowWindow" (any thread; returns at once). When the window is visible it is
+    // attached to this instance; otherwise the host is asked for a remote window, in which the
+    // window's view is installed before the window is attached to this instance. The decision and
+    // the view work run on the GUI thread, the only one that may touch widgets.
+    void showWindow();
+    // The inspector view of parameter 1 (main thread): the logo with the version label; its
+    // creation attaches the window to this instance kPopupUpdateDelay ms later. nullptr for other
+    // ids and when the process has no global record.
+    QWidget* createViewForParameterID(std::uint32_t parameterID) override;
+    // The timer's action: cancels the pending attachment timer and attaches the window to this
+    // instance (main thread).
+    void updatePopupGUI(QTimer* timer);
 
     // ---- plug-in state ----
     // The defaults of a record: no cameras, every tool off and neutral, no tile.
@@ -96,4 +123,6 @@ public:
 private:
     std::weak_ptr<PROAPIAccessing> _apiManager;
     std::atomic<bool> _histogramDataDirty{true};
+    // The pending one-shot timer of createViewForParameterID; only touched on the main thread.
+    QTimer* _popupUpdateTimer = nullptr;
 };

@@ -129,9 +129,14 @@ bool FxHuevistaPlugIn::addParametersWithError(FxError* error) {
                 failure = "Unable to add Logo UI";
                 break;
             case Creation::ShowWindow:
-                // The button's action belongs to the control window's hooks; until they are in
-                // place, pressing it does nothing.
-                created = creationAPI->addPushButtonWithName("ShowWindow", row.id, nullptr, row.flags);
+                // The action holds the instance weakly: a press that comes after the instance has
+                // gone does nothing.
+                created = creationAPI->addPushButtonWithName(
+                    "ShowWindow", row.id,
+                    [self = weak_from_this()] {
+                        if (const auto plugIn = self.lock()) plugIn->showWindow();
+                    },
+                    row.flags);
                 failure = "Unable to add show ui button parameter!";
                 break;
             case Creation::ExportMenu:
