@@ -1,28 +1,51 @@
 #pragma once
-#include "window/panel_owners.h"
+#include "plugin/grading_values.h"
+#include "window/color_balls_box.h"
 #include "window/panel_base.h"
+#include "window/panel_owners.h"
 
-// The three colour wheels, lift-gamma-gain and saturation.
-class ColorCorrectionPanel : public PanelBase {
+class GradientSliderCell;
+class HoverButton;
+class QLineEdit;
+
+// The colour correction panel: the three colour wheels with lift, gamma and gain, and the
+// saturation pair with its reset. It reports the box's edits and the saturation to its owner and
+// takes the host's values through its setters, which report nothing.
+class ColorCorrectionPanel : public PanelBase, public ColorBallOwner {
 public:
-    using PanelBase::PanelBase;
+    explicit ColorCorrectionPanel(QWidget* parent = nullptr);
+
+    // Outlets (made with the panel, as the window's nib lays it out).
+    GradientSliderCell* saturationSlider = nullptr;
+    QLineEdit* saturationText = nullptr;
+    ColorBallsBox* colorBalls = nullptr;
+    HoverButton* resetSaturationButton = nullptr;
+    HoverButton* resetWheelsButton = nullptr;
 
     ColorCorrectionOwner* owner() const { return owner_; }
     void setOwner(ColorCorrectionOwner* owner) { owner_ = owner; }
 
-    // The values the panel shows (its views come with the panel's own code).
     double saturation() const { return saturation_; }
-    void setSaturation(double value) { saturation_ = value; }
-    ColorBallInfo ballInfo() const { return ballInfo_; }
-    void setBallInfo(ColorBallInfo info) { ballInfo_ = info; }
-    LGGInfo lggInfo() const { return lggInfo_; }
-    void setLggInfo(LGGInfo info) { lggInfo_ = info; }
+    void setSaturation(double value);
+    ColorBallInfo ballInfo() const;
+    void setBallInfo(ColorBallInfo info);
+    LGGInfo lggInfo() const;
+    void setLggInfo(LGGInfo info);
 
-private:
-    double saturation_ = 100.0;
-    ColorBallInfo ballInfo_{};
-    LGGInfo lggInfo_{0.5, 0.5, 0.5};
+    // As the box's owner: forwarded to the panel's owner.
+    void ColorBallsChanged(ColorBallInfo* info) override;
+    void LGGChanged(LGGInfo* info) override;
+
+    // Actions.
+    void sliderPairChanged(QObject* sender);
+    void resetClicked(QObject* sender);
+
+    void awakeFromNib() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     ColorCorrectionOwner* owner_ = nullptr;
+    double saturation_ = 100.0;
 };

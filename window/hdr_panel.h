@@ -1,22 +1,29 @@
 #pragma once
-#include "window/panel_owners.h"
 #include "platform/ui/view.h"
+#include "window/panel_owners.h"
 
-// The project colour space.
+class BlackPopupButtonCell;
+
+// The project colour space: a popup of "Rec.709", "Rec.2020", "Rec.2100 HLG" and "Rec.2100 PQ",
+// whose items stand for the values 0, 3, 1 and 2.
 class HDRPanel : public ui::View {
 public:
-    using ui::View::View;
+    explicit HDRPanel(QWidget* parent = nullptr);
+
+    BlackPopupButtonCell* projectColorSpaceSelection = nullptr;
 
     HDRPanelOwner* owner() const { return owner_; }
     void setOwner(HDRPanelOwner* owner) { owner_ = owner; }
 
-    // The values the panel shows (its views come with the panel's own code).
     int projectColorSpaceIdx() const { return projectColorSpaceIdx_; }
-    void setProjectColorSpaceIdx(int value) { projectColorSpaceIdx_ = value; }
+    // From the host: selects the value's item, reports nothing.
+    void setProjectColorSpaceIdx(int value);
+    // Action of the popup.
+    void projectColorSpaceIndexChanged();
 
-private:
-    int projectColorSpaceIdx_ = 0;
+    void awakeFromNib() override;
 
 private:
     HDRPanelOwner* owner_ = nullptr;
+    int projectColorSpaceIdx_ = 0;
 };

@@ -1,30 +1,42 @@
 #pragma once
-#include "window/panel_owners.h"
+#include "plugin/grading_values.h"
+#include "window/levels_slider_view.h"
 #include "window/panel_base.h"
+#include "window/panel_owners.h"
 
-// The levels handles over the output histogram.
-class LevelsPanel : public PanelBase {
+class HistogramView;
+class HoverButton;
+
+// The levels panel: the black, mid and white handles over the histogram of the last frame, and a
+// reset button. The render path hands each frame's histogram over through setHistogramData.
+class LevelsPanel : public PanelBase, public LevelsListener {
 public:
-    using PanelBase::PanelBase;
+    explicit LevelsPanel(QWidget* parent = nullptr);
+
+    // Outlets (made with the panel, as the window's nib lays it out).
+    LevelsSliderView* levelSliderView = nullptr;
+    HistogramView* histogramView = nullptr;
+    HoverButton* resetButton = nullptr;
 
     LevelsOwner* owner() const { return owner_; }
     void setOwner(LevelsOwner* owner) { owner_ = owner; }
 
-    // The values the panel shows (its views come with the panel's own code).
-    LevelsInfo getLevels() const { return levels_; }
-    void setLevels(LevelsInfo levels) { levels_ = levels; }
-    // Copies the three 256-bin counts.
-    void setHistogramData(HistogramBuckets buckets)
-    {
-        for (int c = 0; c < 3; ++c)
-            for (int i = 0; i < kHistogramBinCount; ++i)
-                histogram_[c][i] = buckets != nullptr && buckets[c] != nullptr ? buckets[c][i] : 0;
-    }
-    std::uint32_t histogramCount(int channel, int bin) const { return histogram_[channel][bin]; }
+    // Values from the host: no report.
+    void setLevels(LevelsInfo levels);
+    LevelsInfo getLevels() const;
 
-private:
-    LevelsInfo levels_{0.0, 0.5, 1.0};
-    std::uint32_t histogram_[3][kHistogramBinCount]{};
+    // From the slider view.
+    void LevelsChanged(LevelsSliderView* sender) override;
+    void LevelsChanged(LevelsInfo levels, int pos) override;
+
+    // Render thread, with the histogram mutex held: copies the three arrays of counts and asks
+    // the main thread to redraw, without waiting.
+    void setHistogramData(HistogramBuckets buckets);
+    // Main thread: redisplays the histogram; on another thread it does nothing.
+    void redrawHistogram();
+
+    void resetClicked(QObject* sender);
+    void awakeFromNib() override;
 
 private:
     LevelsOwner* owner_ = nullptr;
