@@ -174,8 +174,8 @@ CameraSettingsPanel::CameraSettingsPanel(QWidget* parent) : PanelBase(parent)
         QObject::connect(text, &QLineEdit::editingFinished, this, [this, text] { sliderPairChanged(text); });
     }
     QObject::connect(resetExposure, &QPushButton::clicked, this, [this] { resetExposureClicked(); });
-    QObject::connect(resetTemp, &QPushButton::clicked, this, [this] { resetTemperature(); });
-    QObject::connect(resetTint, &QPushButton::clicked, this, [this] { resetTint(); });
+    QObject::connect(resetTemp, &QPushButton::clicked, this, [this] { resetTemperatureClicked(); });
+    QObject::connect(resetTint, &QPushButton::clicked, this, [this] { resetTintClicked(); });
     QObject::connect(outputTxEnable, &QCheckBox::clicked, this, [this] { outputTxChanged(); });
     for (QCheckBox* box : {fcExposureEnable, fcWhiteBalanceEnable})
         QObject::connect(box, &QCheckBox::clicked, this, [this, box] { falseColorTypeChanged(box); });
@@ -325,14 +325,14 @@ void CameraSettingsPanel::resetExposureClicked()
         owner_->exposureChanged(0.0);
 }
 
-void CameraSettingsPanel::resetTemperature()
+void CameraSettingsPanel::resetTemperatureClicked()
 {
     setTemperature(0.0);
     if (owner_ != nullptr)
         owner_->temperatureChanged(0.0);
 }
 
-void CameraSettingsPanel::resetTint()
+void CameraSettingsPanel::resetTintClicked()
 {
     setTint(0.0);
     if (owner_ != nullptr)

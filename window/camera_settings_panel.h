@@ -62,8 +62,8 @@ public:
     // Actions.
     void sliderPairChanged(QObject* sender);
     void resetExposureClicked();
-    void resetTemperature();
-    void resetTint();
+    void resetTemperatureClicked();
+    void resetTintClicked();
     void outputTxChanged();
     void falseColorTypeChanged(QObject* sender);
     void falseColorIndexChanged(QObject* sender);

@@ -137,7 +137,7 @@ void ColorBallsBox::layoutForCurrentSize()
     wheelHandleRadius_ = layout.handle_radius;
     centerPoints_ = layout.centres;
     for (int i = 0; i < kWheelCount; ++i) {
-        rect labelFrame;
+        wheel_geometry::rect labelFrame;
         if (QLabel* l = label(i)) {
             const point origin = label_origin(centerPoints_[i], wheelRadius_, l->width());
             ui::setFrame(l, QRectF(origin.x, origin.y, l->width(), l->height()));
@@ -166,7 +166,7 @@ void ColorBallsBox::updateTrackingAreas()
     for (int i = 0; i < kWheelCount; ++i) {
         if (resetTracks_[i] != 0)
             removeTrackingArea(resetTracks_[i]);
-        const rect r = hover_area(centerPoints_[i], wheelRadius_);
+        const wheel_geometry::rect r = hover_area(centerPoints_[i], wheelRadius_);
         QVariantMap info;
         info.insert("target", QVariant::fromValue<QObject*>(label(i)));
         info.insert("wheel", i);

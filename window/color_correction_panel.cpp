@@ -59,6 +59,7 @@ ColorCorrectionPanel::ColorCorrectionPanel(QWidget* parent) : PanelBase(parent)
     saturationSlider = new GradientSliderCell(this);
     saturationSlider->setMinValue(0.0);
     saturationSlider->setMaxValue(200.0);
+    saturationSlider->setDoubleValue(kNeutralSaturation);
     ui::setFrame(saturationSlider, QRectF(96.0, 12.0, 240.0, 16.0));
     saturationText = makeField(this);
     ui::setFrame(saturationText, QRectF(344.0, 11.0, 50.0, 18.0));

@@ -10,13 +10,14 @@
 
 LevelsPanel::LevelsPanel(QWidget* parent) : PanelBase(parent)
 {
-    resize(438, 190);
+    // The histogram is tall enough for its highest column (174 points).
+    resize(438, kLevelsPanelHeight);
     histogramView = new HistogramView(this);
-    ui::setFrame(histogramView, QRectF(0.0, 30.0, 408.0, 160.0));
+    ui::setFrame(histogramView, QRectF(0.0, 30.0, 408.0, 190.0));
     levelSliderView = new LevelsSliderView(this);
     ui::setFrame(levelSliderView, QRectF(0.0, 14.0, 408.0, 14.0));
     resetButton = new HoverButton(this);
-    ui::setFrame(resetButton, QRectF(414.0, 166.0, 16.0, 24.0));
+    ui::setFrame(resetButton, QRectF(414.0, 196.0, 16.0, 24.0));
     QObject::connect(resetButton, &QPushButton::clicked, this, [this] { resetClicked(resetButton); });
 }
 

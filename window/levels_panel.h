@@ -5,6 +5,9 @@
 #include "window/panel_owners.h"
 
 class HistogramView;
+
+// The panel's height in the window.
+inline constexpr int kLevelsPanelHeight = 220;
 class HoverButton;
 
 // The levels panel: the black, mid and white handles over the histogram of the last frame, and a

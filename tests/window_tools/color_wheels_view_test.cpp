@@ -8,6 +8,7 @@
 #include "window/gradient_slider_cell.h"
 #include "window/hover_button.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -185,9 +186,9 @@ TEST_F(ColourWheels, AResetButtonIsOneClosedGroupAndTheMouseUpSendsNothing)
     EXPECT_EQ(events(), expected);
     release(reset);
     EXPECT_EQ(events(), expected);
-    EXPECT_EQ(owner.balls.m[0], 0.0);
-    EXPECT_EQ(owner.balls.s[0], 0.2);
-    EXPECT_NEAR(owner.balls.h[0], 0.7, 1e-12);
+    EXPECT_EQ(owner.balls.m[0], 0.0);  // the pressed wheel, mid-tones, back to the centre
+    EXPECT_NEAR(owner.balls.s[0], 0.7, 1e-12);
+    EXPECT_NEAR(owner.balls.h[0], 0.2, 1e-12);
 }
 
 TEST_F(ColourWheels, ADoubleClickSendsNothingOnItsSecondClick)
@@ -267,6 +268,7 @@ TEST_F(ColourWheels, PictureShowsTheWheelsTheirColoursKnobsAndArcs)
 {
     panel->setBallInfo(ColorBallInfo{{0, 0}, {1.0, kPi / 2}, {0, 0}});  // mid-tones knob straight up
     const QImage picture = testenv::grabbed(*box);
+    testenv::grabbed(*panel).save(QString(HUEVISTA_BINARY_DIR) + "/colour_correction_panel.png");
     const double r = box->wheelRadius();
     auto pixel = [&](point p) {
         const QPoint q = qt(p);

@@ -1,0 +1,91 @@
+// The colour wheels' hue agrees with the colour-wheel kernel: a knob dragged towards a colour of
+// the wheel's picture makes a grey image take on that colour.
+#include "platform/ui/nib_object.h"
+#include "tests/kernels/kernel_harness.h"
+#include "tests/window/qt_test_environment.h"
+#include "tests/window_tools/window_tools_environment.h"
+#include "window/color_correction_panel.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct WheelParams {
+    float shadowsHue, shadowsAmount, midsHue, midsAmount, highsHue, highsAmount;
+};
+
+struct LastBalls : ColorCorrectionOwner {
+    ColorBallInfo balls{};
+    void ballsChanged(ColorBallInfo* info) override { balls = *info; }
+};
+
+// Where on the mid-tones wheel (Qt coordinates of the box) the picture comes closest to a colour.
+QPoint closestPixel(const QImage& picture, QPoint centre, double radius, unsigned rgb)
+{
+    const int tr = int(rgb >> 16) & 0xFF, tg = int(rgb >> 8) & 0xFF, tb = int(rgb) & 0xFF;
+    QPoint best = centre;
+    long bestDistance = -1;
+    for (int y = int(centre.y() - 0.8 * radius); y <= int(centre.y() + 0.8 * radius); ++y)
+        for (int x = int(centre.x() - 0.8 * radius); x <= int(centre.x() + 0.8 * radius); ++x) {
+            const double dx = x - centre.x(), dy = y - centre.y();
+            if (dx * dx + dy * dy > 0.64 * radius * radius || dx * dx + dy * dy < 0.25 * radius * radius)
+                continue;
+            const QRgb p = picture.pixel(x, y);
+            const long d = long(qRed(p) - tr) * (qRed(p) - tr) + long(qGreen(p) - tg) * (qGreen(p) - tg) +
+                           long(qBlue(p) - tb) * (qBlue(p) - tb);
+            if (bestDistance < 0 || d < bestDistance) {
+                bestDistance = d;
+                best = QPoint(x, y);
+            }
+        }
+    return best;
+}
+
+TEST(WheelHue, AKnobDraggedTowardsAColourPushesTheImageTowardsIt)
+{
+    ASSERT_NE(wintest::record(), nullptr);
+    QWidget host;
+    host.resize(438, 330);
+    auto* panel = new ColorCorrectionPanel(&host);
+    panel->setGeometry(0, 0, 438, 330);
+    ui::awakeFromNib(&host);
+    LastBalls owner;
+    panel->setOwner(&owner);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    ColorBallsBox* box = panel->colorBalls;
+
+    const auto c = box->centerPoints()[1];
+    const QPoint centre(int(std::lround(c.x)), int(std::lround(box->height() - c.y)));
+    struct Target {
+        const char* name;
+        unsigned rgb;
+        int channel;  // the channel that must rise most
+    };
+    for (const Target& t : {Target{"red", 0xCC0000, 0}, Target{"green", 0x00CC00, 1}, Target{"blue", 0x0000CC, 2}}) {
+        SCOPED_TRACE(t.name);
+        panel->setBallInfo(ColorBallInfo{});
+        const QImage picture = testenv::grabbed(*box);
+        const QPoint towards = closestPixel(picture, centre, box->wheelRadius(), t.rgb);
+        QTest::mousePress(box, Qt::LeftButton, {}, centre);
+        QTest::mouseMove(box, towards);
+        QTest::mouseRelease(box, Qt::LeftButton, {}, towards);
+        ASSERT_GT(owner.balls.m[0], 0.3);
+
+        const kernel_test::Pixels grey{{0.5f, 0.5f, 0.5f, 1.0f}};
+        const WheelParams params{0, 0, float(owner.balls.m[1]), float(owner.balls.m[0]), 0, 0};
+        const kernel_test::Pixels out = kernel_test::apply("ApplyColorWheels", grey, {kernel_test::buffer(params)});
+        float rise[3];
+        for (int k = 0; k < 3; ++k)
+            rise[k] = out[0][k] - 0.5f;
+        for (int k = 0; k < 3; ++k)
+            if (k != t.channel)
+                EXPECT_GT(rise[t.channel], rise[k] + 0.01f) << "channel " << k;
+        EXPECT_GT(rise[t.channel], 0.0f);
+    }
+}
+
+}  // namespace
