@@ -81,9 +81,11 @@ TEST(WheelHue, AKnobDraggedTowardsAColourPushesTheImageTowardsIt)
         float rise[3];
         for (int k = 0; k < 3; ++k)
             rise[k] = out[0][k] - 0.5f;
-        for (int k = 0; k < 3; ++k)
-            if (k != t.channel)
+        for (int k = 0; k < 3; ++k) {
+            if (k != t.channel) {
                 EXPECT_GT(rise[t.channel], rise[k] + 0.01f) << "channel " << k;
+            }
+        }
         EXPECT_GT(rise[t.channel], 0.0f);
     }
 }
