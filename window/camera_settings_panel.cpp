@@ -4,6 +4,7 @@
 #include "camera_profiles/camera_pack.h"
 #include "gpu/data_manager.h"
 #include "platform/log/shr_log.h"
+#include "platform/system/tick_count.h"
 #include "platform/ui/event.h"
 #include "window/black_popup_button_cell.h"
 #include "window/companion_picker.h"
@@ -24,7 +25,6 @@
 #include <QTimer>
 #include <exception>
 #include <memory>
-#include <time.h>
 
 namespace {
 
@@ -404,9 +404,7 @@ void CameraSettingsPanel::falseColorIndexChanged(QObject* sender)
 
 double CameraSettingsPanel::systemUptime()
 {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    return static_cast<double>(GetTickCount()) / 1000.0;
 }
 
 bool CameraSettingsPanel::isPolling() const { return wbColorTimer_ != nullptr; }
