@@ -185,7 +185,15 @@ CameraSettingsPanel::CameraSettingsPanel(QWidget* parent) : PanelBase(parent)
     QObject::connect(wbColorPicker, &QPushButton::clicked, this, [this] { doColorPick(); });
 }
 
-CameraSettingsPanel::~CameraSettingsPanel() { stopPoll(); }
+CameraSettingsPanel::~CameraSettingsPanel()
+{
+    stopPoll();
+    // The controls go with the widget base, after this part: their last signals must not reach it.
+    for (const Pair& pair : pairs_) {
+        QObject::disconnect(pair.text, nullptr, this, nullptr);
+        pair.slider->setAction(nullptr);
+    }
+}
 
 void CameraSettingsPanel::awakeFromNib()
 {
@@ -508,6 +516,8 @@ void CameraSettingsPanel::solveWhiteBalance()
 
 void CameraSettingsPanel::paintEvent(QPaintEvent* event)
 {
+    // The sliders may wake after the panel and take their default scheme; the panel's win.
+    setSliderCells();
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing, true);

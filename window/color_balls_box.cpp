@@ -34,6 +34,11 @@ ColorBallsBox::ColorBallsBox(QWidget* parent) : ui::View(parent) {}
 
 ColorBallsBox::~ColorBallsBox()
 {
+    // The fields outlive this part of the box (children go with the widget base) and end their
+    // editing as they go: nothing of theirs may reach the box any more.
+    for (int i = 0; i < kWheelCount; ++i)
+        if (QLineEdit* field = textField(i))
+            QObject::disconnect(field, nullptr, this, nullptr);
     for (int id : resetTracks_)
         removeTrackingArea(id);
     if (observedWindow_ != nullptr)

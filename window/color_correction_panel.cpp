@@ -76,6 +76,15 @@ ColorCorrectionPanel::ColorCorrectionPanel(QWidget* parent) : PanelBase(parent)
     QObject::connect(resetWheelsButton, &QPushButton::clicked, this, [this] { resetClicked(resetWheelsButton); });
 }
 
+ColorCorrectionPanel::~ColorCorrectionPanel()
+{
+    // The controls go with the widget base, after this part: their last signals must not reach it.
+    QObject::disconnect(saturationText, nullptr, this, nullptr);
+    saturationSlider->setAction(nullptr);
+    if (colorBalls != nullptr)
+        colorBalls->setOwner(nullptr);
+}
+
 void ColorCorrectionPanel::awakeFromNib()
 {
     if (colorBalls != nullptr)

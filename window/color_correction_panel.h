@@ -14,6 +14,7 @@ class QLineEdit;
 class ColorCorrectionPanel : public PanelBase, public ColorBallOwner {
 public:
     explicit ColorCorrectionPanel(QWidget* parent = nullptr);
+    ~ColorCorrectionPanel() override;
 
     // Outlets (made with the panel, as the window's nib lays it out).
     GradientSliderCell* saturationSlider = nullptr;

@@ -98,11 +98,11 @@ protected:
         panel->sliderPairChanged(field);
     }
 
+    RecordingOwner owner;  // both outlive the panels
+    HDROwner hdrOwner;
     QWidget host;
     CameraSettingsPanel* panel = nullptr;
     HDRPanel* hdr = nullptr;
-    RecordingOwner owner;
-    HDROwner hdrOwner;
 };
 
 TEST_F(CameraSettings, ASliderDragIsOneGroupNamedForItsControl)

@@ -79,10 +79,10 @@ protected:
     void move(point p) { QTest::mouseMove(box, qt(p)); }
     void release(point p) { QTest::mouseRelease(box, Qt::LeftButton, {}, qt(p)); }
 
+    RecordingOwner owner;  // outlives the panel
     QWidget host;
     ColorCorrectionPanel* panel = nullptr;
     ColorBallsBox* box = nullptr;
-    RecordingOwner owner;
 };
 
 TEST_F(ColourWheels, LaysOutTheWheelsByTheFormula)

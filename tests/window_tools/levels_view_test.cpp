@@ -47,10 +47,10 @@ protected:
     double grab(double value) const { return levels_geometry::grab_x(value, slider->width()); }
     QPoint at(double x) const { return QPoint(int(std::lround(x)), 6); }
 
+    RecordingOwner owner;  // outlives the panel
     QWidget host;
     LevelsPanel* panel = nullptr;
     LevelsSliderView* slider = nullptr;
-    RecordingOwner owner;
 };
 
 TEST_F(Levels, ABlackDragIsOneGroupAndTheMidKeepsItsPlace)

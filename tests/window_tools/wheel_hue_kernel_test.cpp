@@ -47,12 +47,12 @@ QPoint closestPixel(const QImage& picture, QPoint centre, double radius, unsigne
 TEST(WheelHue, AKnobDraggedTowardsAColourPushesTheImageTowardsIt)
 {
     ASSERT_NE(wintest::record(), nullptr);
+    LastBalls owner;  // outlives the panel
     QWidget host;
     host.resize(438, 330);
     auto* panel = new ColorCorrectionPanel(&host);
     panel->setGeometry(0, 0, 438, 330);
     ui::awakeFromNib(&host);
-    LastBalls owner;
     panel->setOwner(&owner);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
