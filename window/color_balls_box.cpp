@@ -230,7 +230,7 @@ bool ColorBallsBox::eventFilter(QObject* watched, QEvent* event)
 
 void ColorBallsBox::mouseDown(const ui::MouseEvent& event)
 {
-    if (event.clickCount == 2)
+    if (event.type != ui::leftMouseDown || event.clickCount == 2)
         return;
     const point p{event.locationInView.x(), event.locationInView.y()};
     if (CheckResetButtons(p))
@@ -309,7 +309,7 @@ void ColorBallsBox::SetSlider(point p)
 
 void ColorBallsBox::mouseUp(const ui::MouseEvent& event)
 {
-    if (event.clickCount == 2)
+    if (event.type != ui::leftMouseUp || event.clickCount == 2)
         return;
     const bool resetPressed = resetPointPressed_[0] || resetPointPressed_[1] || resetPointPressed_[2];
     if (!resetPressed && selection_.lock >= 0) {

@@ -35,7 +35,7 @@ int LevelsSliderView::HandleHitTest(const QPointF& p) const
 
 void LevelsSliderView::mouseDown(const ui::MouseEvent& event)
 {
-    if (event.clickCount == 2)
+    if (event.type != ui::leftMouseDown || event.clickCount == 2)
         return;
     mouseAnchor_ = event.locationInView;
     selectionLock_ = HandleHitTest(event.locationInView);
@@ -57,7 +57,7 @@ void LevelsSliderView::mouseDragged(const ui::MouseEvent& event)
 
 void LevelsSliderView::mouseUp(const ui::MouseEvent& event)
 {
-    if (event.clickCount == 2)
+    if (event.type != ui::leftMouseUp || event.clickCount == 2)
         return;
     if (selectionLock_ != levels_geometry::none)
         endWindowUndoGroup(kUndoGroup);

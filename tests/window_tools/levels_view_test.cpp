@@ -102,6 +102,14 @@ TEST_F(Levels, MissesAndDoubleClicksOpenNothingFurther)
     EXPECT_EQ(owner.reports, 0);
 }
 
+TEST_F(Levels, TheRightButtonDragsNothing)
+{
+    QTest::mousePress(slider, Qt::RightButton, {}, at(grab(0.0)));
+    QTest::mouseRelease(slider, Qt::RightButton, {}, at(grab(0.0)));
+    EXPECT_TRUE(events().empty());
+    EXPECT_EQ(slider->selectionLock(), -1);
+}
+
 TEST_F(Levels, ResetReportsWithoutAGroup)
 {
     panel->setLevels({0.1, 0.4, 0.8});
