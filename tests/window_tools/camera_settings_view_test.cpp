@@ -269,7 +269,7 @@ protected:
         pack_files::write((folder / (pack + ".pack")).string(), contents);
     }
     // The linear value of a code value through the test packs' curve.
-    static float linear(float cv) { return pack_files::makeCurve(pack_files::Contents{}.cvToLin)(cv).y; }
+    static float linear(float cv) { return hvtest::CurveOf(pack_files::Contents{}.cvToLin)(cv).y; }
 
     void writePick(double age, float r, float g, float b)
     {

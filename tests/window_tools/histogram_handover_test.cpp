@@ -67,12 +67,12 @@ TEST(HistogramHandover, RenderThreadAndDrawingShareTheHistogramMutex)
         pthread_mutex_unlock(&record->histogramLock);
     };
     int torn = 0;
-    while (!done) {
+    do {
         (void)testenv::grabbed(*panel->histogramView);
         takePostedCalls();
         torn += checkWhole() ? 0 : 1;
         ++draws;
-    }
+    } while (!done);
     render.join();
     takePostedCalls();
     EXPECT_EQ(torn, 0);
