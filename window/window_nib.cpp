@@ -33,7 +33,7 @@ struct SectionLayout {
 constexpr SectionLayout sectionLayout[PopupView::sectionCount] = {
     {"CAMERA SELECTION", 120}, {"PROJECT COLOR SPACE", 56}, {"CAMERA ADVANCED", 96},
     {"CAMERA SETTINGS", 236},  {"HSL CURVES", 300},         {"COLOR CORRECTION", 330},
-    {"CURVES", 310},           {"LEVELS", 190},
+    {"CURVES", 310},           {"LEVELS", 220},
 };
 
 QPushButton* flatButton(QWidget* parent)

@@ -30,7 +30,7 @@ namespace {
 
 using Section = PopupView::Section;
 constexpr int kSections = PopupView::sectionCount;
-constexpr int kPanelHeights[kSections] = {120, 56, 96, 236, 300, 330, 310, 190};
+constexpr int kPanelHeights[kSections] = {120, 56, 96, 236, 300, 330, 310, 220};
 
 class WindowLayout : public ::testing::Test {
 protected:
@@ -89,7 +89,7 @@ TEST_F(WindowLayout, AtLoadSectionsTwoAndThreeAreClosedAndEverythingStacksFromTh
     EXPECT_EQ(view->camSettingsPanel()->geometry().y(), 284);
     EXPECT_EQ(headerY(PopupView::hsl), 520);
     EXPECT_EQ(view->levelsPanel()->geometry().bottom() + 1, view->height());
-    EXPECT_EQ(view->height(), 60 + 8 * 26 + 120 + 236 + 300 + 330 + 310 + 190);
+    EXPECT_EQ(view->height(), 60 + 8 * 26 + 120 + 236 + 300 + 330 + 310 + 220);
 }
 
 TEST_F(WindowLayout, TogglingASectionOpensItInPlaceAndWritesItsKey)
