@@ -30,6 +30,15 @@ TEST(HistogramHandover, RenderThreadAndDrawingShareTheHistogramMutex)
     panel->setGeometry(0, 0, 180, 90);
     panel->histogramView->setGeometry(0, 0, 180, 80);
 
+    // Frame 0, all zero, replaces the sample histogram before the render thread starts.
+    {
+        std::array<std::uint32_t, 256> zero{};
+        std::uint32_t* buckets[3] = {zero.data(), zero.data(), zero.data()};
+        pthread_mutex_lock(&record->histogramLock);
+        panel->setHistogramData(buckets);
+        pthread_mutex_unlock(&record->histogramLock);
+    }
+
     constexpr std::uint32_t frames = 300;
     std::atomic<bool> done{false};
     std::thread render([&] {
