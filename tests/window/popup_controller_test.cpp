@@ -12,6 +12,7 @@
 #include "window/color_correction_panel.h"
 #include "window/curve_panel.h"
 #include "window/hsl_curve_panel.h"
+#include "window/histogram_view.h"
 #include "window/levels_panel.h"
 #include "window/popup_controller.h"
 #include "window/popup_view.h"
@@ -344,8 +345,9 @@ TEST_F(ControllerTest, TheControllerOwnsEveryPanelAndForwardsTheHistogram)
     red[3] = 7, blue[255] = 9;
     std::uint32_t* buckets[3] = {red, green, blue};
     controller->setHistogramData(buckets);
-    EXPECT_EQ(view->levelsPanel()->histogramCount(0, 3), 7u);
-    EXPECT_EQ(view->levelsPanel()->histogramCount(2, 255), 9u);
+    const HistogramBuckets shown = view->levelsPanel()->histogramView->GetBucketList();
+    EXPECT_EQ(shown[0][3], 7u);
+    EXPECT_EQ(shown[2][255], 9u);
     controller->updateDownloadButton(true);
     ui::drainMainQueue();
     EXPECT_TRUE(view->camSelectorPanel()->downloadButtonVisible());
