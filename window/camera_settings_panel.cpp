@@ -4,10 +4,9 @@
 #include "camera_profiles/camera_pack.h"
 #include "gpu/data_manager.h"
 #include "platform/log/shr_log.h"
-#include "platform/system/tick_count.h"
 #include "platform/ui/event.h"
 #include "window/black_popup_button_cell.h"
-#include "window/companion_picker.h"
+#include "window/color_pick_poll.h"
 #include "window/geometry/camera_settings_tables.h"
 #include "window/geometry/pick_file.h"
 #include "window/geometry/white_balance_solve.h"
@@ -22,7 +21,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStringList>
-#include <QTimer>
 #include <exception>
 #include <memory>
 
@@ -31,8 +29,6 @@ namespace {
 using camera_settings_tables::kExposureFalseColor;
 using camera_settings_tables::kNoFalseColor;
 using camera_settings_tables::kWhiteBalanceFalseColor;
-
-constexpr int kPollIntervalMs = 100;
 
 QLabel* makeLabel(const char* text, QWidget* parent, const QRectF& frame)
 {
@@ -183,11 +179,16 @@ CameraSettingsPanel::CameraSettingsPanel(QWidget* parent) : PanelBase(parent)
         QObject::connect(popup, QOverload<int>::of(&QComboBox::activated), this,
                          [this, popup] { falseColorIndexChanged(popup); });
     QObject::connect(wbColorPicker, &QPushButton::clicked, this, [this] { doColorPick(); });
+    wbColorPoll_ = new ColorPickPoll(pick_file::Kind::source, [this](const math::vector3<float>& colour) {
+        wbColor_ = {colour.x, colour.y, colour.z};
+        shrLog("Color picked is %f, %f, %f\n", wbColor_[0], wbColor_[1], wbColor_[2]);
+        solveWhiteBalance();
+    }, this);
 }
 
 CameraSettingsPanel::~CameraSettingsPanel()
 {
-    stopPoll();
+    wbColorPoll_->stop();
     // The controls go with the widget base, after this part: their last signals must not reach it.
     for (const Pair& pair : pairs_) {
         QObject::disconnect(pair.text, nullptr, this, nullptr);
@@ -410,66 +411,28 @@ void CameraSettingsPanel::falseColorIndexChanged(QObject* sender)
 
 // --- the white-balance picker ---
 
-double CameraSettingsPanel::systemUptime()
-{
-    return static_cast<double>(GetTickCount()) / 1000.0;
-}
+double CameraSettingsPanel::systemUptime() { return ColorPickPoll::systemUptime(); }
 
-bool CameraSettingsPanel::isPolling() const { return wbColorTimer_ != nullptr; }
+bool CameraSettingsPanel::isPolling() const { return wbColorPoll_->running(); }
 
-void CameraSettingsPanel::stopPoll()
-{
-    if (wbColorTimer_ == nullptr)
-        return;
-    wbColorTimer_->stop();
-    wbColorTimer_->deleteLater();
-    wbColorTimer_ = nullptr;
-}
+double CameraSettingsPanel::wbColorTimerStartTime() const { return wbColorPoll_->startTime(); }
 
 void CameraSettingsPanel::doColorPick()
 {
-    stopPoll();
-    wbColorTimerStartTime_ = 0.0;
+    wbColorPoll_->stop();
     pick_file::removePickFile(pick_file::Kind::source);
-    if (!startCompanionPicker(pick_file::Kind::source))
-        return;
-    wbColorTimerStartTime_ = systemUptime();
-    wbColorTimer_ = new QTimer(this);
-    wbColorTimer_->setInterval(kPollIntervalMs);
-    QObject::connect(wbColorTimer_, &QTimer::timeout, this, [this] { wbColorPicked(); });
-    wbColorTimer_->start();
+    wbColorPoll_->start();
 }
 
-void CameraSettingsPanel::wbColorPicked()
-{
-    const double now = systemUptime();
-    if (now - wbColorTimerStartTime_ > pick_file::kPollTimeout) {
-        stopPoll();
-        return;
-    }
-    if (!getWBColor(now))
-        return;
-    stopPoll();
-    shrLog("Color picked is %f, %f, %f\n", wbColor_[0], wbColor_[1], wbColor_[2]);
-    solveWhiteBalance();
-}
+void CameraSettingsPanel::wbColorPicked() { wbColorPoll_->tick(); }
 
 bool CameraSettingsPanel::getWBColor(double now)
 {
-    const pick_file::ReadResult read = pick_file::readPickFile(pick_file::pickFilePath(pick_file::Kind::source), now);
-    switch (read.status) {
-    case pick_file::ReadStatus::picked:
-        wbColor_ = {read.pick.colour.x, read.pick.colour.y, read.pick.colour.z};
-        return true;
-    case pick_file::ReadStatus::failed:
-        shrLog("Failed to read source color file: %s\n", read.message.c_str());
+    math::vector3<float> colour{0.0f, 0.0f, 0.0f};
+    if (!wbColorPoll_->read(now, colour))
         return false;
-    case pick_file::ReadStatus::stale:
-        stopPoll();
-        return false;
-    default:
-        return false;
-    }
+    wbColor_ = {colour.x, colour.y, colour.z};
+    return true;
 }
 
 void CameraSettingsPanel::solveWhiteBalance()

@@ -5,13 +5,13 @@
 #include <array>
 
 class BlackPopupButtonCell;
+class ColorPickPoll;
 class GradientSliderCell;
 class HoverButton;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 
 // Exposure, temperature and tint with their resets, the output transform switch with its label,
 // the false-colour switches and popups, and the white-balance picker: a colour picked on screen
@@ -78,7 +78,7 @@ public:
     void solveWhiteBalance();
     const std::array<float, 3>& wbColor() const { return wbColor_; }
     bool isPolling() const;
-    double wbColorTimerStartTime() const { return wbColorTimerStartTime_; }
+    double wbColorTimerStartTime() const;
 
     void setSliderCells();
     void awakeFromNib() override;
@@ -97,7 +97,6 @@ private:
         const char* undoGroup;
     };
     const Pair* pairOf(QObject* sender) const;
-    void stopPoll();
     void report(const Pair& pair, double value);
 
     CameraSettingsOwner* owner_ = nullptr;
@@ -109,7 +108,6 @@ private:
     int falseColorType_ = 0;
     int falseColorIndex_ = 0;
     std::array<float, 3> wbColor_{0.0f, 0.0f, 0.0f};
-    QTimer* wbColorTimer_ = nullptr;
-    double wbColorTimerStartTime_ = 0.0;
+    ColorPickPoll* wbColorPoll_ = nullptr;  // the running pick's poll timer and start time
     std::array<Pair, 3> pairs_{};
 };
