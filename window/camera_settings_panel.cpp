@@ -3,6 +3,7 @@
 #include "app/global_data.h"
 #include "camera_profiles/camera_pack.h"
 #include "gpu/data_manager.h"
+#include "gpu/pthread_lock_guard.h"
 #include "platform/log/shr_log.h"
 #include "platform/ui/event.h"
 #include "window/black_popup_button_cell.h"
@@ -78,18 +79,6 @@ void fillPopup(QComboBox* popup, const char* items)
     popup->addItems(QString(items).split('|'));
 }
 
-// Holds a pthread mutex for its lifetime.
-class MutexScope {
-public:
-    explicit MutexScope(pthread_mutex_t& mutex) : mutex_(mutex) { pthread_mutex_lock(&mutex_); }
-    ~MutexScope() { pthread_mutex_unlock(&mutex_); }
-    MutexScope(const MutexScope&) = delete;
-    MutexScope& operator=(const MutexScope&) = delete;
-
-private:
-    pthread_mutex_t& mutex_;
-};
-
 // A pack checked out of the camera pack cache under the render lock, checked in again (under the
 // lock) when it goes.
 class CheckedOutPack {
@@ -107,7 +96,7 @@ public:
     {
         if (!checkedOut_)
             return;
-        MutexScope lock(record_->renderLock);
+        PthreadLockGuard lock(record_->renderLock);
         record_->dataManager->CameraPackCI(id_);
     }
     CheckedOutPack(const CheckedOutPack&) = delete;
@@ -448,7 +437,7 @@ void CameraSettingsPanel::solveWhiteBalance()
     std::unique_ptr<CheckedOutPack> sourcePack;
     std::unique_ptr<CheckedOutPack> targetPack;
     {
-        MutexScope lock(record->renderLock);
+        PthreadLockGuard lock(record->renderLock);
         sourcePack = std::make_unique<CheckedOutPack>(record, static_cast<unsigned>(src));
         if (isCamera(record, tgt))
             targetPack = std::make_unique<CheckedOutPack>(record, static_cast<unsigned>(tgt));

@@ -1,6 +1,7 @@
 #include "window/histogram_view.h"
 
 #include "app/global_data.h"
+#include "gpu/pthread_lock_guard.h"
 #include "platform/ui/ns_color.h"
 #include "window/geometry/histogram_geometry.h"
 #include "window/window_controller_access.h"
@@ -8,30 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
-
-namespace {
-
-// Holds the histogram mutex of the global record, when there is one, for its lifetime.
-class HistogramLockScope {
-public:
-    HistogramLockScope() : record_(windowGlobalRecord())
-    {
-        if (record_ != nullptr)
-            pthread_mutex_lock(&record_->histogramLock);
-    }
-    ~HistogramLockScope()
-    {
-        if (record_ != nullptr)
-            pthread_mutex_unlock(&record_->histogramLock);
-    }
-    HistogramLockScope(const HistogramLockScope&) = delete;
-    HistogramLockScope& operator=(const HistogramLockScope&) = delete;
-
-private:
-    GlobalData* record_;
-};
-
-}  // namespace
 
 HistogramView::HistogramView(QWidget* parent) : ui::View(parent)
 {
@@ -84,11 +61,22 @@ void HistogramView::drawRect(QPainter& painter)
     painter.translate(0.0, h);
     painter.scale(1.0, -1.0);
 
+    // The counts are read under the histogram mutex, the one under which a render hands them over.
+    if (GlobalData* record = windowGlobalRecord()) {
+        PthreadLockGuard lock(record->histogramLock);
+        drawCounts(painter, w);
+    } else {
+        drawCounts(painter, w);
+    }
+    painter.restore();
+}
+
+void HistogramView::drawCounts(QPainter& painter, double w)
+{
     static const QColor fills[3] = {QColor::fromRgbF(0.4f, 0.1f, 0.1f), QColor::fromRgbF(0.1f, 0.4f, 0.1f),
                                     QColor::fromRgbF(0.1f, 0.1f, 0.4f)};
     static const QColor full[3] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)};
     {
-        HistogramLockScope lock;
         for (int c = 0; c < 3; ++c) {
             const auto vertices = histogram_geometry::channel_polygon(buckets_[c], w);
             QPainterPath path;
@@ -109,5 +97,4 @@ void HistogramView::drawRect(QPainter& painter)
             }
         }
     }
-    painter.restore();
 }

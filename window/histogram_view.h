@@ -25,6 +25,7 @@ protected:
 
 private:
     void drawRect(QPainter& painter);
+    void drawCounts(QPainter& painter, double width);  // the caller holds the histogram mutex
 
     std::array<std::uint32_t*, 3> buckets_{};
     HistogramBuckets bucketList_ = nullptr;

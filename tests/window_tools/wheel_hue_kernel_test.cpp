@@ -3,6 +3,7 @@
 #include "platform/ui/nib_object.h"
 #include "tests/kernels/kernel_harness.h"
 #include "tests/window/qt_test_environment.h"
+#include "tests/window_tools/wheel_picture.h"
 #include "tests/window_tools/window_tools_environment.h"
 #include "window/color_correction_panel.h"
 
@@ -22,27 +23,6 @@ struct LastBalls : ColorCorrectionOwner {
     void ballsChanged(ColorBallInfo* info) override { balls = *info; }
 };
 
-// Where on the mid-tones wheel (Qt coordinates of the box) the picture comes closest to a colour.
-QPoint closestPixel(const QImage& picture, QPoint centre, double radius, unsigned rgb)
-{
-    const int tr = int(rgb >> 16) & 0xFF, tg = int(rgb >> 8) & 0xFF, tb = int(rgb) & 0xFF;
-    QPoint best = centre;
-    long bestDistance = -1;
-    for (int y = int(centre.y() - 0.8 * radius); y <= int(centre.y() + 0.8 * radius); ++y)
-        for (int x = int(centre.x() - 0.8 * radius); x <= int(centre.x() + 0.8 * radius); ++x) {
-            const double dx = x - centre.x(), dy = y - centre.y();
-            if (dx * dx + dy * dy > 0.64 * radius * radius || dx * dx + dy * dy < 0.25 * radius * radius)
-                continue;
-            const QRgb p = picture.pixel(x, y);
-            const long d = long(qRed(p) - tr) * (qRed(p) - tr) + long(qGreen(p) - tg) * (qGreen(p) - tg) +
-                           long(qBlue(p) - tb) * (qBlue(p) - tb);
-            if (bestDistance < 0 || d < bestDistance) {
-                bestDistance = d;
-                best = QPoint(x, y);
-            }
-        }
-    return best;
-}
 
 TEST(WheelHue, AKnobDraggedTowardsAColourPushesTheImageTowardsIt)
 {
@@ -69,7 +49,7 @@ TEST(WheelHue, AKnobDraggedTowardsAColourPushesTheImageTowardsIt)
         SCOPED_TRACE(t.name);
         panel->setBallInfo(ColorBallInfo{});
         const QImage picture = testenv::grabbed(*box);
-        const QPoint towards = closestPixel(picture, centre, box->wheelRadius(), t.rgb);
+        const QPoint towards = wintest::closestPixel(picture, centre, box->wheelRadius(), t.rgb);
         QTest::mousePress(box, Qt::LeftButton, {}, centre);
         QTest::mouseMove(box, towards);
         QTest::mouseRelease(box, Qt::LeftButton, {}, towards);
