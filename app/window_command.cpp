@@ -136,7 +136,6 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     auto* layout = new QHBoxLayout(&viewer);
     auto* frameLabel = new QLabel(&viewer);
     frameLabel->setAlignment(Qt::AlignCenter);
-    frameLabel->setMinimumSize(kViewerSize / 2, kViewerSize / 2);
     layout->addWidget(frameLabel, 1);
     auto* inspector = new QVBoxLayout();
     layout->addLayout(inspector);
@@ -161,8 +160,10 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
             return;
         }
         const QImage picture = ToQImage(rendered->toRGBAFloat(), rendered->width(), rendered->height());
-        frameLabel->setPixmap(QPixmap::fromImage(
-            picture.scaled(kViewerSize, kViewerSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        const QPixmap shown = QPixmap::fromImage(
+            picture.scaled(kViewerSize, kViewerSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        frameLabel->setMinimumSize(shown.size());
+        frameLabel->setPixmap(shown);
         status->setText(QString());
     };
     QObject::connect(showWindow, &QPushButton::clicked, &viewer, [&] {
