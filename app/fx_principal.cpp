@@ -1,11 +1,13 @@
 #include "app/fx_principal.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/gd_huevista.h"
 #include "app/host_commands.h"
 #include "app/huevista_startup.h"
 
@@ -15,6 +17,9 @@ void FxPrincipal::startServicePrincipal(int argc, char** argv) {
     const int status = RunHostCommandLine(words, std::cout, std::cerr);
     std::cout.flush();
     std::cerr.flush();
+    // The log rotation of this run's start runs on a detached thread; it must not outlive the
+    // process's static objects, which exit destroys.
+    GDHuevista::waitForLogRotations(std::chrono::seconds(30));
     // The global record is torn down by its exit handler.
     std::exit(status);
 }

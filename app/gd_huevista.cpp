@@ -1,5 +1,6 @@
 #include "app/gd_huevista.h"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <exception>
 #include <system_error>
@@ -56,12 +57,48 @@ void GDHuevista::setLifecycle(Startup startup, Teardown teardown) {
     lifecycle().teardown = std::move(teardown);
 }
 
+namespace {
+
+// The rotations still running. Made once and never destroyed: a detached rotation may finish
+// while the process exits.
+struct RotationsRunning {
+    std::mutex mutex;
+    std::condition_variable done;
+    int count = 0;
+};
+
+RotationsRunning& rotationsRunning() {
+    static RotationsRunning* running = new RotationsRunning();
+    return *running;
+}
+
+}  // namespace
+
 void GDHuevista::rotate_logs(const std::string& logFolder, const std::string& excluding) {
+    RotationsRunning& running = rotationsRunning();
+    {
+        std::lock_guard lock(running.mutex);
+        ++running.count;
+    }
     try {
-        std::thread(RotateLogsThreadMain, logFolder, excluding).detach();
+        std::thread([logFolder, excluding] {
+            RotateLogsThreadMain(logFolder, excluding);
+            RotationsRunning& r = rotationsRunning();
+            std::lock_guard lock(r.mutex);
+            --r.count;
+            r.done.notify_all();
+        }).detach();
     } catch (const std::system_error& e) {
+        std::lock_guard lock(running.mutex);
+        --running.count;
         throw std::system_error(e.code(), "thread constructor failed");
     }
+}
+
+bool GDHuevista::waitForLogRotations(std::chrono::milliseconds timeout) {
+    RotationsRunning& running = rotationsRunning();
+    std::unique_lock lock(running.mutex);
+    return running.done.wait_for(lock, timeout, [&] { return running.count == 0; });
 }
 
 void GDHuevista::destroyInstance() { processCreation().destroyInstance(); }

@@ -3,6 +3,7 @@
 // a failed start-up is final for the process: every later call returns nullptr.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,10 @@ public:
     // of both texts, and returns at once; `excluding` is this run's log, never touched. Throws
     // std::system_error ("thread constructor failed") when the thread cannot be started.
     void rotate_logs(const std::string& logFolder, const std::string& excluding);
+    // Waits until every rotation started by rotate_logs has finished, at most `timeout`; whether
+    // they have. A program that ends soon after its start calls it before exit, so no rotation
+    // runs while the process's static objects are destroyed.
+    static bool waitForLogRotations(std::chrono::milliseconds timeout);
 
     // The start-up of the process's record (library hv_app_startup): names this run's log, starts
     // the log rotation, writes the data folder paths, finds the newest camera list, loads the

@@ -36,6 +36,7 @@ protected:
         made = sampledata::make_data_folder({sample->path().string(), ""});
     }
     static void TearDownTestSuite() {
+        GDHuevista::waitForLogRotations(std::chrono::seconds(30));
         delete sample;
         sample = nullptr;
     }
@@ -48,6 +49,7 @@ protected:
         setenv("XDG_DATA_HOME", home.path().c_str(), 1);
     }
     void TearDown() override {
+        GDHuevista::waitForLogRotations(std::chrono::seconds(30));  // before the folders go
         shrResetLogForTesting();
         RegisterPopupControllerFactory({}, {});
         unsetenv("HUEVISTA_SUPPORT_DIR");
