@@ -114,17 +114,19 @@ std::string write_window_images(const std::string& root) {
     return {};
 }
 
-std::string install_utility_tool(const std::string& root, const std::string& tool) {
-    if (tool.empty()) return {};
-    const fs::path target = fs::path(root) / "HVUtilities.app/Contents/MacOS/HVUtilities";
+// Copies a built program into the data folder under a temporary name, then renames it into place.
+std::string install_program(const std::string& root, const std::string& relative_target,
+                            const std::string& program, const char* what) {
+    if (program.empty()) return {};
+    const fs::path target = fs::path(root) / relative_target;
     const fs::path partial = target.string() + ".partial";
     std::error_code ec;
-    fs::copy_file(tool, partial, fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(program, partial, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::permissions(partial, fs::perms(0755), ec);
     if (!ec) fs::rename(partial, target, ec);
     if (ec) {
         fs::remove(partial, ec);
-        return "cannot install the utility tool from " + tool + ": " + ec.message();
+        return std::string("cannot install the ") + what + " from " + program + ": " + ec.message();
     }
     return {};
 }
@@ -141,7 +143,11 @@ std::string make_data_folder(const DataFolderOptions& options) {
              [&] { return write_packs(root); },
              [&] { return write_view_luts(root); },
              [&] { return write_window_images(root); },
-             [&] { return install_utility_tool(root, options.utility_tool); },
+             [&] {
+                 return install_program(root, "HVUtilities.app/Contents/MacOS/HVUtilities", options.utility_tool,
+                                        "utility tool");
+             },
+             [&] { return install_program(root, "Huevista.app", options.companion_picker, "colour picker"); },
              [&] { return write_chart_exr(root + "/Samples/" + chart_file_name(), chart_profile()); },
          }) {
         if (auto error = step(); !error.empty()) return error;

@@ -8,6 +8,7 @@
 //   <out>/Huevista/HVProfiles/<pack>/<pack>.pack           installed camera packs
 //   <out>/Huevista/PackSource/<pack>/<pack>.pack           every pack, for the utility tool
 //   <out>/Huevista/HVUtilities.app/Contents/MacOS/HVUtilities   the utility tool
+//   <out>/Huevista/Huevista.app                            the companion colour picker (run directly)
 //   <out>/Huevista/Samples/TestChart_<profile>.exr         the test chart in a camera's log curve
 //
 // <out> is the system support folder: the effect finds the data with HUEVISTA_SUPPORT_DIR=<out>.
@@ -19,6 +20,7 @@ namespace sampledata {
 struct DataFolderOptions {
     std::string support_folder;  // <out>
     std::string utility_tool;    // the built utility tool to install; empty: none
+    std::string companion_picker;  // the built companion colour picker to install; empty: none
 };
 
 // Returns an empty string when everything was written and read back, else the first error.

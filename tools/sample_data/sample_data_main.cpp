@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
 #ifdef HV_UTILITIES_BUILD_PATH
     options.utility_tool = HV_UTILITIES_BUILD_PATH;
 #endif
+#ifdef HV_COMPANION_PICKER_BUILD_PATH
+    options.companion_picker = HV_COMPANION_PICKER_BUILD_PATH;
+#endif
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--out" && i + 1 < argc) {
