@@ -15,6 +15,7 @@
 #include "app/command_options.h"
 #include "app/image_files.h"
 #include "tests/app/huevista_process.h"
+#include "tests/app/sample_data_suite.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_data/data_folder.h"
 
@@ -22,36 +23,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CommandLine : public ::testing::Test {
+class CommandLine : public hvtest::SampleDataSuite {
 protected:
-    static void SetUpTestSuite() {
-        sample = new hvtest::TempDir();
-        made = sampledata::make_data_folder({sample->path().string(), ""});
-    }
-    static void TearDownTestSuite() {
-        delete sample;
-        sample = nullptr;
-    }
-    void SetUp() override { ASSERT_EQ(made, ""); }
-
     // Runs huevista on the sample data folder, with logs and the Desktop in this test's folders.
     hvtest::ProcessResult huevista(const std::vector<std::string>& arguments,
                                    std::map<std::string, std::string> settings = {}) const {
-        settings.emplace("HUEVISTA_SUPPORT_DIR", sample->path().string());
-        settings.emplace("XDG_DATA_HOME", work.file("home"));
+        settings = suiteSettings(std::move(settings));
         settings.emplace("XDG_DESKTOP_DIR", desktop());
         return hvtest::RunCapturing(HUEVISTA_PATH, arguments, settings);
     }
-    std::string chart() const { return (sample->path() / "Huevista" / "Samples" / "TestChart_SL3C.exr").string(); }
     std::string desktop() const { return work.file("Desktop"); }
-
-    static hvtest::TempDir* sample;
-    static std::string made;
-    hvtest::TempDir work;
 };
-
-hvtest::TempDir* CommandLine::sample = nullptr;
-std::string CommandLine::made;
 
 // A float EXR of a small ramp with alpha, for exact comparisons.
 std::string WriteRamp(const std::string& path) {

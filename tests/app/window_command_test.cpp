@@ -7,33 +7,22 @@
 #include <filesystem>
 
 #include "tests/app/huevista_process.h"
+#include "tests/app/sample_data_suite.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_data/data_folder.h"
 
 namespace {
 
-class WindowCommand : public ::testing::Test {
+class WindowCommand : public hvtest::SampleDataSuite {
 protected:
-    static void SetUpTestSuite() {
-        sample = new hvtest::TempDir();
-        made = sampledata::make_data_folder({sample->path().string(), ""});
-    }
-    static void TearDownTestSuite() {
-        delete sample;
-        sample = nullptr;
-    }
-    void SetUp() override { ASSERT_EQ(made, ""); }
-
     hvtest::ProcessResult run(const std::string& program, std::vector<std::string> arguments,
                               std::map<std::string, std::string> settings) const {
-        settings.emplace("HUEVISTA_SUPPORT_DIR", sample->path().string());
-        settings.emplace("XDG_DATA_HOME", work.file("home"));
+        settings = suiteSettings(std::move(settings));
         // The toolkit's font and display libraries keep caches to the end of the process; in a
         // sanitizer build the program's leak check would count them.
         settings.emplace("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
         return hvtest::RunCapturing(program, arguments, settings);
     }
-    std::string chart() const { return (sample->path() / "Huevista" / "Samples" / "TestChart_SL3C.exr").string(); }
 
     // Both windows side by side: the control window of 450 x 800 on the right with its dark ground.
     static void expectBothWindows(const std::string& path) {
@@ -45,14 +34,7 @@ protected:
         EXPECT_LT(qGray(picture.pixel(left + 200, 20)), 60);  // the control window's title panel
         EXPECT_GT(qGray(picture.pixel(2, 2)), 100);           // the viewer's light window ground
     }
-
-    static hvtest::TempDir* sample;
-    static std::string made;
-    hvtest::TempDir work;
 };
-
-hvtest::TempDir* WindowCommand::sample = nullptr;
-std::string WindowCommand::made;
 
 TEST_F(WindowCommand, OpensBothWindowsOffscreenAndQuits) {
     const std::string picture = std::string(HUEVISTA_BINARY_DIR) + "/huevista_window.png";
