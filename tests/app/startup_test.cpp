@@ -33,7 +33,7 @@ class Startup : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         sample = new hvtest::TempDir();
-        made = sampledata::make_data_folder({sample->path().string(), ""});
+        made = sampledata::make_data_folder({sample->path().string(), "", ""});
     }
     static void TearDownTestSuite() {
         GDHuevista::waitForLogRotations(std::chrono::seconds(30));

@@ -56,7 +56,7 @@ class SampleData : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = new hvtest::TempDir();
-        made = sampledata::make_data_folder({folder->path().string(), HVUTILITIES_PATH});
+        made = sampledata::make_data_folder({folder->path().string(), HVUTILITIES_PATH, ""});
     }
     static void TearDownTestSuite() {
         delete folder;
