@@ -1,6 +1,7 @@
 // The per-channel curve kernels: the camera curves (k12, piecewise linear) and the master and
 // RGB curves (k16, k17, constrained cubic). Each evaluates the system's own spline prepared once
-// per dispatch, so the results equal the CPU's bit for bit.
+// per dispatch, a run of pixels at a time through its batch methods, so the results equal the
+// CPU's bit for bit.
 
 #include "kernels/curve_spline.h"
 #include "kernels/kernel_support.h"
@@ -14,10 +15,7 @@ struct TransferFunctionKernel : PointwiseKernel<TransferFunctionKernel> {
     math::linear_spline_evaluator curve;
     explicit TransferFunctionKernel(const hv_dispatch& d)
         : PointwiseKernel(d), curve(camera_curve(points(d, 1, block<CurveParams>(d, 0).count))) {}
-    void apply(float* p, uint32_t n) const {
-        for (uint32_t i = 0; i < n; ++i)
-            for (int c = 0; c < 3; ++c) p[4 * i + c] = curve(p[4 * i + c]).y;
-    }
+    void apply(float* p, uint32_t n) const { curve.evaluate_rgb(p, n); }
 };
 
 // k16: buffer 0 CurveParams {count}, buffer 1 the points; the master curve on every channel.
@@ -25,10 +23,7 @@ struct YRGBCurveKernel : PointwiseKernel<YRGBCurveKernel> {
     math::constrained_cubic_evaluator curve;
     explicit YRGBCurveKernel(const hv_dispatch& d)
         : PointwiseKernel(d), curve(tool_curve(points(d, 1, block<CurveParams>(d, 0).count))) {}
-    void apply(float* p, uint32_t n) const {
-        for (uint32_t i = 0; i < n; ++i)
-            for (int c = 0; c < 3; ++c) p[4 * i + c] = static_cast<float>(curve(p[4 * i + c]).y);
-    }
+    void apply(float* p, uint32_t n) const { curve.evaluate_rgb(p, n); }
 };
 
 // k17: buffer 0 CurveCountParams, buffers 1, 2, 3 the red, green and blue curves.
@@ -41,8 +36,7 @@ struct RGBCurvesKernel : PointwiseKernel<RGBCurvesKernel> {
         curves[2] = tool_curve(points(d, 3, counts.third));
     }
     void apply(float* p, uint32_t n) const {
-        for (uint32_t i = 0; i < n; ++i)
-            for (int c = 0; c < 3; ++c) p[4 * i + c] = static_cast<float>(curves[c](p[4 * i + c]).y);
+        math::constrained_cubic_evaluator::evaluate_rgb(curves[0], curves[1], curves[2], p, n);
     }
 };
 

@@ -1,5 +1,13 @@
 #include "maths/constrained_cubic_spline.h"
 
+#include <algorithm>
+
+#include "maths/rgba_quads.h"
+
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
+
 namespace math {
 
 std::size_t constrained_cubic_spline<double>::find_interval(double x) const {
@@ -96,6 +104,111 @@ constrained_cubic_evaluator::constrained_cubic_evaluator(const constrained_cubic
     last_y_ = p[n - 1].y;
     coefficients_.reserve(n - 1);
     for (std::size_t i = 1; i < n; ++i) coefficients_.push_back(spline.interval_coefficients(i));
+
+    const auto finite = [](double v) { return std::isfinite(v); };
+    if (!ascending_ || n < 2 || !std::all_of(xs_single_.begin(), xs_single_.end(), finite)) return;
+    const std::vector<double> breaks(xs_single_.begin(), xs_single_.end());
+    index_ = segment_index(breaks.data(), n);
+    vector_ready_ = index_.ready() && std::all_of(coefficients_.begin(), coefficients_.end(), [&](const cubic_coefficients& k) {
+                        return finite(k.a) && finite(k.b) && finite(k.c) && finite(k.d);
+                    });
+}
+
+// The batch methods' view of an evaluator that is vector_ready_: the operations of operator(), in
+// the same order, for an input whose interval the index finds at once (the input widened and
+// mapped in double, the chain of fused multiply-adds, the first y at or below the first x and the
+// last y at or above the last x), rounded to single precision. Inputs in a crowded bucket take
+// operator().
+struct cubic_vector_path {
+    const constrained_cubic_evaluator& e;
+    segment_index::lookup find = e.index_.view();
+    const cubic_coefficients* k = e.coefficients_.data();
+    double first_x = e.xs_.front();
+    double last_x = e.xs_.back();
+    double first_y = e.first_y_;
+    double last_y = e.last_y_;
+    double range_a = e.range_a_;
+    double range_width = e.range_b_ - e.range_a_;
+    bool normalized = e.normalized_input_;
+
+    float operator()(float x_in) const noexcept {
+        double x = x_in;
+        if (normalized) x = range_width * x + range_a;
+        const std::size_t r = find.quick(x);
+        if (r == 0) [[unlikely]]
+            return static_cast<float>(e(x_in).y);
+        double y = k[r - 1](x);
+        y = x >= last_x ? last_y : y;
+        return static_cast<float>(x <= first_x ? first_y : y);
+    }
+
+#ifdef __AVX2__
+    __m128 operator()(const __m128 x_in) const noexcept {
+        __m256d x = _mm256_cvtps_pd(x_in);
+        if (normalized) x = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(range_width), x), _mm256_set1_pd(range_a));
+        const __m256i r = find.quick4(x);
+        const __m256i crowded = _mm256_cmpeq_epi64(r, _mm256_setzero_si256());
+        const __m256i safe_r = _mm256_sub_epi64(r, crowded);  // crowded lanes read interval 1
+        // Offset of coefficients[r - 1] in doubles.
+        static_assert(sizeof(cubic_coefficients) == 4 * sizeof(double));
+        const __m256i at = _mm256_slli_epi64(_mm256_sub_epi64(safe_r, _mm256_set1_epi64x(1)), 2);
+        const __m256d a = _mm256_i64gather_pd(&k->a, at, 8);
+        const __m256d b = _mm256_i64gather_pd(&k->b, at, 8);
+        const __m256d c = _mm256_i64gather_pd(&k->c, at, 8);
+        const __m256d d = _mm256_i64gather_pd(&k->d, at, 8);
+        __m256d y = _mm256_fmadd_pd(_mm256_fmadd_pd(_mm256_fmadd_pd(d, x, c), x, b), x, a);
+        y = _mm256_blendv_pd(y, _mm256_set1_pd(last_y), _mm256_cmp_pd(x, _mm256_set1_pd(last_x), _CMP_GE_OQ));
+        y = _mm256_blendv_pd(y, _mm256_set1_pd(first_y), _mm256_cmp_pd(x, _mm256_set1_pd(first_x), _CMP_LE_OQ));
+        __m128 out = _mm256_cvtpd_ps(y);
+        const int crowded_lanes = _mm256_movemask_pd(_mm256_castsi256_pd(crowded));
+        if (crowded_lanes != 0) [[unlikely]] {
+            alignas(16) float in_lanes[4];
+            alignas(16) float out_lanes[4];
+            _mm_store_ps(in_lanes, x_in);
+            _mm_store_ps(out_lanes, out);
+            for (int lane = 0; lane < 4; ++lane)
+                if (crowded_lanes & (1 << lane)) out_lanes[lane] = static_cast<float>(e(in_lanes[lane]).y);
+            out = _mm_load_ps(out_lanes);
+        }
+        return out;
+    }
+#endif
+};
+
+void constrained_cubic_evaluator::evaluate_y(const float* in, float* out, std::size_t count) const noexcept {
+    if (!vector_ready_) {
+        for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<float>((*this)(in[i]).y);
+        return;
+    }
+    const cubic_vector_path path{*this};
+    std::size_t i = 0;
+#ifdef __AVX2__
+    for (; i + 4 <= count; i += 4) _mm_storeu_ps(out + i, path(_mm_loadu_ps(in + i)));
+#endif
+    for (; i < count; ++i) out[i] = path(in[i]);
+}
+
+void constrained_cubic_evaluator::evaluate_rgb(float* rgba, std::size_t pixels) const noexcept {
+    evaluate_rgb(*this, *this, *this, rgba, pixels);
+}
+
+void constrained_cubic_evaluator::evaluate_rgb(const constrained_cubic_evaluator& red,
+                                               const constrained_cubic_evaluator& green,
+                                               const constrained_cubic_evaluator& blue, float* rgba,
+                                               std::size_t pixels) noexcept {
+    const constrained_cubic_evaluator* curves[3] = {&red, &green, &blue};
+    if (!red.vector_ready_ || !green.vector_ready_ || !blue.vector_ready_) {
+        for (std::size_t i = 0; i < pixels; ++i)
+            for (int c = 0; c < 3; ++c) rgba[4 * i + c] = static_cast<float>((*curves[c])(rgba[4 * i + c]).y);
+        return;
+    }
+    const cubic_vector_path paths[3] = {{red}, {green}, {blue}};
+    std::size_t i = 0;
+#ifdef __AVX2__
+    i = rgb_quads(rgba, pixels, paths[0], paths[1], paths[2]);
+#endif
+    for (; i < pixels; ++i)
+        for (int c = 0; c < 3; ++c) rgba[4 * i + c] = paths[c](rgba[4 * i + c]);
 }
 
 }  // namespace math

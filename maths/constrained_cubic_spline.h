@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "maths/interval_search.h"
+#include "maths/segment_index.h"
 #include "maths/spline.h"
 #include "maths/vector2.h"
 
@@ -59,10 +60,10 @@ public:
 };
 
 // A constrained cubic spline prepared for evaluation at many inputs (a kernel's per-pixel loop):
-// the cubic of every interval is computed once, and an evaluation is a bisection and three fused
-// multiply-adds, allocating nothing. Its results are bit-identical to
+// the cubic of every interval is computed once, and an evaluation is a segment lookup and three
+// fused multiply-adds, allocating nothing. Its results are bit-identical to
 // constrained_cubic_spline<double>::evaluate of the spline it was made from (as that spline was at
-// the time).
+// the time), one input at a time through operator() or a run of them through evaluate_y.
 class constrained_cubic_evaluator {
 public:
     // Evaluates as an empty spline: (0, 0).
@@ -76,20 +77,35 @@ public:
         if (normalized_input_) x = (range_b_ - range_a_) * x + range_a_;
         if (n == 1 || x <= xs_[0]) return {x, first_y_};
         if (x >= xs_[n - 1]) return {x, last_y_};
-        return {x, coefficients_[bisect(x) - 1](x)};
+        return {x, coefficients_[interval(x) - 1](x)};
     }
+
+    // out[i] = operator()(in[i]).y rounded to single precision, for i < count; out may be in (in
+    // place), or must not overlap it.
+    void evaluate_y(const float* in, float* out, std::size_t count) const noexcept;
+    // The same on the first three of every four floats (the colour of RGBA pixels), in place;
+    // the fourth (alpha) is left as it is.
+    void evaluate_rgb(float* rgba, std::size_t pixels) const noexcept;
+    // Red through `red`, green through `green`, blue through `blue`, in place; alpha is left.
+    static void evaluate_rgb(const constrained_cubic_evaluator& red, const constrained_cubic_evaluator& green,
+                             const constrained_cubic_evaluator& blue, float* rgba, std::size_t pixels) noexcept;
 
     // coefficients()[i - 1] is the cubic of interval (x[i - 1], x[i]).
     const std::vector<cubic_coefficients>& coefficients() const { return coefficients_; }
     // The control x, and the same rounded to single precision (what the interval search compares).
     const std::vector<double>& xs() const { return xs_; }
     const std::vector<float>& xs_single() const { return xs_single_; }
+    // The interval lookup (not ready() for unordered or non-finite x).
+    const segment_index& index() const { return index_; }
 
 private:
+    friend struct cubic_vector_path;
+
     // The interval search of find_interval for an x strictly inside (x[0], x[n - 1]). Over ascending
     // x its bisection always ends at the first j in [1, n - 2] with x below x[j] rounded to single
-    // precision, else n - 1, which a search without data branches finds faster.
-    std::size_t bisect(double x) const noexcept {
+    // precision, else n - 1, which the index finds without a search.
+    std::size_t interval(double x) const noexcept {
+        if (index_.ready()) return index_(x);
         if (ascending_) return first_above(xs_single_.data(), xs_single_.size(), x);
         std::size_t lo = 0;
         std::size_t hi = xs_.size() - 1;
@@ -106,12 +122,16 @@ private:
     std::vector<double> xs_;
     std::vector<float> xs_single_;
     std::vector<cubic_coefficients> coefficients_;
+    segment_index index_;
     double first_y_ = 0.0;
     double last_y_ = 0.0;
     double range_a_ = 0.0;
     double range_b_ = 1.0;
     bool normalized_input_ = true;
     bool ascending_ = true;
+    // Set when the batch methods may take their vector path for every input: the index is ready
+    // and every coefficient is finite (so a NaN result can only be the input's own).
+    bool vector_ready_ = false;
 };
 
 }  // namespace math

@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "maths/rgba_quads.h"
+
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
+
 #include "maths/spline_routines.h"
 
 namespace math {
@@ -41,22 +47,105 @@ linear_spline_evaluator::linear_spline_evaluator(const linear_spline<float>& spl
       range_a_(spline.range().x),
       range_b_(spline.range().y),
       normalized_input_(spline.normalized_input()) {
-    for (std::size_t r = 1; r < xs_.size(); ++r) {
-        const std::size_t l = r - 1;
-        if (xs_[r] != xs_[l]) slopes_[r] = (ys_[r] - ys_[l]) / (xs_[r] - xs_[l]);
-        if (!(xs_[l] <= xs_[r])) ascending_ = false;
-    }
-    // A bucket index pays off over bisection from a few dozen points on.
     const std::size_t n = xs_.size();
-    if (!ascending_ || n < 32 || !(xs_[n - 2] > xs_[1])) return;
-    const std::size_t buckets = std::min<std::size_t>(4 * n, std::size_t(1) << 16);
-    bucket_base_ = xs_[1];
-    bucket_scale_ = static_cast<double>(buckets) / (xs_[n - 2] - xs_[1]);
-    if (!std::isfinite(bucket_scale_)) return;
-    bucket_start_.resize(buckets);
-    for (std::size_t b = 0; b < buckets; ++b)
-        bucket_start_[b] =
-            b < 2 ? 1 : first_above(xs_.data(), n, bucket_base_ + static_cast<double>(b - 2) / bucket_scale_);
+    bool xs_finite = true;
+    bool all_finite = true;
+    for (std::size_t r = 0; r < n; ++r) {
+        if (r > 0) {
+            const std::size_t l = r - 1;
+            if (xs_[r] != xs_[l]) slopes_[r] = (ys_[r] - ys_[l]) / (xs_[r] - xs_[l]);
+            if (!(xs_[l] <= xs_[r])) ascending_ = false;
+        }
+        xs_finite = xs_finite && std::isfinite(xs_[r]);
+        all_finite = all_finite && std::isfinite(xs_[r]) && std::isfinite(ys_[r]) && std::isfinite(slopes_[r]);
+    }
+    if (!ascending_ || !xs_finite || n < 2) return;
+    index_ = segment_index(xs_.data(), n);
+    vector_ready_ = index_.ready() && all_finite && xs_[n - 1] > xs_[n - 2];
+}
+
+// The batch methods' view of an evaluator that is vector_ready_: the operations of operator(), in
+// the same order, for an input whose segment the index finds at once (the input mapping in
+// single precision, (t - x[l]) * slope[r] + y[l] in double, y[0] below the first x). Inputs in a
+// crowded bucket take operator().
+struct linear_vector_path {
+    const linear_spline_evaluator& e;
+    segment_index::lookup find = e.index_.view();
+    const double* xs = e.xs_.data();
+    const double* ys = e.ys_.data();
+    const double* slopes = e.slopes_.data();
+    double x0 = e.xs_[0];
+    double y0 = e.ys_[0];
+    float range_a = e.range_a_;
+    float range_width = e.range_b_ - e.range_a_;
+    bool normalized = e.normalized_input_;
+
+    float operator()(float x_in) const noexcept {
+        const float x = normalized ? range_width * x_in + range_a : x_in;
+        const double t = x;
+        const std::size_t r = find.quick(t);
+        if (r == 0) [[unlikely]]
+            return e(x_in).y;
+        const double y = (t - xs[r - 1]) * slopes[r] + ys[r - 1];
+        return static_cast<float>(t < x0 ? y0 : y);
+    }
+
+#ifdef __AVX2__
+    __m128 operator()(const __m128 x_in) const noexcept {
+        const __m128 x =
+            normalized ? _mm_add_ps(_mm_mul_ps(_mm_set1_ps(range_width), x_in), _mm_set1_ps(range_a)) : x_in;
+        const __m256d t = _mm256_cvtps_pd(x);
+        const __m256i r = find.quick4(t);
+        const __m256i crowded = _mm256_cmpeq_epi64(r, _mm256_setzero_si256());
+        const __m256i safe_r = _mm256_sub_epi64(r, crowded);  // crowded lanes read segment 1
+        const __m256i l = _mm256_sub_epi64(safe_r, _mm256_set1_epi64x(1));
+        const __m256d xl = _mm256_i64gather_pd(xs, l, 8);
+        const __m256d yl = _mm256_i64gather_pd(ys, l, 8);
+        const __m256d slope = _mm256_i64gather_pd(slopes, safe_r, 8);
+        __m256d y = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(t, xl), slope), yl);
+        y = _mm256_blendv_pd(y, _mm256_set1_pd(y0), _mm256_cmp_pd(t, _mm256_set1_pd(x0), _CMP_LT_OQ));
+        __m128 out = _mm256_cvtpd_ps(y);
+        const int crowded_lanes = _mm256_movemask_pd(_mm256_castsi256_pd(crowded));
+        if (crowded_lanes != 0) [[unlikely]] {
+            alignas(16) float in_lanes[4];
+            alignas(16) float out_lanes[4];
+            _mm_store_ps(in_lanes, x_in);
+            _mm_store_ps(out_lanes, out);
+            for (int k = 0; k < 4; ++k)
+                if (crowded_lanes & (1 << k)) out_lanes[k] = e(in_lanes[k]).y;
+            out = _mm_load_ps(out_lanes);
+        }
+        return out;
+    }
+#endif
+};
+
+void linear_spline_evaluator::evaluate_y(const float* in, float* out, std::size_t count) const noexcept {
+    if (!vector_ready_) {
+        for (std::size_t i = 0; i < count; ++i) out[i] = (*this)(in[i]).y;
+        return;
+    }
+    const linear_vector_path path{*this};
+    std::size_t i = 0;
+#ifdef __AVX2__
+    for (; i + 4 <= count; i += 4) _mm_storeu_ps(out + i, path(_mm_loadu_ps(in + i)));
+#endif
+    for (; i < count; ++i) out[i] = path(in[i]);
+}
+
+void linear_spline_evaluator::evaluate_rgb(float* rgba, std::size_t pixels) const noexcept {
+    if (!vector_ready_) {
+        for (std::size_t i = 0; i < pixels; ++i)
+            for (int c = 0; c < 3; ++c) rgba[4 * i + c] = (*this)(rgba[4 * i + c]).y;
+        return;
+    }
+    const linear_vector_path path{*this};
+    std::size_t i = 0;
+#ifdef __AVX2__
+    i = rgb_quads(rgba, pixels, path, path, path);
+#endif
+    for (; i < pixels; ++i)
+        for (int c = 0; c < 3; ++c) rgba[4 * i + c] = path(rgba[4 * i + c]);
 }
 
 }  // namespace math

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "maths/interval_search.h"
+#include "maths/segment_index.h"
 #include "maths/spline.h"
 #include "maths/vector2.h"
 
@@ -45,10 +46,10 @@ private:
 };
 
 // A linear spline prepared for evaluation at many inputs (a kernel's per-pixel loop): the segment
-// slopes are computed once, the segment is found through a bucket index (long tables) or by
-// bisection when the control x ascend, and
-// nothing is allocated per call. Its results are bit-identical to linear_spline<float>::evaluate
-// of the spline it was made from (as that spline was at the time).
+// slopes are computed once, the segment is found through a segment_index when the control x
+// ascend (by a scan otherwise), and nothing is allocated per call. Its results are bit-identical
+// to linear_spline<float>::evaluate of the spline it was made from (as that spline was at the
+// time), one input at a time through operator() or a run of them through evaluate_y.
 class linear_spline_evaluator {
 public:
     // Evaluates as an empty spline: (0, 0).
@@ -68,37 +69,27 @@ public:
         return {x, static_cast<float>(y)};
     }
 
+    // out[i] = operator()(in[i]).y for i < count; out may be in (in place), or must not overlap it.
+    void evaluate_y(const float* in, float* out, std::size_t count) const noexcept;
+    // The same on the first three of every four floats (the colour of RGBA pixels), in place;
+    // the fourth (alpha) is left as it is.
+    void evaluate_rgb(float* rgba, std::size_t pixels) const noexcept;
+
     // The control x and y widened to double, and slopes()[r] the slope of segment (r - 1, r)
     // (entry 0 unused; 0 for a segment of zero width).
     const std::vector<double>& xs() const { return xs_; }
     const std::vector<double>& ys() const { return ys_; }
     const std::vector<double>& slopes() const { return slopes_; }
+    // The segment lookup (not ready() for short, unordered or non-finite tables).
+    const segment_index& index() const { return index_; }
 
 private:
+    friend struct linear_vector_path;
+
     // Right-hand index of the segment: the first j in [1, n - 2] with t < xs[j], else n - 1.
     std::size_t segment_end(double t) const noexcept {
+        if (index_.ready()) return index_(t);
         const std::size_t n = xs_.size();
-        if (ascending_ && !bucket_start_.empty()) {
-            // Long tables: the bucket of t names a segment at or before t's (the buckets start
-            // two buckets early, so rounding in the bucket's index never skips t's segment), and
-            // the start two buckets further on one at or after it; a bisection between the two
-            // finds it. (Tables whose x crowd into a few buckets, as the inverse of a log curve
-            // does, would make a forward scan long.)
-            if (!(t >= bucket_base_)) return t != t ? n - 1 : 1;
-            const double f = (t - bucket_base_) * bucket_scale_;
-            const std::size_t last = bucket_start_.size() - 1;
-            const std::size_t b = f < static_cast<double>(last) ? static_cast<std::size_t>(f) : last;
-            std::size_t lo = bucket_start_[b];
-            std::size_t hi = b + 4 <= last ? bucket_start_[b + 4] : n - 1;
-            while (lo < hi) {
-                const std::size_t mid = lo + (hi - lo) / 2;
-                if (t < xs_[mid])
-                    hi = mid;
-                else
-                    lo = mid + 1;
-            }
-            return lo;
-        }
         if (ascending_) return first_above(xs_.data(), n, t);
         for (std::size_t j = 1; j + 1 < n; ++j)
             if (t < xs_[j]) return j;
@@ -108,15 +99,14 @@ private:
     std::vector<double> xs_;
     std::vector<double> ys_;
     std::vector<double> slopes_;
-    // For long ascending tables, bucket_start_[b] is the segment end of the input at the start of
-    // bucket b - 2 (1 for the first two buckets); buckets split [xs[1], xs[n - 2]] evenly.
-    std::vector<std::size_t> bucket_start_;
-    double bucket_base_ = 0.0;
-    double bucket_scale_ = 0.0;
+    segment_index index_;
     float range_a_ = 0.0f;
     float range_b_ = 1.0f;
     bool normalized_input_ = true;
     bool ascending_ = true;
+    // Set when every input can take the vector path of evaluate_y: the index is ready, all tables
+    // are finite (so a NaN result can only be the input's own) and the last segment has width.
+    bool vector_ready_ = false;
 };
 
 }  // namespace math

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
 
+#include "colour_science/transfer_curves.h"
 #include "maths/constrained_cubic_spline.h"
 #include "maths/linear_spline.h"
 #include "tests/kernels/sample_pixels.h"
@@ -54,6 +57,44 @@ TEST(CurveKernels, TransferFunctionEvaluatesAsTheLinearSpline) {
     for (size_t i = 0; i < in.size(); ++i) {
         for (int c = 0; c < 3; ++c) EXPECT_EQ(out[i][c], spline.evaluate(in[i][c]).y) << in[i][c];
         EXPECT_EQ(out[i][3], in[i][3]);
+    }
+}
+
+// A 4096-point camera curve both ways, over a row long enough for several runs and with a ragged
+// end, in both float formats: each channel as the spline gives it, rounded to the format.
+TEST(CurveKernels, TransferFunctionEvaluatesCameraCurvesAsTheLinearSplineInBothFloatFormats) {
+    std::vector<vector2<float>> decode, encode;
+    for (int i = 0; i < 4096; ++i) {
+        const float cv = i / 4095.0f;
+        const float lin = colorscience::gamma::logc_to_linear<float>({cv, cv, cv}, colorscience::data_range::full).x;
+        decode.push_back({cv, lin});
+        encode.push_back({lin, cv});
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const auto* pts : {&decode, &encode}) {
+        math::linear_spline<float> spline;
+        spline.set_points(*pts);
+        spline.set_normalized_input(false);
+        const float lo = pts->front().x, hi = pts->back().x;
+        Pixels in;
+        for (int i = 0; i < 1700; ++i) {
+            const float u = lo + (hi - lo) * (i / 1500.0f - 0.05f);
+            in.push_back({u, pts->at(i % 4096).x, std::nextafter(pts->at((7 * i) % 4096).x, inf), i / 1700.0f});
+        }
+        in.push_back({nan, -inf, inf, 0.25f});
+        in.push_back({-0.0f, std::numeric_limits<float>::denorm_min(), -1e30f, 1.0f});
+        for (auto format : {MTLPixelFormatRGBA32Float, MTLPixelFormatRGBA16Float}) {
+            const bool half = format == MTLPixelFormatRGBA16Float;
+            const auto stored = [&](float v) { return half ? static_cast<float>(static_cast<_Float16>(v)) : v; };
+            const Pixels out = apply("ApplyTransferFunction", in, {buffer(uint32_t(pts->size())), buffer(*pts)}, format);
+            for (size_t i = 0; i < in.size(); ++i)
+                for (int c = 0; c < 4; ++c) {
+                    const float x = stored(in[i][c]);
+                    const float want = c == 3 ? x : stored(spline.evaluate(x).y);
+                    ASSERT_EQ(std::bit_cast<uint32_t>(out[i][c]), std::bit_cast<uint32_t>(want))
+                        << (half ? "half" : "float") << " pixel " << i << " channel " << c << " x " << x;
+                }
+        }
     }
 }
 

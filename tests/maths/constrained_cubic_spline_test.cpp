@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/maths/spline_probes.h"
 
 using math::constrained_cubic_evaluator;
 using math::constrained_cubic_spline;
@@ -144,4 +148,120 @@ TEST(ConstrainedCubicEvaluator, BitIdenticalToEvaluate) {
         }
     }
     EXPECT_EQ(constrained_cubic_evaluator{}(0.5f), (vector2<double>{0, 0}));
+}
+
+namespace {
+
+// What the curve kernels write: the spline's value rounded to single precision.
+float single(const constrained_cubic_spline<double>& s, float x) { return static_cast<float>(s.evaluate(x).y); }
+
+std::vector<float> probes_for(const constrained_cubic_spline<double>& s, unsigned seed) {
+    std::vector<float> knots;
+    for (const auto& p : s.points()) knots.push_back(static_cast<float>(p.x));
+    const float lo = knots.empty() ? 0.0f : knots.front(), hi = knots.empty() ? 1.0f : knots.back();
+    return spline_test::probes(knots, lo, hi > lo ? hi : lo + 1.0f, seed, 1500);
+}
+
+// evaluate_y (out of place and in place) and the one-curve evaluate_rgb of the evaluator of `s`
+// against s.evaluate rounded to single precision, bit for bit; alpha must stay as it was.
+testing::AssertionResult batch_matches(const constrained_cubic_spline<double>& s, unsigned seed) {
+    const std::vector<float> in = probes_for(s, seed);
+    const constrained_cubic_evaluator e(s);
+    std::vector<float> want(in.size());
+    for (size_t i = 0; i < in.size(); ++i) want[i] = single(s, in[i]);
+    const auto differs = [&](const char* path, size_t i, float got) {
+        return testing::AssertionFailure() << path << " at x = " << in[i] << ": " << want[i] << " expected, " << got
+                                           << " given";
+    };
+    std::vector<float> out(in.size(), -1.0f);
+    e.evaluate_y(in.data(), out.data(), in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        if (!spline_test::same_bits(out[i], want[i])) return differs("evaluate_y", i, out[i]);
+    std::vector<float> inplace = in;
+    e.evaluate_y(inplace.data(), inplace.data(), inplace.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        if (!spline_test::same_bits(inplace[i], want[i])) return differs("evaluate_y in place", i, inplace[i]);
+
+    const size_t pixels = in.size() / 3 - 1;  // not a multiple of four
+    std::vector<float> rgba(4 * pixels);
+    for (size_t p = 0; p < pixels; ++p) {
+        for (int c = 0; c < 3; ++c) rgba[4 * p + c] = in[3 * p + c];
+        rgba[4 * p + 3] = -static_cast<float>(p);
+    }
+    e.evaluate_rgb(rgba.data(), pixels);
+    for (size_t p = 0; p < pixels; ++p) {
+        for (int c = 0; c < 3; ++c)
+            if (!spline_test::same_bits(rgba[4 * p + c], want[3 * p + c]))
+                return differs("evaluate_rgb", 3 * p + c, rgba[4 * p + c]);
+        if (!spline_test::same_bits(rgba[4 * p + 3], -static_cast<float>(p)))
+            return testing::AssertionFailure() << "evaluate_rgb changed the alpha of pixel " << p;
+    }
+    return testing::AssertionSuccess();
+}
+
+// A tool curve of n points at random steps, as the curve helper extends the user's points past
+// 0 and 1.
+points random_curve(std::mt19937& rng, int n) {
+    std::uniform_real_distribution<double> step(0.001, 1.2 / n), value(-0.3, 1.3);
+    points p(n);
+    double at = -0.1;
+    for (auto& pt : p) pt = {at += step(rng), value(rng)};
+    return p;
+}
+
+}  // namespace
+
+TEST(ConstrainedCubicEvaluator, BatchMatchesEvaluateOnToolCurves) {
+    struct Case {
+        std::string name;
+        points p;
+        bool normalized = false;
+    };
+    std::vector<Case> cases = {
+        {"no points", {}},
+        {"one point", {{0.3, 0.6}}},
+        {"two points", {{0.2, 0.1}, {0.8, 0.9}}},
+        {"identity with its extensions", {{-0.1, -0.1}, {0, 0}, {1, 1}, {1.1, 1.1}}},
+        {"master curve", {{-0.1, -0.12}, {0, 0}, {0.25, 0.2}, {0.5, 0.55}, {0.75, 0.8}, {1, 1}, {1.1, 1.08}}},
+        {"hue curve over three periods",
+         {{-1.1, 0}, {-0.95, 0.1}, {-0.4, -0.08}, {0.05, 0.1}, {0.6, -0.08}, {1.05, 0.1}, {1.6, -0.08}, {2.2, 0}}},
+        {"a repeated x", {{-1.1, 0}, {0.1, 0.2}, {0.1, 0.3}, {0.6, -0.1}, {2.2, 0}}},
+        {"x equal in single precision only", {{0, 0}, {0.1, 0.2}, {0.1 + 1e-12, 0.25}, {0.5, 0.4}, {1, 1}}},
+        {"repeated last x", {{0, 0}, {0.5, 0.3}, {1, 1}, {1, 0.7}}},
+        {"out of order", {{0, 0}, {0.7, 0.2}, {0.3, 0.5}, {1, 1}}},
+        {"steep and flat", {{0, 0}, {1e-9, 1}, {0.5, 1}, {1, 0}}},
+    };
+    std::mt19937 rng(23);
+    for (int n : {3, 5, 10, 40, 300}) cases.push_back({"random, " + std::to_string(n) + " points", random_curve(rng, n)});
+    cases.push_back({"random, normalised", random_curve(rng, 20), true});
+
+    unsigned seed = 1;
+    for (const Case& c : cases) {
+        auto s = make(c.p);
+        if (c.normalized) {
+            s.set_range(-0.10000000149011612, 1.100000023841858);
+            s.set_normalized_input(true);
+        }
+        EXPECT_TRUE(batch_matches(s, seed++)) << c.name;
+    }
+}
+
+TEST(ConstrainedCubicEvaluator, ThreeCurveBatchGivesEachChannelItsCurve) {
+    std::mt19937 rng(29);
+    const auto red = make(random_curve(rng, 6)), green = make(random_curve(rng, 30)), blue = make(random_curve(rng, 9));
+    const auto unordered = make({{0, 0}, {0.7, 0.2}, {0.3, 0.5}, {1, 1}});
+    // With every curve ready for the vector path, and with one that is not.
+    for (const auto* third : {&blue, &unordered}) {
+        const constrained_cubic_evaluator r(red), g(green), b(*third);
+        const std::vector<float> in = probes_for(green, 31);
+        const size_t pixels = in.size() / 4 - 3;
+        std::vector<float> rgba(in.begin(), in.begin() + 4 * pixels);
+        constrained_cubic_evaluator::evaluate_rgb(r, g, b, rgba.data(), pixels);
+        for (size_t p = 0; p < pixels; ++p) {
+            const float* x = &in[4 * p];
+            const float want[4] = {single(red, x[0]), single(green, x[1]), single(*third, x[2]), x[3]};
+            for (int c = 0; c < 4; ++c)
+                ASSERT_TRUE(spline_test::same_bits(rgba[4 * p + c], want[c])) << "pixel " << p << " channel " << c;
+        }
+    }
 }

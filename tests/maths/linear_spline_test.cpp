@@ -6,8 +6,12 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "colour_science/transfer_curves.h"
+#include "tests/maths/spline_probes.h"
 
 using math::linear_spline;
 using math::linear_spline_evaluator;
@@ -141,4 +145,142 @@ TEST(LinearSplineEvaluator, BitIdenticalToEvaluate) {
         }
     }
     EXPECT_EQ(linear_spline_evaluator{}(0.5f), (vector2<float>{0, 0}));
+}
+
+namespace {
+
+// The batch methods of the evaluator of `s` against s.evaluate on the inputs `in`, bit for bit:
+// evaluate_y out of place and in place, and evaluate_rgb on the inputs as the colours of pixels
+// (runs whose length is not a multiple of four included), whose alpha must stay as it was.
+testing::AssertionResult batch_matches(const linear_spline<float>& s, const std::vector<float>& in) {
+    const linear_spline_evaluator e(s);
+    std::vector<float> want(in.size());
+    for (size_t i = 0; i < in.size(); ++i) want[i] = s.evaluate(in[i]).y;
+    const auto differs = [&](const char* path, size_t i, float got) {
+        return testing::AssertionFailure() << path << " at x = " << in[i] << " (bits " << std::bit_cast<uint32_t>(in[i])
+                                           << "): " << want[i] << " expected, " << got << " given";
+    };
+    for (size_t i = 0; i < in.size(); ++i)
+        if (!spline_test::same_bits(e(in[i]).y, want[i])) return differs("operator()", i, e(in[i]).y);
+
+    std::vector<float> out(in.size(), -1.0f);
+    e.evaluate_y(in.data(), out.data(), in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        if (!spline_test::same_bits(out[i], want[i])) return differs("evaluate_y", i, out[i]);
+
+    std::vector<float> inplace = in;
+    e.evaluate_y(inplace.data(), inplace.data(), inplace.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        if (!spline_test::same_bits(inplace[i], want[i])) return differs("evaluate_y in place", i, inplace[i]);
+
+    for (size_t pixels : {in.size() / 3, in.size() / 3 - 1, size_t(5), size_t(3)}) {
+        std::vector<float> rgba(4 * pixels);
+        for (size_t p = 0; p < pixels; ++p) {
+            for (int c = 0; c < 3; ++c) rgba[4 * p + c] = in[3 * p + c];
+            rgba[4 * p + 3] = std::bit_cast<float>(0x7fc00000u + static_cast<uint32_t>(p));  // a NaN marking the pixel
+        }
+        e.evaluate_rgb(rgba.data(), pixels);
+        for (size_t p = 0; p < pixels; ++p) {
+            for (int c = 0; c < 3; ++c)
+                if (!spline_test::same_bits(rgba[4 * p + c], want[3 * p + c]))
+                    return differs("evaluate_rgb", 3 * p + c, rgba[4 * p + c]);
+            if (std::bit_cast<uint32_t>(rgba[4 * p + 3]) != 0x7fc00000u + p)
+                return testing::AssertionFailure() << "evaluate_rgb changed the alpha of pixel " << p;
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult batch_matches(const linear_spline<float>& s, unsigned seed) {
+    std::vector<float> knots;
+    for (const auto& p : s.points()) knots.push_back(p.x);
+    float lo = knots.empty() ? 0.0f : knots.front(), hi = knots.empty() ? 1.0f : knots.back();
+    if (!std::isfinite(hi - lo) || hi <= lo) lo = -2.0f, hi = 2.0f;
+    return batch_matches(s, spline_test::probes(knots, lo, hi, seed, 1000));
+}
+
+// A camera curve as packs hold it: the decoder sampled at n even code values, or its inverse,
+// either every pair swapped (linear x that may repeat or fall back) or only the pairs whose
+// linear value rises.
+enum class direction { decode, inverse, rising_inverse };
+
+linear_spline<float> camera_curve(colorscience::gamma::curve_function decode, int n, direction d) {
+    points p;
+    for (int i = 0; i < n; ++i) {
+        const float code = static_cast<float>(i) / static_cast<float>(n - 1);
+        const float linear = decode({code, code, code}, colorscience::data_range::full).x;
+        if (d == direction::decode)
+            p.push_back({code, linear});
+        else if (d == direction::inverse || p.empty() || linear > p.back().x)
+            p.push_back({linear, code});
+    }
+    return make(p, false, {p.front().x, p.back().x});
+}
+
+}  // namespace
+
+TEST(LinearSplineEvaluator, BatchMatchesEvaluateOnEveryCameraCurve) {
+    const direction directions[] = {direction::decode, direction::inverse, direction::rising_inverse};
+    for (int key = 0; key < colorscience::gamma::curve_map::key_limit; ++key) {
+        const auto decode = colorscience::gamma::to_linear.find(key);
+        if (!decode) continue;
+        // Every curve at 1024 points; a log curve, a display curve and an HDR curve at 4096.
+        const bool long_too = key == 2 || key == 17 || key == 31;
+        for (int n : {1024, 4096}) {
+            if (n == 4096 && !long_too) continue;
+            for (direction d : directions) {
+                const auto s = camera_curve(decode, n, d);
+                const std::string what = "curve " + std::to_string(key) + ", " + std::to_string(n) + " points, direction " +
+                                         std::to_string(static_cast<int>(d));
+                EXPECT_TRUE(batch_matches(s, static_cast<unsigned>(key * 10 + static_cast<int>(d)))) << what;
+                if (d != direction::inverse) {
+                    EXPECT_TRUE(linear_spline_evaluator(s).index().ready()) << what;
+                }
+            }
+        }
+    }
+}
+
+TEST(LinearSplineEvaluator, BatchMatchesEvaluateOnAwkwardTables) {
+    constexpr float big = std::numeric_limits<float>::max();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        points p;
+        bool normalized = false;
+        vector2<float> range = {0, 1};
+    };
+    std::vector<Case> cases = {
+        {"no points", {}},
+        {"one point", {{0.3f, 0.7f}}},
+        {"two points", {{0.1f, 0.2f}, {0.9f, 0.7f}}},
+        {"two points at one x", {{0.5f, 0.2f}, {0.5f, 0.7f}}},
+        {"three points", {{0, 1}, {0.25f, -2}, {1, 3}}},
+        {"repeated x inside", {{0, 0}, {0.3f, 1}, {0.3f, 2}, {0.6f, 2.5f}, {1, 3}}},
+        {"repeated first x", {{0, 5}, {0, 1}, {0.5f, 2}, {1, 3}}},
+        {"repeated last x", {{0, 0}, {0.5f, 1}, {1, 2}, {1, 7}}},
+        {"out of order", {{0, 0}, {0.7f, 2}, {0.3f, 5}, {1, 6}}},
+        {"zero crossing and signed zeros", {{-1, -0.0f}, {-0.0f, 0.0f}, {0.0f, -0.0f}, {1, 0.0f}}},
+        {"normalised onto (-0.1, 1.3)", {{-0.1f, 0}, {0.4f, 0.7f}, {0.5f, 0.2f}, {1.3f, 1}}, true, {-0.1f, 1.3f}},
+        {"an infinite y", {{0, 0}, {0.5f, inf}, {1, 1}}},
+        {"slopes beyond the doubles", {{0, -big}, {1e-30f, big}, {1, 0}}},
+        {"x at the float extremes", {{-big, 0}, {0, 1}, {big, 2}}},
+        {"tiny steps", {{0, 0}, {1e-40f, 1}, {2e-40f, 2}, {1e-38f, 3}, {1, 4}}},
+    };
+    // A cluster of points sharing one bucket between even ones, and random tables.
+    points cluster;
+    for (int i = 0; i < 300; ++i) cluster.push_back({i / 299.0f, std::sin(i * 0.1f)});
+    for (int k = 1; k <= 40; ++k) cluster.push_back({0.5f + k * 1e-7f, k * 0.01f});
+    std::sort(cluster.begin(), cluster.end(), [](auto a, auto b) { return a.x < b.x; });
+    cases.push_back({"cluster", cluster});
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> step(0.0f, 0.3f), value(-1.0f, 4.0f);
+    for (int n : {12, 64, 1000}) {
+        points p(n);
+        float at = -0.1f;
+        for (auto& pt : p) pt = {at += step(rng), value(rng)};
+        cases.push_back({"random", p, n == 64, {-0.1f, 1.3f}});
+    }
+    unsigned seed = 1;
+    for (const Case& c : cases) EXPECT_TRUE(batch_matches(make(c.p, c.normalized, c.range), seed++)) << c.name;
 }

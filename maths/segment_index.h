@@ -1,0 +1,123 @@
+#pragma once
+// Constant-time segment lookup for per-pixel spline evaluation over ascending breakpoints.
+//
+// The segment end of an input t is the first j in [1, n - 2] with t < breaks[j], else n - 1 (the
+// rule of the spline routines: below the second break the first segment, beyond the last interior
+// break the last one; a NaN t gives n - 1). The index answers it without a data-dependent search
+// for almost every input:
+//
+// A bucket number b(t) is made from t with a fixed chain of rounded operations (add an offset,
+// clamp, take the bits of the positive double, shift), so b is a monotone function of t. Every
+// break j is put in bucket b(breaks[j]) by the very same chain. Monotonicity makes the lookup
+// exact without margins: b(t) > b(breaks[j]) implies t > breaks[j], and b(t) < b(breaks[j])
+// implies t < breaks[j]. So for an input in a bucket that holds no break, the segment end is the
+// first break in a later bucket; in a bucket that holds one break j, it is j or j + 1 by one
+// comparison. Only buckets holding two breaks or more need the bisection.
+//
+// The offset chooses how the buckets spread: a large one makes them even in t (tables sampled at
+// even steps, as a code-value axis is), a small one makes them even in the logarithm of
+// t - breaks[0] (tables whose breaks crowd towards their start, as a linear-light axis does). The
+// constructor tries a few and keeps the one that leaves fewest breaks sharing a bucket.
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "maths/interval_search.h"
+
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
+
+namespace math {
+
+class segment_index {
+public:
+    // The lookup itself, a small value to keep in registers through a loop over many inputs.
+    struct lookup {
+        const std::uint32_t* buckets;
+        const double* next;
+        std::size_t n;
+        double offset;
+        double lo;
+        double hi;
+        std::uint64_t lo_bits;
+        unsigned shift;
+
+        // Bucket number of t; NaN and everything beyond the last interior break share the top one.
+        std::size_t bucket(double t) const noexcept {
+            double u = t + offset;
+            u = u < hi ? u : hi;
+            u = u > lo ? u : lo;
+            return static_cast<std::size_t>((std::bit_cast<std::uint64_t>(u) - lo_bits) >> shift);
+        }
+
+        // The segment end of t, or 0 when t's bucket is crowded (holds two breaks or more).
+        std::size_t quick(double t) const noexcept {
+            const std::size_t r = buckets[bucket(t)];
+            return r + (t >= next[r] ? 1 : 0);
+        }
+
+        // The segment end of t.
+        std::size_t operator()(double t) const noexcept {
+            const std::size_t r = quick(t);
+            return r != 0 ? r : first_above(next, n, t);
+        }
+
+#ifdef __AVX2__
+        // quick() of four inputs, one per 64-bit lane, with the same operations.
+        __m256i quick4(__m256d t) const noexcept {
+            __m256d u = _mm256_add_pd(t, _mm256_set1_pd(offset));
+            u = _mm256_min_pd(u, _mm256_set1_pd(hi));  // u < hi ? u : hi, NaN to hi
+            u = _mm256_max_pd(u, _mm256_set1_pd(lo));  // u > lo ? u : lo
+            const __m256i key = _mm256_sub_epi64(_mm256_castpd_si256(u), _mm256_set1_epi64x(static_cast<long long>(lo_bits)));
+            const __m256i b = _mm256_srl_epi64(key, _mm_cvtsi32_si128(static_cast<int>(shift)));
+            const __m256i r = _mm256_cvtepu32_epi64(_mm256_i64gather_epi32(reinterpret_cast<const int*>(buckets), b, 4));
+            const __m256d at = _mm256_i64gather_pd(next, r, 8);
+            // t >= next is all ones (-1) where true: subtracting it adds one.
+            return _mm256_sub_epi64(r, _mm256_castpd_si256(_mm256_cmp_pd(t, at, _CMP_GE_OQ)));
+        }
+#endif
+    };
+
+    // An index that is not ready(): callers use their own search.
+    segment_index() = default;
+    // breaks: n >= 2 finite doubles in ascending order (the caller checks). Only breaks[1] to
+    // breaks[n - 2] decide segments; breaks[0] anchors the bucket spread.
+    segment_index(const double* breaks, std::size_t n);
+
+    bool ready() const noexcept { return !buckets_.empty(); }
+
+    // The lookup over this index's tables (valid while the index lives and is not changed).
+    lookup view() const noexcept {
+        return {buckets_.data(), next_.data(), next_.size(), offset_, lo_, hi_, lo_bits_, shift_};
+    }
+
+    std::size_t bucket(double t) const noexcept { return view().bucket(t); }
+    // The segment end of t (the index must be ready()).
+    std::size_t operator()(double t) const noexcept { return view()(t); }
+
+    // How many buckets there are, and how many of them hold two breaks or more.
+    std::size_t bucket_count() const noexcept { return buckets_.size(); }
+    std::size_t crowded_buckets() const noexcept;
+
+private:
+    // A bucket entry that sends the input to the bisection.
+    static constexpr std::uint32_t kCrowded = 0;
+
+    // buckets_[b]: the first j in [1, n - 2] whose break lies in bucket b or later (n - 1 when
+    // none), or kCrowded when bucket b holds two breaks or more.
+    std::vector<std::uint32_t> buckets_;
+    // next_[j] = breaks[j] for j in [1, n - 2], NaN at 0 and n - 1 (no comparison succeeds), so
+    // an input compares with the one break its bucket may hold, and a crowded input's quick()
+    // stays 0.
+    std::vector<double> next_;
+    double offset_ = 0.0;
+    double lo_ = 1.0;
+    double hi_ = 1.0;
+    std::uint64_t lo_bits_ = 0;
+    unsigned shift_ = 0;
+};
+
+}  // namespace math
