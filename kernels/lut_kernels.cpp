@@ -55,9 +55,7 @@ struct RowLutKernel : PointwiseKernel<RowLutKernel<Rgba>> {
 struct Lut3dKernel : PointwiseKernel<Lut3dKernel> {
     CubeLut cube;
     explicit Lut3dKernel(const hv_dispatch& d) : PointwiseKernel(d), cube(d.textures[2]) {}
-    void apply(float* p, uint32_t n) const {
-        for (uint32_t i = 0; i < n; ++i) cube.sample(p[4 * i], p[4 * i + 1], p[4 * i + 2], p + 4 * i);
-    }
+    void apply(float* p, uint32_t n) const { cube.sample_run(p, n); }
 };
 
 // k3: buffer 0 an image of RGBA float texels with the geometry of buffer 1; each texel's RGB
@@ -73,7 +71,7 @@ struct Lut3dBuffersKernel {
         auto* texels = reinterpret_cast<float*>(d.buffers[0].data);
         for (uint32_t y = box.y0; y < box.y1; ++y) {
             float* row = texels + 4 * (uint64_t(y) * params.pitch);
-            for (uint32_t x = box.x0; x < box.x1; ++x) cube.sample(row[4 * x], row[4 * x + 1], row[4 * x + 2], row + 4 * x);
+            cube.sample_run(row + 4 * uint64_t(box.x0), box.x1 - box.x0);
         }
     }
 };

@@ -9,6 +9,10 @@
 
 #include "kernels/kernel_support.h"
 
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
+
 namespace hvk {
 
 struct CubeLut {
@@ -27,7 +31,12 @@ struct CubeLut {
         size = t.width;
         rowStride = t.bytes_per_row / 4;
         sliceStride = t.bytes_per_image / 4;
+        offsetsFit = sliceStride * size + rowStride + 8 < (uint64_t(1) << 31);
     }
+
+    // Whether every float of the cube lies within a signed 32-bit offset of the first, which the
+    // eight-at-a-time lookup needs.
+    bool offsetsFit = false;
 
     // Looks (r, g, b) up and writes the result's red, green and blue to out.
     void sample(float r, float g, float b, float* out) const {
@@ -64,6 +73,89 @@ struct CubeLut {
         const float* p2 = p000 + second;
         for (int c = 0; c < 3; ++c) out[c] = w0 * p000[c] + w1 * p1[c] + w2 * p2[c] + w3 * p111[c];
     }
+
+    // Looks up a run of n RGBA pixels in place, alpha kept: exactly what sample() gives for
+    // each pixel, only faster.
+    void sample_run(float* rgba, uint32_t n) const {
+        uint32_t i = 0;
+#ifdef __AVX2__
+        if (offsetsFit)
+            for (; i + 8 <= n; i += 8) sample_eight(rgba + 4 * i);
+#endif
+        sample_run_scalar(rgba + 4 * i, n - i);
+    }
+
+    // The same run, one pixel at a time.
+    void sample_run_scalar(float* rgba, uint32_t n) const {
+        for (uint32_t i = 0; i < n; ++i) sample(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba + 4 * i);
+    }
+
+#ifdef __AVX2__
+    // Eight pixels: the cell, tetrahedron and weights of all eight found side by side with the
+    // very operations of sample() (selects become blends, min/max the same choices), then each
+    // pixel's four corners blended as four-float vectors, in sample()'s order of sums.
+    void sample_eight(float* p) const {
+        const __m256 q0 = _mm256_loadu_ps(p), q1 = _mm256_loadu_ps(p + 8);
+        const __m256 q2 = _mm256_loadu_ps(p + 16), q3 = _mm256_loadu_ps(p + 24);
+        // Channels side by side, pixels in the lane order 0 2 4 6 1 3 5 7.
+        const __m256 t0 = _mm256_unpacklo_ps(q0, q1), t1 = _mm256_unpackhi_ps(q0, q1);
+        const __m256 t2 = _mm256_unpacklo_ps(q2, q3), t3 = _mm256_unpackhi_ps(q2, q3);
+        const __m256 r = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m256 g = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m256 b = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+
+        const __m256 top = _mm256_set1_ps(float(size - 1));
+        const __m256i lastCell = _mm256_set1_epi32(int32_t(size) - 2);
+        const auto axis = [&](__m256 v, __m256i& k, __m256& f) {
+            __m256 x = _mm256_mul_ps(v, top);
+            x = _mm256_max_ps(x, _mm256_setzero_ps());  // NaN (and -0) go to +0, as in sample()
+            x = _mm256_min_ps(x, top);
+            k = _mm256_min_epi32(_mm256_cvttps_epi32(x), lastCell);
+            f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(k));
+        };
+        __m256i ir, ig, ib;
+        __m256 fr, fg, fb;
+        axis(r, ir, fr);
+        axis(g, ig, fg);
+        axis(b, ib, fb);
+        const __m256 hi = _mm256_max_ps(fr, _mm256_max_ps(fg, fb));
+        const __m256 lo = _mm256_min_ps(fr, _mm256_min_ps(fg, fb));
+        const __m256 mid = _mm256_max_ps(_mm256_min_ps(fr, fg), _mm256_min_ps(_mm256_max_ps(fr, fg), fb));
+        const __m256i dr = _mm256_set1_epi32(4), dg = _mm256_set1_epi32(int32_t(rowStride));
+        const __m256i db = _mm256_set1_epi32(int32_t(sliceStride));
+        const auto select = [](__m256 mask, __m256i yes, __m256i no) {
+            return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(no), _mm256_castsi256_ps(yes), mask));
+        };
+        const __m256 rHi = _mm256_and_ps(_mm256_cmp_ps(fr, fg, _CMP_GE_OQ), _mm256_cmp_ps(fr, fb, _CMP_GE_OQ));
+        const __m256i axisHi = select(rHi, dr, select(_mm256_cmp_ps(fg, fb, _CMP_GE_OQ), dg, db));
+        const __m256 bLo = _mm256_and_ps(_mm256_cmp_ps(fb, fg, _CMP_LE_OQ), _mm256_cmp_ps(fb, fr, _CMP_LE_OQ));
+        const __m256i axisLo = select(bLo, db, select(_mm256_cmp_ps(fg, fr, _CMP_LE_OQ), dg, dr));
+        const __m256i diagonal = _mm256_add_epi32(_mm256_add_epi32(dr, dg), db);
+        alignas(32) int32_t base[8], first[8], second[8];
+        alignas(32) float w[4][8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(base),
+                           _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ib, db), _mm256_mullo_epi32(ig, dg)),
+                                            _mm256_slli_epi32(ir, 2)));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(first), axisHi);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(second), _mm256_sub_epi32(diagonal, axisLo));
+        _mm256_store_ps(w[0], _mm256_sub_ps(_mm256_set1_ps(1.0f), hi));
+        _mm256_store_ps(w[1], _mm256_sub_ps(hi, mid));
+        _mm256_store_ps(w[2], _mm256_sub_ps(mid, lo));
+        _mm256_store_ps(w[3], lo);
+
+        const int32_t toCorner111 = int32_t(sliceStride + rowStride + 4);
+        for (int lane = 0; lane < 8; ++lane) {
+            float* px = p + 4 * ((lane & 3) * 2 + (lane >> 2));  // lane order 0 2 4 6 1 3 5 7
+            const float* c0 = texels + base[lane];
+            const __m128 sum =
+                _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(w[0][lane]), _mm_loadu_ps(c0)),
+                                                 _mm_mul_ps(_mm_set1_ps(w[1][lane]), _mm_loadu_ps(c0 + first[lane]))),
+                                      _mm_mul_ps(_mm_set1_ps(w[2][lane]), _mm_loadu_ps(c0 + second[lane]))),
+                           _mm_mul_ps(_mm_set1_ps(w[3][lane]), _mm_loadu_ps(c0 + toCorner111)));
+            _mm_storeu_ps(px, _mm_blend_ps(sum, _mm_loadu_ps(px), 0b1000));  // alpha kept
+        }
+    }
+#endif
 };
 
 }  // namespace hvk
