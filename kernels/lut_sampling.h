@@ -132,27 +132,33 @@ struct CubeLut {
         const __m256i axisLo = select(bLo, db, select(_mm256_cmp_ps(fg, fr, _CMP_LE_OQ), dg, dr));
         const __m256i diagonal = _mm256_add_epi32(_mm256_add_epi32(dr, dg), db);
         alignas(32) int32_t base[8], first[8], second[8];
-        alignas(32) float w[4][8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(base),
                            _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ib, db), _mm256_mullo_epi32(ig, dg)),
                                             _mm256_slli_epi32(ir, 2)));
         _mm256_store_si256(reinterpret_cast<__m256i*>(first), axisHi);
         _mm256_store_si256(reinterpret_cast<__m256i*>(second), _mm256_sub_epi32(diagonal, axisLo));
-        _mm256_store_ps(w[0], _mm256_sub_ps(_mm256_set1_ps(1.0f), hi));
-        _mm256_store_ps(w[1], _mm256_sub_ps(hi, mid));
-        _mm256_store_ps(w[2], _mm256_sub_ps(mid, lo));
-        _mm256_store_ps(w[3], lo);
+        const __m256 w0 = _mm256_sub_ps(_mm256_set1_ps(1.0f), hi), w1 = _mm256_sub_ps(hi, mid);
+        const __m256 w2 = _mm256_sub_ps(mid, lo), w3 = lo;
 
+        // Lanes k and k + 4 hold the neighbouring pixels 2k and 2k + 1: blend them together,
+        // one pixel in each half of a vector.
         const int32_t toCorner111 = int32_t(sliceStride + rowStride + 4);
-        for (int lane = 0; lane < 8; ++lane) {
-            float* px = p + 4 * ((lane & 3) * 2 + (lane >> 2));  // lane order 0 2 4 6 1 3 5 7
-            const float* c0 = texels + base[lane];
-            const __m128 sum =
-                _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(w[0][lane]), _mm_loadu_ps(c0)),
-                                                 _mm_mul_ps(_mm_set1_ps(w[1][lane]), _mm_loadu_ps(c0 + first[lane]))),
-                                      _mm_mul_ps(_mm_set1_ps(w[2][lane]), _mm_loadu_ps(c0 + second[lane]))),
-                           _mm_mul_ps(_mm_set1_ps(w[3][lane]), _mm_loadu_ps(c0 + toCorner111)));
-            _mm_storeu_ps(px, _mm_blend_ps(sum, _mm_loadu_ps(px), 0b1000));  // alpha kept
+        for (int k = 0; k < 4; ++k) {
+            const __m256i pick = _mm256_setr_epi32(k, k, k, k, k + 4, k + 4, k + 4, k + 4);
+            const float* a = texels + base[k];
+            const float* b = texels + base[k + 4];
+            const auto corners = [](const float* lower, const float* upper) { return _mm256_loadu2_m128(upper, lower); };
+            const __m256 c0 = corners(a, b);
+            const __m256 c1 = corners(a + first[k], b + first[k + 4]);
+            const __m256 c2 = corners(a + second[k], b + second[k + 4]);
+            const __m256 c3 = corners(a + toCorner111, b + toCorner111);
+            const __m256 sum = _mm256_add_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_permutevar8x32_ps(w0, pick), c0),
+                                            _mm256_mul_ps(_mm256_permutevar8x32_ps(w1, pick), c1)),
+                              _mm256_mul_ps(_mm256_permutevar8x32_ps(w2, pick), c2)),
+                _mm256_mul_ps(_mm256_permutevar8x32_ps(w3, pick), c3));
+            float* px = p + 8 * k;
+            _mm256_storeu_ps(px, _mm256_blend_ps(sum, _mm256_loadu_ps(px), 0b10001000));  // alpha kept
         }
     }
 #endif
