@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "kernels/colour_vectors.h"
 #include "kernels/kernel_support.h"
 #include "kernels/tone_math.h"
 
@@ -76,15 +77,17 @@ struct ColorWheelsKernel : PointwiseKernel<ColorWheelsKernel> {
         wheel_push(p.highlightsHue, p.highlightsAmount2, highs);
     }
     void apply(float* p, uint32_t n) const {
-        for (uint32_t i = 0; i < n; ++i) {
-            const float r = p[4 * i], g = p[4 * i + 1], b = p[4 * i + 2];
-            float l = kLumaR * r + kLumaG * g + kLumaB * b;
-            l = l < 0.0f ? 0.0f : (l > 1.0f ? 1.0f : l);
-            const float ws = (1.0f - l) * (1.0f - l), wh = l * l, wm = 2.0f * l * (1.0f - l);
-            p[4 * i + 0] = r + (ws * shadows[0] + wm * mids[0] + wh * highs[0]);
-            p[4 * i + 1] = g + (ws * shadows[1] + wm * mids[1] + wh * highs[1]);
-            p[4 * i + 2] = b + (ws * shadows[2] + wm * mids[2] + wh * highs[2]);
-        }
+        const float s0 = shadows[0], s1 = shadows[1], s2 = shadows[2];
+        const float m0 = mids[0], m1 = mids[1], m2 = mids[2];
+        const float h0 = highs[0], h1 = highs[1], h2 = highs[2];
+        for_each_colour(p, n, [=](auto& r, auto& g, auto& b) {
+            // l < 0 ? 0 : (l > 1 ? 1 : l), NaN kept
+            const auto l = clamp_below(clamp_above(kLumaR * r + kLumaG * g + kLumaB * b, 1.0f), 0.0f);
+            const auto ws = (1.0f - l) * (1.0f - l), wh = l * l, wm = 2.0f * l * (1.0f - l);
+            r = r + (ws * s0 + wm * m0 + wh * h0);
+            g = g + (ws * s1 + wm * m1 + wh * h1);
+            b = b + (ws * s2 + wm * m2 + wh * h2);
+        });
     }
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "colour_science/transfer_curve_conventions.h"
+#include "kernels/colour_vectors.h"
 #include "kernels/kernel_support.h"
 
 namespace {
@@ -20,11 +21,11 @@ struct FullToLimitedKernel : PointwiseKernel<FullToLimitedKernel> {
     using PointwiseKernel::PointwiseKernel;
     void apply(float* p, uint32_t n) const {
         const float s = float(kLegalScale), o = float(kLegalOffset);
-        for (uint32_t i = 0; i < n; ++i) {
-            p[4 * i + 0] = p[4 * i + 0] * s + o;
-            p[4 * i + 1] = p[4 * i + 1] * s + o;
-            p[4 * i + 2] = p[4 * i + 2] * s + o;
-        }
+        for_each_colour(p, n, [=](auto& r, auto& g, auto& b) {
+            r = r * s + o;
+            g = g * s + o;
+            b = b * s + o;
+        });
     }
 };
 
@@ -33,11 +34,11 @@ struct LimitedToFullKernel : PointwiseKernel<LimitedToFullKernel> {
     using PointwiseKernel::PointwiseKernel;
     void apply(float* p, uint32_t n) const {
         const float s = float(1.0 / kLegalScale), o = float(kLegalOffset);
-        for (uint32_t i = 0; i < n; ++i) {
-            p[4 * i + 0] = (p[4 * i + 0] - o) * s;
-            p[4 * i + 1] = (p[4 * i + 1] - o) * s;
-            p[4 * i + 2] = (p[4 * i + 2] - o) * s;
-        }
+        for_each_colour(p, n, [=](auto& r, auto& g, auto& b) {
+            r = (r - o) * s;
+            g = (g - o) * s;
+            b = (b - o) * s;
+        });
     }
 };
 
@@ -53,15 +54,19 @@ struct ExposureKernel : PointwiseKernel<ExposureKernel> {
         clipLevel = p.clipLevel;
     }
     void apply(float* p, uint32_t n) const {
+        const float k = gain, level = clipLevel;
         if (clip) {
-            for (uint32_t i = 0; i < n; ++i)
-                for (int c = 0; c < 3; ++c) {
-                    const float v = p[4 * i + c] * gain;
-                    p[4 * i + c] = v > clipLevel ? clipLevel : v;
-                }
+            for_each_colour(p, n, [=](auto& r, auto& g, auto& b) {
+                r = clamp_above(r * k, level);
+                g = clamp_above(g * k, level);
+                b = clamp_above(b * k, level);
+            });
         } else {
-            for (uint32_t i = 0; i < n; ++i)
-                for (int c = 0; c < 3; ++c) p[4 * i + c] *= gain;
+            for_each_colour(p, n, [=](auto& r, auto& g, auto& b) {
+                r *= k;
+                g *= k;
+                b *= k;
+            });
         }
     }
 };
@@ -69,13 +74,13 @@ struct ExposureKernel : PointwiseKernel<ExposureKernel> {
 // The 3x3 block of a matrix applied to (r, g, b) as a column vector, each row summed left to
 // right in single precision, as the CPU's matrix-vector product does.
 inline void apply_matrix(const Matrix& M, float* p, uint32_t n) {
-    const float* m = M.m;
-    for (uint32_t i = 0; i < n; ++i) {
-        const float r = p[4 * i], g = p[4 * i + 1], b = p[4 * i + 2];
-        p[4 * i + 0] = m[0] * r + m[1] * g + m[2] * b;
-        p[4 * i + 1] = m[4] * r + m[5] * g + m[6] * b;
-        p[4 * i + 2] = m[8] * r + m[9] * g + m[10] * b;
-    }
+    const Matrix m = M;
+    for_each_colour(p, n, [&m](auto& r, auto& g, auto& b) {
+        const auto x = m.m[0] * r + m.m[1] * g + m.m[2] * b;
+        const auto y = m.m[4] * r + m.m[5] * g + m.m[6] * b;
+        const auto z = m.m[8] * r + m.m[9] * g + m.m[10] * b;
+        r = x, g = y, b = z;
+    });
 }
 
 // k14: each pixel times the matrix in buffer 0.
@@ -99,13 +104,13 @@ struct SaturationKernel : PointwiseKernel<SaturationKernel> {
     float k;
     explicit SaturationKernel(const hv_dispatch& d) : PointwiseKernel(d), k(block<SaturationParams>(d, 0).saturation - 1.0f) {}
     void apply(float* p, uint32_t n) const {
-        for (uint32_t i = 0; i < n; ++i) {
-            const float r = p[4 * i], g = p[4 * i + 1], b = p[4 * i + 2];
-            const float y = kLumaR * r + kLumaG * g + kLumaB * b;
-            p[4 * i + 0] = r + k * (r - y);
-            p[4 * i + 1] = g + k * (g - y);
-            p[4 * i + 2] = b + k * (b - y);
-        }
+        const float s = k;
+        for_each_colour(p, n, [=](auto& r, auto& g, auto& b) {
+            const auto y = kLumaR * r + kLumaG * g + kLumaB * b;
+            r = r + s * (r - y);
+            g = g + s * (g - y);
+            b = b + s * (b - y);
+        });
     }
 };
 

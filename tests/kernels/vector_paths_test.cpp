@@ -1,0 +1,94 @@
+// Kernels that work on eight pixels at a time must give, bit for bit, what they give one pixel
+// at a time. A row of pixels runs through the eight-wide path (with a part-filled group at its
+// end); the same pixels as a column one texel wide run through the single-pixel path.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "colour_science/colour_tables.h"
+#include "tests/kernels/sample_pixels.h"
+
+namespace {
+
+using namespace kernel_test;
+
+struct ExposureBlock {
+    float exposure;
+    uint8_t clip, pad[3] = {0, 0, 0};
+    float clipLevel;
+};
+struct Three {
+    float a, b, c;
+};
+struct Wheels {
+    float shadowsHue, shadowsAmount, midsHue, midsAmount, highsHue, highsAmount;
+};
+
+// Colours over the whole float range and around [0, 1], with zeros of both signs, subnormals,
+// infinities and NaN on every channel, alpha included.
+Pixels awkwardPixels() {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float specials[] = {0.0f, -0.0f, 1.0f, 0.5f, -0.25f, 1e-40f, -1e-40f, 1e-8f, 7.5f, 65504.0f, 1e30f, -1e30f,
+                              inf, -inf, nan};
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> near(-0.5f, 1.5f);
+    std::uniform_int_distribution<uint32_t> bits;
+    Pixels p = samplePixels();
+    for (float s : specials)
+        for (int c = 0; c < 4; ++c) {
+            std::array<float, 4> px{near(random), near(random), near(random), 1.0f};
+            px[c] = s;
+            p.push_back(px);
+        }
+    for (int i = 0; i < 150; ++i) p.push_back({near(random), near(random), near(random), near(random)});
+    for (int i = 0; i < 50; ++i) {
+        std::array<float, 4> px;
+        for (float& v : px) {
+            const uint32_t b = bits(random);
+            std::memcpy(&v, &b, 4);
+        }
+        p.push_back(px);
+    }
+    p.push_back({0.2f, 0.4f, 0.6f, 1.0f});  // not a whole number of groups of eight
+    return p;
+}
+
+TEST(VectorPaths, EightAtATimeMatchesOneAtATime) {
+    const auto m709 = *colorscience::rgb_to_xyz_matrices().find(12);
+    const struct {
+        const char* kernel;
+        std::vector<std::shared_ptr<MTLBuffer>> buffers;
+    } cases[] = {
+        {"FullToLimitedConversion", {}},
+        {"LimitedToFullConversion", {}},
+        {"ApplyExposure", {buffer(ExposureBlock{0.7f, 0, {}, 0.0f})}},
+        {"ApplyExposure", {buffer(ExposureBlock{-1.3f, 1, {}, 0.9f})}},
+        {"Apply4x4Matrix", {buffer(m709)}},
+        {"ApplyWhiteBalance", {buffer(m709), buffer(m709), buffer(m709)}},
+        {"ApplySaturation", {buffer(1.4f)}},
+        {"ApplySaturation", {buffer(0.0f)}},
+        {"ApplyColorWheels", {buffer(Wheels{0.3f, 0.4f, 2.0f, 0.2f, -1.0f, 0.6f})}},
+        {"ApplyLiftGammaGain", {buffer(Three{0.05f, 0.1f, -0.05f})}},
+        {"ApplyLevels", {buffer(Three{0.05f, 0.45f, 0.95f})}},
+    };
+    const Pixels in = awkwardPixels();
+    for (const auto& c : cases) {
+        const Pixels asRow = apply(c.kernel, in, c.buffers);
+        auto column = image(in, 1, in.size());
+        Bindings b{{{0, column}, {1, column}}, {}};
+        for (size_t i = 0; i < c.buffers.size(); ++i) b.buffers.push_back({i, c.buffers[i]});
+        ASSERT_EQ(run(c.kernel, b, 1, in.size()), "") << c.kernel;
+        const Pixels asColumn = read(column);
+        for (size_t i = 0; i < in.size(); ++i)
+            for (int ch = 0; ch < 4; ++ch)
+                ASSERT_EQ(std::memcmp(&asRow[i][ch], &asColumn[i][ch], 4), 0)
+                    << c.kernel << " pixel " << i << " channel " << ch << ": " << asRow[i][ch] << " vs " << asColumn[i][ch]
+                    << " from (" << in[i][0] << ", " << in[i][1] << ", " << in[i][2] << ", " << in[i][3] << ")";
+    }
+}
+
+}  // namespace
