@@ -1,6 +1,11 @@
 // Copies between textures and buffers, and the channel reordering of BGRA tiles.
 
 #include <type_traits>
+#include <utility>
+
+#ifdef __AVX2__
+#include <immintrin.h>
+#endif
 
 #include "kernels/kernel_support.h"
 
@@ -33,7 +38,12 @@ struct SwizzleKernel : ImageKernel {
     using ImageKernel::ImageKernel;
     void run(const hv_dispatch& d, const hv_group_range& r) const {
         for_each_run(d, r, d.textures[0], d.textures[1], [](float* p, uint32_t n, uint32_t, uint32_t, uint32_t) {
-            for (uint32_t i = 0; i < n; ++i) std::swap(p[4 * i], p[4 * i + 2]);
+            uint32_t i = 0;
+#ifdef __AVX2__
+            for (; i + 2 <= n; i += 2)  // two pixels per vector, components moved, never computed
+                _mm256_storeu_ps(p + 4 * i, _mm256_permute_ps(_mm256_loadu_ps(p + 4 * i), _MM_SHUFFLE(3, 0, 1, 2)));
+#endif
+            for (; i < n; ++i) std::swap(p[4 * i], p[4 * i + 2]);
         });
     }
 };

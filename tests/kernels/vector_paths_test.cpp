@@ -63,6 +63,7 @@ TEST(VectorPaths, EightAtATimeMatchesOneAtATime) {
         const char* kernel;
         std::vector<std::shared_ptr<MTLBuffer>> buffers;
     } cases[] = {
+        {"Swizzle", {}},
         {"FullToLimitedConversion", {}},
         {"LimitedToFullConversion", {}},
         {"ApplyExposure", {buffer(ExposureBlock{0.7f, 0, {}, 0.0f})}},
