@@ -1,5 +1,6 @@
 // The LUT kernels: per-channel 1D curves held in a texture row, and the 3D cube lookups.
 
+#include "kernels/colour_vectors.h"
 #include "kernels/kernel_support.h"
 #include "kernels/lut_sampling.h"
 
@@ -37,6 +38,22 @@ struct RowCurves {
         const float a = samples[i * stride + c], b = samples[(i + 1) * stride + c];
         return a + (b - a) * f;
     }
+#ifdef __AVX2__
+    // The same lookup for eight values, step for step.
+    f8 lookup(f8 v, int channel) const {
+        const __m256 top = _mm256_set1_ps(float(width - 1));
+        __m256 x = _mm256_mul_ps(v.v, top);
+        x = _mm256_max_ps(x, _mm256_setzero_ps());  // NaN and -0 go to +0
+        x = _mm256_min_ps(x, top);
+        const __m256i i = _mm256_min_epi32(_mm256_cvttps_epi32(x), _mm256_set1_epi32(int32_t(width) - 2));
+        const f8 f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(i));
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(i, _mm256_set1_epi32(int32_t(stride))),
+                                            _mm256_set1_epi32(perChannel ? channel : 0));
+        const f8 a = _mm256_i32gather_ps(samples, at, 4);
+        const f8 b = _mm256_i32gather_ps(samples + stride, at, 4);
+        return a + (b - a) * f;
+    }
+#endif
 };
 
 // k0 (texture 2 an R float row: one curve for all channels) and k1 (texture 2 an RGBA float
@@ -46,8 +63,11 @@ struct RowLutKernel : PointwiseKernel<RowLutKernel<Rgba>> {
     RowCurves curves;
     explicit RowLutKernel(const hv_dispatch& d) : PointwiseKernel<RowLutKernel<Rgba>>(d), curves(d.textures[2], Rgba) {}
     void apply(float* p, uint32_t n) const {
-        for (uint32_t i = 0; i < n; ++i)
-            for (int c = 0; c < 3; ++c) p[4 * i + c] = curves.lookup(p[4 * i + c], c);
+        for_each_colour(p, n, [this](auto& r, auto& g, auto& b) {
+            r = curves.lookup(r, 0);
+            g = curves.lookup(g, 1);
+            b = curves.lookup(b, 2);
+        });
     }
 };
 

@@ -59,10 +59,23 @@ Pixels awkwardPixels() {
 
 TEST(VectorPaths, EightAtATimeMatchesOneAtATime) {
     const auto m709 = *colorscience::rgb_to_xyz_matrices().find(12);
+    auto curve = device()->newTextureWithDescriptor(
+        MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatR32Float, 33, 1, false));
+    std::vector<float> samples(33 * 4);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = std::sqrt(float(i) / 131.0f) - 0.1f * float(i % 4);
+    curve->replaceRegion(MTLRegionMake2D(0, 0, 33, 1), 0, samples.data(), 33 * 4);
+    auto curves = device()->newTextureWithDescriptor(
+        MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA32Float, 33, 1, false));
+    curves->replaceRegion(MTLRegionMake2D(0, 0, 33, 1), 0, samples.data(), 33 * 16);
+    auto lattice = cube(9, [](float r, float g, float b) { return std::array<float, 3>{r * g, std::sqrt(b), 1.0f - r}; });
     const struct {
         const char* kernel;
         std::vector<std::shared_ptr<MTLBuffer>> buffers;
+        std::shared_ptr<MTLTexture> table = nullptr;  // texture 2
     } cases[] = {
+        {"Apply1dLUT", {}, curve},
+        {"Apply2dLUT", {}, curves},
+        {"Apply3dLUT", {}, lattice},
         {"Swizzle", {}},
         {"FullToLimitedConversion", {}},
         {"LimitedToFullConversion", {}},
@@ -78,12 +91,15 @@ TEST(VectorPaths, EightAtATimeMatchesOneAtATime) {
     };
     const Pixels in = awkwardPixels();
     for (const auto& c : cases) {
-        const Pixels asRow = apply(c.kernel, in, c.buffers);
-        auto column = image(in, 1, in.size());
-        Bindings b{{{0, column}, {1, column}}, {}};
-        for (size_t i = 0; i < c.buffers.size(); ++i) b.buffers.push_back({i, c.buffers[i]});
-        ASSERT_EQ(run(c.kernel, b, 1, in.size()), "") << c.kernel;
-        const Pixels asColumn = read(column);
+        const auto runOver = [&](NSUInteger w, NSUInteger h) {
+            auto t = image(in, w, h);
+            Bindings b{{{0, t}, {1, t}}, {}};
+            if (c.table) b.textures.push_back({2, c.table});
+            for (size_t i = 0; i < c.buffers.size(); ++i) b.buffers.push_back({i, c.buffers[i]});
+            EXPECT_EQ(run(c.kernel, b, w, h), "") << c.kernel;
+            return read(t);
+        };
+        const Pixels asRow = runOver(in.size(), 1), asColumn = runOver(1, in.size());
         for (size_t i = 0; i < in.size(); ++i)
             for (int ch = 0; ch < 4; ++ch)
                 ASSERT_EQ(std::memcmp(&asRow[i][ch], &asColumn[i][ch], 4), 0)
