@@ -1,12 +1,13 @@
 #pragma once
 // Looking up the colour tables and transfer curves that a dispatch names by key. A key that a
 // table lacks refuses the dispatch (the keys come from camera packs, so unknown ones can reach
-// a kernel).
+// a kernel). Curves come as the shared tables of curve_table.h, built from the curve functions.
 
 #include <string>
 
 #include "colour_science/colour_tables.h"
 #include "colour_science/transfer_curves.h"
+#include "kernels/curve_table.h"
 #include "kernels/kernel_support.h"
 #include "maths/matrix4.h"
 
@@ -24,16 +25,20 @@ inline const math::matrix4<float>& xyz_to_rgb(int32_t gamut) {
     return *m;
 }
 
-inline colorscience::gamma::curve_function decoder(int32_t transfer) {
-    const auto f = colorscience::gamma::to_linear.find(transfer);
-    if (!f) throw Refusal("no transfer curve with key " + std::to_string(transfer));
-    return f;
+// The host's and the kernels' signals are full-range code values (the code divided by 1023).
+inline constexpr colorscience::data_range::type kSignalRange = colorscience::data_range::full;
+
+// The process's table of a transfer curve over the kernels' signal range (see curve_table.h).
+inline const CurveTable& decoder(int32_t transfer) {
+    const CurveTable* t = CurveTable::decoder(transfer, kSignalRange);
+    if (!t) throw Refusal("no transfer curve with key " + std::to_string(transfer));
+    return *t;
 }
 
-inline colorscience::gamma::curve_function encoder(int32_t transfer) {
-    const auto f = colorscience::gamma::from_linear.find(transfer);
-    if (!f) throw Refusal("no transfer curve with key " + std::to_string(transfer));
-    return f;
+inline const CurveTable& encoder(int32_t transfer) {
+    const CurveTable* t = CurveTable::encoder(transfer, kSignalRange);
+    if (!t) throw Refusal("no transfer curve with key " + std::to_string(transfer));
+    return *t;
 }
 
 inline math::matrix4<float> to_matrix4(const Matrix& m) {
@@ -41,8 +46,5 @@ inline math::matrix4<float> to_matrix4(const Matrix& m) {
     for (int i = 0; i < 16; ++i) out.m[i] = m.m[i];
     return out;
 }
-
-// The host's and the kernels' signals are full-range code values (the code divided by 1023).
-inline constexpr colorscience::data_range::type kSignalRange = colorscience::data_range::full;
 
 }  // namespace hvk

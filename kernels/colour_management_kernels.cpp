@@ -1,10 +1,12 @@
 // The colour-management kernels: conversions between two encodings (k27 from the host's
 // space, k28 back to it) and the output transform for HDR and wide-gamut projects (k29). They
-// call the system's own transfer curves and colour tables.
+// use the system's own colour tables and its transfer curves through the curve tables built
+// from them (within CurveTable::kBoundSteps floats of each curve function).
 
 #include "kernels/colour_lookup.h"
 #include "kernels/curve_spline.h"
 #include "kernels/kernel_support.h"
+#include "kernels/rgb_matrix.h"
 
 namespace {
 
@@ -16,15 +18,16 @@ using math::vector3;
 // curve of `toTransfer`. The same encoding on both sides is the identity; the same colour space
 // skips the matrix.
 struct ColorConversionKernel : PointwiseKernel<ColorConversionKernel> {
-    colorscience::gamma::curve_function decode = nullptr, encode = nullptr;
+    const CurveTable* decode = nullptr;
+    const CurveTable* encode = nullptr;
     math::matrix4<float> M = math::matrix4<float>::identity();
     bool convertPrimaries = false;
     bool identity = false;
 
     explicit ColorConversionKernel(const hv_dispatch& d) : PointwiseKernel(d) {
         const auto p = block<ColorConversionParams>(d, 0);
-        decode = decoder(p.fromTransfer);
-        encode = encoder(p.toTransfer);
+        decode = &decoder(p.fromTransfer);
+        encode = &encoder(p.toTransfer);
         const auto& from = rgb_to_xyz(p.fromGamut);
         const auto& to = xyz_to_rgb(p.toGamut);
         convertPrimaries = p.fromGamut != p.toGamut;
@@ -34,12 +37,22 @@ struct ColorConversionKernel : PointwiseKernel<ColorConversionKernel> {
     }
     void apply(float* p, uint32_t n) const {
         if (identity) return;
-        for (uint32_t i = 0; i < n; ++i) {
-            vector3<float> v = decode({p[4 * i], p[4 * i + 1], p[4 * i + 2]}, kSignalRange);
-            if (convertPrimaries) v = M * v;
-            v = encode(v, kSignalRange);
-            p[4 * i] = v.x, p[4 * i + 1] = v.y, p[4 * i + 2] = v.z;
+        uint32_t i = 0;
+#ifdef __AVX2__
+        // Eight pixels at a time through all three steps, held in vector registers.
+        const RgbMatrix8 M8(M);
+        for (; i + 8 <= n; i += 8) {
+            RgbaVectors v = load_rgba8(p + 4 * i);
+            v.r = decode->evaluate8(v.r), v.g = decode->evaluate8(v.g), v.b = decode->evaluate8(v.b);
+            if (convertPrimaries) M8.apply(v);
+            v.r = encode->evaluate8(v.r), v.g = encode->evaluate8(v.g), v.b = encode->evaluate8(v.b);
+            store_rgba8(p + 4 * i, v);
         }
+#endif
+        p += 4 * i, n -= i;
+        decode->apply_rgb_portable(p, n);
+        if (convertPrimaries) apply_rgb_matrix_portable(M, p, n);
+        encode->apply_rgb_portable(p, n);
     }
 };
 
@@ -49,7 +62,7 @@ struct ColorConversionKernel : PointwiseKernel<ColorConversionKernel> {
 struct ViewTransformKernel : PointwiseKernel<ViewTransformKernel> {
     math::linear_spline_evaluator curve;
     math::matrix4<float> M;
-    colorscience::gamma::curve_function encode;
+    const CurveTable* encode = nullptr;
 
     explicit ViewTransformKernel(const hv_dispatch& d) : PointwiseKernel(d) {
         const auto p = block<ViewTransformParams>(d, 0);
@@ -59,14 +72,13 @@ struct ViewTransformKernel : PointwiseKernel<ViewTransformKernel> {
         M = xyz_to_rgb(p.outputGamut);
         M *= adapt;
         M *= toXyz;
-        encode = encoder(p.outputTransfer);
+        encode = &encoder(p.outputTransfer);
     }
     void apply(float* p, uint32_t n) const {
-        for (uint32_t i = 0; i < n; ++i) {
-            const vector3<float> lin{curve(p[4 * i]).y, curve(p[4 * i + 1]).y, curve(p[4 * i + 2]).y};
-            const vector3<float> v = encode(M * lin, kSignalRange);
-            p[4 * i] = v.x, p[4 * i + 1] = v.y, p[4 * i + 2] = v.z;
-        }
+        for (uint32_t i = 0; i < n; ++i)
+            for (int c = 0; c < 3; ++c) p[4 * i + c] = curve(p[4 * i + c]).y;
+        apply_rgb_matrix(M, p, n);
+        encode->apply_rgb(p, n);
     }
 };
 

@@ -29,14 +29,14 @@ template <class Display>
 struct FalseColorKernel : PointwiseKernel<FalseColorKernel<Display>> {
     math::linear_spline_evaluator curve;
     math::matrix4<float> toXyz;
-    colorscience::gamma::curve_function encode;
+    const CurveTable* encode = nullptr;
     float wx, wy;
 
     explicit FalseColorKernel(const hv_dispatch& d) : PointwiseKernel<FalseColorKernel<Display>>(d) {
         const auto p = block<FalseColorParams>(d, 0);
         curve = camera_curve(points(d, 1, p.count));
         toXyz = to_matrix4(matrix(d, 2));
-        encode = encoder(p.projectTransfer);
+        encode = &encoder(p.projectTransfer);
         const auto white = math::row_sums(rgb_to_xyz(p.projectGamut));
         const float sum = white.x + white.y + white.z;
         wx = white.x / sum;
@@ -47,9 +47,9 @@ struct FalseColorKernel : PointwiseKernel<FalseColorKernel<Display>> {
             const vector3<float> lin{curve(p[4 * i]).y, curve(p[4 * i + 1]).y, curve(p[4 * i + 2]).y};
             const Scene s{toXyz * lin, wx, wy};
             const vector3<float> rgb = Display::show(s);
-            const vector3<float> v = encode(rgb, kSignalRange);
-            p[4 * i] = v.x, p[4 * i + 1] = v.y, p[4 * i + 2] = v.z;
+            p[4 * i] = rgb.x, p[4 * i + 1] = rgb.y, p[4 * i + 2] = rgb.z;
         }
+        encode->apply_rgb(p, n);
     }
 };
 

@@ -202,11 +202,16 @@ Setup setupFor(const std::string& kernel, MTLPixelFormat format) {
     else if (kernel == "ApplyLevels") s.buffers = {{0, buffer(std::array<float, 3>{0.05f, 0.45f, 0.95f})}};
     else if (kernel.find("FalseColor") != std::string::npos)
         s.buffers = {{0, buffer(Three{n(curve), 12, 17})}, {1, buffer(curve)}, {2, buffer(camera)}};
-    else if (kernel == "ApplyColorManagementConversionFromFCP") s.buffers = {{0, buffer(Params16{12, 3, 17, 2})}};
-    else if (kernel == "ApplyColorManagementConversionToFCP") s.buffers = {{0, buffer(Params16{3, 12, 2, 17})}};
+    else if (kernel == "ApplyColorManagementConversionFromFCP" || kernel == "ApplyColorManagementConversionToFCP") {
+        const bool fromHost = kernel == "ApplyColorManagementConversionFromFCP";
+        s.buffers = {{0, buffer(fromHost ? Params16{12, 3, 17, 2} : Params16{3, 12, 2, 17})}};
+        // Into a second texture of the frame's format: converted again and again in place, the
+        // frame would run off to infinities and NaNs, which no chain ever feeds the kernel.
+        s.frameAsTexture = false;
+        s.textures = {{1, device()->newTextureWithDescriptor(MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, W, H, false))}};
+    }
     else if (kernel == "ApplyViewTransform")
         s.buffers = {{0, buffer(Three{n(curve), 15, 24})}, {1, buffer(curve)}, {2, buffer(camera)}, {3, buffer(m709)}};
-    (void)format;
     return s;
 }
 

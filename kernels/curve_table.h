@@ -1,0 +1,157 @@
+#pragma once
+// A transfer curve as a table of cubic pieces, for the kernels that run a curve on every pixel.
+// The table is filled by calling the system's own curve function (an entry of
+// `colorscience::gamma::to_linear` or `from_linear`); no formula is restated here.
+//
+// Cells: an input's sign, exponent and top kCellBits mantissa bits pick its cell, so cells are
+// evenly spaced relative to their size from 2^kLowExponent up to 2^kHighExponent on both sides
+// of zero; the input's remaining mantissa bits are its exact position t in [0, 1) inside the
+// cell. A cell holds a cubic in t fitted to the function through the cell's first value, which
+// is therefore returned exactly.
+//
+// Self-checking: when a cell is built its cubic is compared with the function at 33 points
+// across the cell and at the cell's last float; a cell further than kCheckedSteps floats from
+// the function at any of them is left to the function. So are inputs the cells do not cover
+// (|x| below 2^kLowExponent other than ±0, |x| from 2^kHighExponent on, NaN, infinities) and any
+// result that is not finite. Every result is the function's own or within kBoundSteps floats of
+// it (floats counted along the number line, so +0 and -0 are one value).
+//
+// Tables are shared by the whole process: `CurveTable::decoder` and `encoder` build the table of
+// a (key, range) on first use, once, whichever thread asks; curves by key never change.
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "colour_science/transfer_curves.h"
+#include "kernels/rgb_vectors.h"
+
+namespace hvk {
+
+class CurveTable {
+public:
+    static constexpr int kCellBits = 7;        // cells per octave: 2^kCellBits
+    static constexpr int kLowExponent = -24;   // the smallest half-float step
+    static constexpr int kHighExponent = 16;   // beyond the largest half float
+    static constexpr uint32_t kCheckedSteps = 8;  // allowed at a cell's check points
+    static constexpr uint32_t kBoundSteps = 32;   // guaranteed for every input
+
+    // A cubic c0 + c1 t + c2 t^2 + c3 t^3; c0 is NaN in a cell left to the function (and c1
+    // is NaN too where the curve is NaN throughout the cell).
+    struct alignas(16) Cell {
+        float c0, c1, c2, c3;
+    };
+
+    CurveTable(colorscience::gamma::curve_function function, colorscience::data_range::type range);
+
+    // The process's table of a decoding (to_linear) or encoding (from_linear) curve key over a
+    // code-value range, or nullptr for a key without a curve.
+    static const CurveTable* decoder(int32_t key, colorscience::data_range::type range);
+    static const CurveTable* encoder(int32_t key, colorscience::data_range::type range);
+
+    // The curve at x.
+    float operator()(float x) const {
+        const float r = from_cell(x);
+        return is_finite(r) ? r : resolve(x);
+    }
+
+    // Components 0 to 2 of each of n RGBA pixels through the curve in place; alpha is kept.
+    void apply_rgb(float* rgba, uint32_t n) const;
+    // The same one value at a time, without vector instructions; results are identical.
+    void apply_rgb_portable(float* rgba, uint32_t n) const;
+
+#ifdef __AVX2__
+    // The curve at each of eight values; the same results as operator().
+    __m256 evaluate8(__m256 x) const {
+        const __m256i bits = _mm256_castps_si256(x);
+        const __m256i magnitude = _mm256_and_si256(bits, _mm256_set1_epi32(0x7fffffff));
+        const __m256i key = _mm256_sub_epi32(_mm256_srli_epi32(magnitude, kFractionBits), _mm256_set1_epi32(kLowKey));
+        const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(kCoveredCells)), key),
+                                                _mm256_cmpgt_epi32(key, _mm256_set1_epi32(-1)));
+        __m256i cell = _mm256_blendv_epi8(_mm256_set1_epi32(1), _mm256_add_epi32(key, _mm256_set1_epi32(2)), inside);
+        cell = _mm256_andnot_si256(_mm256_cmpeq_epi32(magnitude, _mm256_setzero_si256()), cell);
+        cell = _mm256_add_epi32(cell, _mm256_and_si256(_mm256_srai_epi32(bits, 31), _mm256_set1_epi32(int32_t(kCellsPerSign))));
+        // The eight cells' cubics, loaded whole and transposed into coefficient vectors (faster
+        // than four gathers).
+        alignas(32) int32_t index[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index), cell);
+        const float* base = &cells_[0].c0;
+        const auto pair = [&](int lane) {
+            return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(base + 4 * index[lane])),
+                                        _mm_load_ps(base + 4 * index[lane + 4]), 1);
+        };
+        __m256 c0 = pair(0), c1 = pair(1), c2 = pair(2), c3 = pair(3);
+        transpose_halves(c0, c1, c2, c3);
+        const __m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(bits, _mm256_set1_epi32(int32_t(kFractionMask)))),
+                                       _mm256_set1_ps(kPositionStep));
+        const __m256 r = _mm256_fmadd_ps(_mm256_fmadd_ps(_mm256_fmadd_ps(c3, t, c2), t, c1), t, c0);
+        // NaN or infinite lanes go the slow way.
+        const __m256 magnitudeOfR = _mm256_and_ps(r, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
+        const int missed = _mm256_movemask_ps(_mm256_cmp_ps(magnitudeOfR, _mm256_set1_ps(3.40282347e+38f), _CMP_NLE_UQ));
+        return missed ? resolve_lanes(x, r, missed) : r;
+    }
+#endif
+
+    // True where the table hands x to the function.
+    bool defers(float x) const {
+        const Cell& c = cells_[cell_index(std::bit_cast<uint32_t>(x))];
+        return !is_finite(evaluate(c, position(std::bit_cast<uint32_t>(x)))) && !is_undefined(c);
+    }
+    // The function itself at x.
+    float call(float x) const { return function_({x, x, x}, range_).x; }
+
+    colorscience::gamma::curve_function function() const { return function_; }
+    colorscience::data_range::type range() const { return range_; }
+
+    // Floats between a and b along the number line (0 for +0 and -0); NaN is far from all.
+    static uint32_t float_steps(float a, float b);
+
+    // Cells per sign: one for zero, one for inputs outside the cells, then the covered cells.
+    static constexpr uint32_t kCoveredCells = uint32_t(kHighExponent - kLowExponent) << kCellBits;
+    static constexpr uint32_t kCellsPerSign = kCoveredCells + 2;
+
+private:
+    static constexpr int kFractionBits = 23 - kCellBits;
+    static constexpr uint32_t kFractionMask = (1u << kFractionBits) - 1;
+    static constexpr int32_t kLowKey = (127 + kLowExponent) << kCellBits;
+    static constexpr float kPositionStep = 1.0f / float(1u << kFractionBits);
+
+    static bool is_finite(float r) { return r - r == 0.0f; }
+
+    static uint32_t cell_index(uint32_t bits) {
+        const uint32_t magnitude = bits & 0x7fffffffu;
+        const int32_t key = int32_t(magnitude >> kFractionBits) - kLowKey;
+        const uint32_t cell = magnitude == 0 ? 0 : (key >= 0 && key < int32_t(kCoveredCells) ? uint32_t(key) + 2 : 1);
+        return cell + (bits >> 31) * kCellsPerSign;
+    }
+
+    // The cubic of x's cell at x: NaN or infinite where the table leaves x to the function.
+    // A cell where the curve is NaN throughout: c0 is that NaN and c1 is NaN too.
+    static bool is_undefined(const Cell& c) { return c.c1 != c.c1; }
+    // x whose cell gives no finite result: the cell's NaN, or the function's own result.
+    float resolve(float x) const {
+        const Cell& c = cells_[cell_index(std::bit_cast<uint32_t>(x))];
+        return is_undefined(c) ? c.c0 : call(x);
+    }
+
+#ifdef __AVX2__
+    __m256 resolve_lanes(__m256 x, __m256 r, int lanes) const;
+#endif
+
+    float from_cell(float x) const {
+        const uint32_t bits = std::bit_cast<uint32_t>(x);
+        return evaluate(cells_[cell_index(bits)], position(bits));
+    }
+    static float position(uint32_t bits) { return float(bits & kFractionMask) * kPositionStep; }
+    static float evaluate(const Cell& c, float t) { return std::fma(std::fma(std::fma(c.c3, t, c.c2), t, c.c1), t, c.c0); }
+
+    void build();
+    Cell fit(uint32_t firstBits) const;
+
+    colorscience::gamma::curve_function function_;
+    colorscience::data_range::type range_;
+    std::vector<Cell> cells_;
+};
+
+}  // namespace hvk
