@@ -113,6 +113,8 @@ uint32_t CurveTable::float_steps(float a, float b) {
 void CurveTable::build() {
     projection();  // made before the threads need it
     for (uint32_t sign = 0; sign < 2; ++sign) {
+        infinity_[sign] = call(sign ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity());
+        nan_[sign] = call(sign ? -kNaN : kNaN);
         Cell* cells = &cells_[sign * kCellsPerSign];
         cells[0] = {call(sign ? -0.0f : 0.0f), 0.0f, 0.0f, 0.0f};
         cells[1] = {kNaN, 0.0f, 0.0f, 0.0f};

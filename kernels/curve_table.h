@@ -11,10 +11,17 @@
 //
 // Self-checking: when a cell is built its cubic is compared with the function at 33 points
 // across the cell and at the cell's last float; a cell further than kCheckedSteps floats from
-// the function at any of them is left to the function. So are inputs the cells do not cover
-// (|x| below 2^kLowExponent other than ±0, |x| from 2^kHighExponent on, NaN, infinities) and any
-// result that is not finite. Every result is the function's own or within kBoundSteps floats of
-// it (floats counted along the number line, so +0 and -0 are one value).
+// the function at any of them is left to the function, and so is a cell where the curve crosses
+// or touches zero (next to a crossing, results are far smaller than the cubic's terms). So are
+// inputs the cells do not cover (|x| below 2^kLowExponent other than ±0, |x| from
+// 2^kHighExponent on) and any result that is not finite; infinities and NaNs take the function's
+// results kept from the build. A cell where the curve is NaN throughout gives that NaN.
+//
+// Bound: every result is the function's own or within kBoundSteps floats of it (floats counted
+// along the number line, so +0 and -0 are one value), a relative 2^-19. Between check points the
+// curves computed in double precision stay within a float or two of the checked error; the
+// curves that are defined in single precision wobble by some floats at that scale, which the
+// margin up to kBoundSteps covers. The tests hold the bound for every key, on dense inputs.
 //
 // Tables are shared by the whole process: `CurveTable::decoder` and `encoder` build the table of
 // a (key, range) on first use, once, whichever thread asks; curves by key never change.
@@ -35,7 +42,7 @@ public:
     static constexpr int kLowExponent = -24;   // the smallest half-float step
     static constexpr int kHighExponent = 16;   // beyond the largest half float
     static constexpr uint32_t kCheckedSteps = 8;  // allowed at a cell's check points
-    static constexpr uint32_t kBoundSteps = 32;   // guaranteed for every input
+    static constexpr uint32_t kBoundSteps = 32;   // held for every input
 
     // A cubic c0 + c1 t + c2 t^2 + c3 t^3; c0 is NaN in a cell left to the function (and c1
     // is NaN too where the curve is NaN throughout the cell).
@@ -129,9 +136,12 @@ private:
     // The cubic of x's cell at x: NaN or infinite where the table leaves x to the function.
     // A cell where the curve is NaN throughout: c0 is that NaN and c1 is NaN too.
     static bool is_undefined(const Cell& c) { return c.c1 != c.c1; }
-    // x whose cell gives no finite result: the cell's NaN, or the function's own result.
+    // x whose cell gives no finite result: the cell's NaN, or the function's own result (kept
+    // from the build for infinities and NaNs, which every curve treats alike whatever the NaN).
     float resolve(float x) const {
-        const Cell& c = cells_[cell_index(std::bit_cast<uint32_t>(x))];
+        const uint32_t bits = std::bit_cast<uint32_t>(x);
+        if (!is_finite(x)) return x != x ? nan_[bits >> 31] : infinity_[bits >> 31];
+        const Cell& c = cells_[cell_index(bits)];
         return is_undefined(c) ? c.c0 : call(x);
     }
 
@@ -152,6 +162,8 @@ private:
     colorscience::gamma::curve_function function_;
     colorscience::data_range::type range_;
     std::vector<Cell> cells_;
+    float infinity_[2] = {};  // the function at +inf and -inf
+    float nan_[2] = {};       // at a NaN with the sign bit clear and set
 };
 
 }  // namespace hvk

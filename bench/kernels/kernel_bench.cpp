@@ -160,6 +160,7 @@ struct Setup {
     std::vector<std::pair<NSUInteger, std::shared_ptr<MTLBuffer>>> buffers;
     bool frameAsTexture = true;       // the frame at textures 0 and 1
     bool bufferImage = false;         // k3: the frame's pixels as a buffer image
+    bool restoreFrame = false;        // the frame put back before each run, outside the timing
     MTLSize grid{W, H, 1};
 };
 
@@ -205,13 +206,13 @@ Setup setupFor(const std::string& kernel, MTLPixelFormat format) {
     else if (kernel == "ApplyColorManagementConversionFromFCP" || kernel == "ApplyColorManagementConversionToFCP") {
         const bool fromHost = kernel == "ApplyColorManagementConversionFromFCP";
         s.buffers = {{0, buffer(fromHost ? Params16{12, 3, 17, 2} : Params16{3, 12, 2, 17})}};
-        // Into a second texture of the frame's format: converted again and again in place, the
-        // frame would run off to infinities and NaNs, which no chain ever feeds the kernel.
-        s.frameAsTexture = false;
-        s.textures = {{1, device()->newTextureWithDescriptor(MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, W, H, false))}};
+        // Converted again and again in place, the frame would run off to infinities and NaNs,
+        // which no chain ever feeds the kernel: each run starts from the frame.
+        s.restoreFrame = true;
     }
     else if (kernel == "ApplyViewTransform")
         s.buffers = {{0, buffer(Three{n(curve), 15, 24})}, {1, buffer(curve)}, {2, buffer(camera)}, {3, buffer(m709)}};
+    (void)format;
     return s;
 }
 
@@ -253,8 +254,15 @@ void BM_Kernel(benchmark::State& state, std::string kernel, MTLPixelFormat forma
         if (commands->error()) state.SkipWithError(commands->error()->localizedDescription().c_str());
     };
     once();
+    std::vector<unsigned char> original;
+    const NSUInteger rowBytes = W * MTLPixelFormatBytesPerTexel(format);
+    if (s.restoreFrame) {
+        original.resize(rowBytes * H);
+        frame(format)->getBytes(original.data(), rowBytes, MTLRegionMake2D(0, 0, W, H), 0);
+    }
     std::vector<double> seconds;
     for (auto _ : state) {
+        if (s.restoreFrame) t->replaceRegion(MTLRegionMake2D(0, 0, W, H), 0, original.data(), rowBytes);
         const auto t0 = std::chrono::steady_clock::now();
         once();
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());

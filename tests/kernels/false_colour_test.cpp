@@ -5,6 +5,7 @@
 
 #include "colour_science/colour_tables.h"
 #include "colour_science/transfer_curves.h"
+#include "kernels/curve_table.h"
 #include "tests/kernels/sample_pixels.h"
 
 namespace {
@@ -55,6 +56,35 @@ TEST(FalseColourKernels, TemperatureAndTintShowTheirDirection) {
     EXPECT_NEAR(g[0][1], 0.5f, 1e-3);
     EXPECT_GT(g[3][1], g[3][0]) << "green shows green";
     EXPECT_GT(g[4][0], g[4][1]) << "magenta shows magenta";
+}
+
+// What a display shows is encoded with the project's transfer curve through its table (within
+// CurveTable::kBoundSteps floats of the curve function): a pixel left grey has each channel at
+// the table's encoding of its luminance.
+TEST(FalseColourKernels, GreyIsEncodedWithTheProjectCurve) {
+    const std::vector<math::vector2<float>> straight{{0.0f, 0.0f}, {1.0f, 1.0f}};
+    const auto toXyz = *colorscience::rgb_to_xyz_matrices().find(12);
+    Pixels in;
+    for (int i = 0; i <= 20; ++i) in.push_back({i / 20.0f, i / 20.0f, i / 20.0f, 1});
+    in.push_back({0.6f, 0.2f, 0.1f, 1});
+    in.push_back({0.05f, 0.3f, 0.9f, 1});
+    for (int32_t transfer : {17, 2, 24, 31, 36}) {
+        std::string error;
+        const Pixels out = apply("ApplyMiddleGreyFalseColor", in,
+                                 {buffer(FalseColorParams{2, 12, transfer}), buffer(straight), buffer(toXyz)},
+                                 MTLPixelFormatRGBA32Float, &error);
+        ASSERT_EQ(error, "");
+        const auto& encode = *hvk::CurveTable::encoder(transfer, colorscience::data_range::full);
+        for (size_t i = 0; i < in.size(); ++i) {
+            const float y = (toXyz * vector3<float>{in[i][0], in[i][1], in[i][2]}).y;
+            if (y > 0.18f * 0.7937005f && y < 0.18f * 1.2599210f) continue;  // marked green
+            const float cpu = colorscience::gamma::from_linear.find(transfer)(vector3<float>{y, y, y}, 0).x;
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(out[i][c], encode(y)) << transfer << " pixel " << i;
+                EXPECT_LE(hvk::CurveTable::float_steps(out[i][c], cpu), hvk::CurveTable::kBoundSteps) << transfer << " pixel " << i;
+            }
+        }
+    }
 }
 
 TEST(FalseColourKernels, SkinToneOnlyInItsExposureBand) {
