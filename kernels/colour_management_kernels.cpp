@@ -75,8 +75,7 @@ struct ViewTransformKernel : PointwiseKernel<ViewTransformKernel> {
         encode = &encoder(p.outputTransfer);
     }
     void apply(float* p, uint32_t n) const {
-        for (uint32_t i = 0; i < n; ++i)
-            for (int c = 0; c < 3; ++c) p[4 * i + c] = curve(p[4 * i + c]).y;
+        curve.evaluate_rgb(p, n);
         apply_rgb_matrix(M, p, n);
         encode->apply_rgb(p, n);
     }

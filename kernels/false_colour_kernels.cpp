@@ -43,8 +43,9 @@ struct FalseColorKernel : PointwiseKernel<FalseColorKernel<Display>> {
         wy = white.y / sum;
     }
     void apply(float* p, uint32_t n) const {
+        curve.evaluate_rgb(p, n);
         for (uint32_t i = 0; i < n; ++i) {
-            const vector3<float> lin{curve(p[4 * i]).y, curve(p[4 * i + 1]).y, curve(p[4 * i + 2]).y};
+            const vector3<float> lin{p[4 * i], p[4 * i + 1], p[4 * i + 2]};
             const Scene s{toXyz * lin, wx, wy};
             const vector3<float> rgb = Display::show(s);
             p[4 * i] = rgb.x, p[4 * i + 1] = rgb.y, p[4 * i + 2] = rgb.z;
