@@ -6,7 +6,7 @@
 #include "kernels/colour_lookup.h"
 #include "kernels/curve_spline.h"
 #include "kernels/kernel_support.h"
-#include "kernels/rgb_matrix.h"
+#include "kernels/colour_vectors.h"
 
 namespace {
 
@@ -37,22 +37,11 @@ struct ColorConversionKernel : PointwiseKernel<ColorConversionKernel> {
     }
     void apply(float* p, uint32_t n) const {
         if (identity) return;
-        uint32_t i = 0;
-#ifdef __AVX2__
-        // Eight pixels at a time through all three steps, held in vector registers.
-        const RgbMatrix8 M8(M);
-        for (; i + 8 <= n; i += 8) {
-            RgbaVectors v = load_rgba8(p + 4 * i);
-            v.r = decode->evaluate8(v.r), v.g = decode->evaluate8(v.g), v.b = decode->evaluate8(v.b);
-            if (convertPrimaries) M8.apply(v);
-            v.r = encode->evaluate8(v.r), v.g = encode->evaluate8(v.g), v.b = encode->evaluate8(v.b);
-            store_rgba8(p + 4 * i, v);
-        }
-#endif
-        p += 4 * i, n -= i;
-        decode->apply_rgb_portable(p, n);
-        if (convertPrimaries) apply_rgb_matrix_portable(M, p, n);
-        encode->apply_rgb_portable(p, n);
+        for_each_colour(p, n, [this](auto& r, auto& g, auto& b) {
+            r = (*decode)(r), g = (*decode)(g), b = (*decode)(b);
+            if (convertPrimaries) multiply_rgb(M.m, r, g, b);
+            r = (*encode)(r), g = (*encode)(g), b = (*encode)(b);
+        });
     }
 };
 
@@ -76,8 +65,10 @@ struct ViewTransformKernel : PointwiseKernel<ViewTransformKernel> {
     }
     void apply(float* p, uint32_t n) const {
         curve.evaluate_rgb(p, n);
-        apply_rgb_matrix(M, p, n);
-        encode->apply_rgb(p, n);
+        for_each_colour(p, n, [this](auto& r, auto& g, auto& b) {
+            multiply_rgb(M.m, r, g, b);
+            r = (*encode)(r), g = (*encode)(g), b = (*encode)(b);
+        });
     }
 };
 

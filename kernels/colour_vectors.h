@@ -44,6 +44,17 @@ inline void transpose_halves(__m256& a, __m256& b, __m256& c, __m256& d) {
 }
 #endif
 
+// The 3x3 block of a row-major 4x4 matrix `m` times (r, g, b) as a column vector, each row
+// summed left to right in single precision, as the CPU's matrix-vector product does; for
+// floats and for f8.
+template <class T>
+inline void multiply_rgb(const float* m, T& r, T& g, T& b) {
+    const T x = m[0] * r + m[1] * g + m[2] * b;
+    const T y = m[4] * r + m[5] * g + m[6] * b;
+    const T z = m[8] * r + m[9] * g + m[10] * b;
+    r = x, g = y, b = z;
+}
+
 // Calls colour(r, g, b) (references, changed in place) for each of n RGBA pixels; alpha is
 // left as it is.
 template <class Colour>

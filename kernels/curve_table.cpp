@@ -183,17 +183,7 @@ void CurveTable::apply_rgb_portable(float* p, uint32_t n) const {
 }
 
 void CurveTable::apply_rgb(float* p, uint32_t n) const {
-    uint32_t i = 0;
-#ifdef __AVX2__
-    for (; i + 8 <= n; i += 8) {
-        RgbaVectors v = load_rgba8(p + 4 * i);
-        v.r = evaluate8(v.r);
-        v.g = evaluate8(v.g);
-        v.b = evaluate8(v.b);
-        store_rgba8(p + 4 * i, v);
-    }
-#endif
-    apply_rgb_portable(p + 4 * i, n - i);
+    for_each_colour(p, n, [this](auto& r, auto& g, auto& b) { r = (*this)(r), g = (*this)(g), b = (*this)(b); });
 }
 
 #ifdef __AVX2__

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "colour_science/transfer_curves.h"
-#include "kernels/rgb_vectors.h"
+#include "kernels/colour_vectors.h"
 
 namespace hvk {
 
@@ -69,7 +69,8 @@ public:
     void apply_rgb_portable(float* rgba, uint32_t n) const;
 
 #ifdef __AVX2__
-    // The curve at each of eight values; the same results as operator().
+    // The curve at each of eight values; the same results as operator() on each.
+    f8 operator()(f8 x) const { return evaluate8(x.v); }
     __m256 evaluate8(__m256 x) const {
         const __m256i bits = _mm256_castps_si256(x);
         const __m256i magnitude = _mm256_and_si256(bits, _mm256_set1_epi32(0x7fffffff));

@@ -75,12 +75,7 @@ struct ExposureKernel : PointwiseKernel<ExposureKernel> {
 // right in single precision, as the CPU's matrix-vector product does.
 inline void apply_matrix(const Matrix& M, float* p, uint32_t n) {
     const Matrix m = M;
-    for_each_colour(p, n, [&m](auto& r, auto& g, auto& b) {
-        const auto x = m.m[0] * r + m.m[1] * g + m.m[2] * b;
-        const auto y = m.m[4] * r + m.m[5] * g + m.m[6] * b;
-        const auto z = m.m[8] * r + m.m[9] * g + m.m[10] * b;
-        r = x, g = y, b = z;
-    });
+    for_each_colour(p, n, [&m](auto& r, auto& g, auto& b) { multiply_rgb(m.m, r, g, b); });
 }
 
 // k14: each pixel times the matrix in buffer 0.
