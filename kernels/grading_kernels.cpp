@@ -26,7 +26,11 @@ struct LiftGammaGainKernel : PointwiseKernel<LiftGammaGainKernel> {
     void apply(float* p, uint32_t n) const {
         if (power != 1.0f) {
             const float l = lift, pw = power, k = gain;
-            apply_to_colour(p, n, [=](float v) { return signed_pow(v + l * (1.0f - v), pw) * k; });
+            for_each_colour(p, n, [=](auto& r, auto& g, auto& b) {
+                r = signed_pow(r + l * (1.0f - r), pw) * k;
+                g = signed_pow(g + l * (1.0f - g), pw) * k;
+                b = signed_pow(b + l * (1.0f - b), pw) * k;
+            });
             return;
         }
         for (uint32_t i = 0; i < n; ++i)

@@ -27,7 +27,11 @@ struct LevelsKernel : PointwiseKernel<LevelsKernel> {
     void apply(float* p, uint32_t n) const {
         if (power != 1.0f) {
             const float b = black, s = scale, pw = power;
-            apply_to_colour(p, n, [=](float v) { return signed_pow((v - b) * s, pw); });
+            for_each_colour(p, n, [=](auto& red, auto& green, auto& blue) {
+                red = signed_pow((red - b) * s, pw);
+                green = signed_pow((green - b) * s, pw);
+                blue = signed_pow((blue - b) * s, pw);
+            });
             return;
         }
         for (uint32_t i = 0; i < n; ++i)

@@ -1,5 +1,5 @@
 // The power function of the tone kernels (levels, lift-gamma-gain) against the correctly
-// rounded double-precision power, and the colour-only helper that runs it over pixels.
+// rounded double-precision power, and the colour-only helper that runs formulas over pixels.
 
 #include <gtest/gtest.h>
 
@@ -58,18 +58,55 @@ TEST(ToneMath, SignedPowSpecialValues) {
     EXPECT_EQ(fromNaN, 0.0f) << "a NaN component comes out as 0, not as a NaN spreading through the grade";
 }
 
-// Red, green and blue go through the function; alpha keeps its bits (a NaN payload too), for
+#ifdef __AVX2__
+// The eight-wide power gives the single-value power's bits for any float and any power the
+// kernels make, specials included.
+TEST(ToneMath, EightWidePowerMatchesSingleValuePower) {
+    std::mt19937 random(5);
+    std::uniform_int_distribution<uint32_t> bits;
+    std::uniform_real_distribution<float> near(-3.0f, 3.0f), power(0.01f, 50.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> values{0.0f, -0.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), 1e-45f, -1e-40f,
+                              1.17549435e-38f, 1.0f, -1.0f, 0.7071067f, 1.4142135f, 3.4e38f};
+    for (int i = 0; i < 4000; ++i) {
+        const uint32_t b = bits(random);
+        float f;
+        std::memcpy(&f, &b, 4);
+        values.push_back(f);
+        values.push_back(near(random));
+    }
+    while (values.size() % 8) values.push_back(0.5f);
+    for (float p : {power(random), power(random), 1.0f / 2.2f, 0.5f, 2.0f, 6931.0f, 0.075f}) {
+        for (size_t i = 0; i < values.size(); i += 8) {
+            alignas(32) float out[8];
+            _mm256_store_ps(out, hvk::signed_pow(hvk::f8(_mm256_loadu_ps(&values[i])), hvk::f8(p)).v);
+            for (int j = 0; j < 8; ++j) {
+                const float want = hvk::signed_pow(values[i + j], p);
+                ASSERT_EQ(std::memcmp(&out[j], &want, 4), 0) << values[i + j] << " ^ " << p << ": " << out[j] << " vs " << want;
+            }
+        }
+    }
+}
+#endif
+
+// Red, green and blue go through the formula; alpha keeps its bits (a NaN payload too), for
 // every run length including one that is not a whole number of vectors.
-TEST(ToneMath, ApplyToColourLeavesAlphaAlone) {
+TEST(ToneMath, ForEachColourLeavesAlphaAlone) {
     for (uint32_t n : {1u, 7u, 8u, 13u, hvk::kRun}) {
         std::vector<float> pixels(4 * n);
         for (uint32_t i = 0; i < 4 * n; ++i) pixels[i] = float(i) * 0.25f - 3.0f;
         const uint32_t oddAlpha = 0x7fc01234u;
         std::memcpy(&pixels[3], &oddAlpha, 4);
         std::vector<float> out = pixels;
-        hvk::apply_to_colour(out.data(), n, [](float v) { return 2.0f * v + 1.0f; });
+        hvk::for_each_colour(out.data(), n, [](auto& r, auto& g, auto& b) {
+            r = 2.0f * r + 1.0f;
+            g = 2.0f * g - 1.0f;
+            b = 0.5f * b;
+        });
         for (uint32_t i = 0; i < n; ++i) {
-            for (int c = 0; c < 3; ++c) EXPECT_EQ(out[4 * i + c], 2.0f * pixels[4 * i + c] + 1.0f) << n << " " << i;
+            EXPECT_EQ(out[4 * i], 2.0f * pixels[4 * i] + 1.0f) << n << " " << i;
+            EXPECT_EQ(out[4 * i + 1], 2.0f * pixels[4 * i + 1] - 1.0f) << n << " " << i;
+            EXPECT_EQ(out[4 * i + 2], 0.5f * pixels[4 * i + 2]) << n << " " << i;
             EXPECT_EQ(std::memcmp(&out[4 * i + 3], &pixels[4 * i + 3], 4), 0) << n << " " << i;
         }
     }
