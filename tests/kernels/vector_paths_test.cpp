@@ -67,6 +67,13 @@ TEST(VectorPaths, EightAtATimeMatchesOneAtATime) {
     auto curves = device()->newTextureWithDescriptor(
         MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA32Float, 33, 1, false));
     curves->replaceRegion(MTLRegionMake2D(0, 0, 33, 1), 0, samples.data(), 33 * 16);
+    // Curves over hue as the curve helper hands them over: two points repeated over three hue
+    // periods, between anchors.
+    std::vector<float> hueCurve{-1.1f, 0.0f, -0.95f, 0.1f, -0.4f, -0.08f, 0.05f, 0.1f,
+                                0.6f,  -0.08f, 1.05f, 0.1f, 1.6f, -0.08f, 2.2f, 0.0f};
+    std::vector<float> lightCurve = hueCurve;
+    for (size_t i = 1; i < lightCurve.size(); i += 2) lightCurve[i] *= -2.0f;
+    const uint32_t points = uint32_t(hueCurve.size() / 2);
     auto lattice = cube(9, [](float r, float g, float b) { return std::array<float, 3>{r * g, std::sqrt(b), 1.0f - r}; });
     const struct {
         const char* kernel;
@@ -87,6 +94,7 @@ TEST(VectorPaths, EightAtATimeMatchesOneAtATime) {
         {"ApplySaturation", {buffer(0.0f)}},
         {"ApplyColorWheels", {buffer(Wheels{0.3f, 0.4f, 2.0f, 0.2f, -1.0f, 0.6f})}},
         {"ApplyLiftGammaGain", {buffer(Three{0.05f, 0.1f, -0.05f})}},
+        {"ApplyHSLCurves", {buffer(hueCurve), buffer(hueCurve), buffer(lightCurve), buffer(std::array<uint32_t, 3>{points, points, points})}},
         {"ApplyLevels", {buffer(Three{0.05f, 0.45f, 0.95f})}},
     };
     const Pixels in = awkwardPixels();
