@@ -107,8 +107,7 @@ constrained_cubic_evaluator::constrained_cubic_evaluator(const constrained_cubic
 
     const auto finite = [](double v) { return std::isfinite(v); };
     if (!ascending_ || n < 2 || !std::all_of(xs_single_.begin(), xs_single_.end(), finite)) return;
-    const std::vector<double> breaks(xs_single_.begin(), xs_single_.end());
-    index_ = segment_index(breaks.data(), n);
+    index_ = segment_index(xs_single_.data(), n);
     vector_ready_ = index_.ready() && std::all_of(coefficients_.begin(), coefficients_.end(), [&](const cubic_coefficients& k) {
                         return finite(k.a) && finite(k.b) && finite(k.c) && finite(k.d);
                     });
@@ -149,13 +148,18 @@ struct cubic_vector_path {
         const __m256i r = find.quick4(x);
         const __m256i crowded = _mm256_cmpeq_epi64(r, _mm256_setzero_si256());
         const __m256i safe_r = _mm256_sub_epi64(r, crowded);  // crowded lanes read interval 1
-        // Offset of coefficients[r - 1] in doubles.
+        // The cubic of each lane in one load, then the four rows turned into a, b, c and d.
         static_assert(sizeof(cubic_coefficients) == 4 * sizeof(double));
-        const __m256i at = _mm256_slli_epi64(_mm256_sub_epi64(safe_r, _mm256_set1_epi64x(1)), 2);
-        const __m256d a = _mm256_i64gather_pd(&k->a, at, 8);
-        const __m256d b = _mm256_i64gather_pd(&k->b, at, 8);
-        const __m256d c = _mm256_i64gather_pd(&k->c, at, 8);
-        const __m256d d = _mm256_i64gather_pd(&k->d, at, 8);
+        alignas(32) std::uint64_t at[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), safe_r);
+        const auto row = [&](int lane) { return _mm256_loadu_pd(&k[at[lane] - 1].a); };
+        const __m256d k0 = row(0), k1 = row(1), k2 = row(2), k3 = row(3);
+        const __m256d ab01 = _mm256_unpacklo_pd(k0, k1), cd01 = _mm256_unpackhi_pd(k0, k1);  // a0 a1 c0 c1 / b0 b1 d0 d1
+        const __m256d ab23 = _mm256_unpacklo_pd(k2, k3), cd23 = _mm256_unpackhi_pd(k2, k3);
+        const __m256d a = _mm256_permute2f128_pd(ab01, ab23, 0x20);
+        const __m256d c = _mm256_permute2f128_pd(ab01, ab23, 0x31);
+        const __m256d b = _mm256_permute2f128_pd(cd01, cd23, 0x20);
+        const __m256d d = _mm256_permute2f128_pd(cd01, cd23, 0x31);
         __m256d y = _mm256_fmadd_pd(_mm256_fmadd_pd(_mm256_fmadd_pd(d, x, c), x, b), x, a);
         y = _mm256_blendv_pd(y, _mm256_set1_pd(last_y), _mm256_cmp_pd(x, _mm256_set1_pd(last_x), _CMP_GE_OQ));
         y = _mm256_blendv_pd(y, _mm256_set1_pd(first_y), _mm256_cmp_pd(x, _mm256_set1_pd(first_x), _CMP_LE_OQ));

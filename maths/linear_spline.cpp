@@ -60,8 +60,14 @@ linear_spline_evaluator::linear_spline_evaluator(const linear_spline<float>& spl
         all_finite = all_finite && std::isfinite(xs_[r]) && std::isfinite(ys_[r]) && std::isfinite(slopes_[r]);
     }
     if (!ascending_ || !xs_finite || n < 2) return;
-    index_ = segment_index(xs_.data(), n);
+    const std::vector<float> breaks(xs_.begin(), xs_.end());
+    index_ = segment_index(breaks.data(), n);
     vector_ready_ = index_.ready() && all_finite && xs_[n - 1] > xs_[n - 2];
+    if (!vector_ready_) return;
+    segments_.resize(n);
+    segments_[0] = {0.0f, 0.0f, 0.0f};
+    for (std::size_t r = 1; r < n; ++r)
+        segments_[r] = {static_cast<float>(xs_[r - 1]), static_cast<float>(ys_[r - 1]), slopes_[r]};
 }
 
 // The batch methods' view of an evaluator that is vector_ready_: the operations of operator(), in
@@ -71,9 +77,7 @@ linear_spline_evaluator::linear_spline_evaluator(const linear_spline<float>& spl
 struct linear_vector_path {
     const linear_spline_evaluator& e;
     segment_index::lookup find = e.index_.view();
-    const double* xs = e.xs_.data();
-    const double* ys = e.ys_.data();
-    const double* slopes = e.slopes_.data();
+    const linear_spline_evaluator::segment* segments = e.segments_.data();
     double x0 = e.xs_[0];
     double y0 = e.ys_[0];
     float range_a = e.range_a_;
@@ -86,7 +90,8 @@ struct linear_vector_path {
         const std::size_t r = find.quick(t);
         if (r == 0) [[unlikely]]
             return e(x_in).y;
-        const double y = (t - xs[r - 1]) * slopes[r] + ys[r - 1];
+        const linear_spline_evaluator::segment& g = segments[r];
+        const double y = (t - static_cast<double>(g.x_left)) * g.slope + static_cast<double>(g.y_left);
         return static_cast<float>(t < x0 ? y0 : y);
     }
 
@@ -98,10 +103,18 @@ struct linear_vector_path {
         const __m256i r = find.quick4(t);
         const __m256i crowded = _mm256_cmpeq_epi64(r, _mm256_setzero_si256());
         const __m256i safe_r = _mm256_sub_epi64(r, crowded);  // crowded lanes read segment 1
-        const __m256i l = _mm256_sub_epi64(safe_r, _mm256_set1_epi64x(1));
-        const __m256d xl = _mm256_i64gather_pd(xs, l, 8);
-        const __m256d yl = _mm256_i64gather_pd(ys, l, 8);
-        const __m256d slope = _mm256_i64gather_pd(slopes, safe_r, 8);
+        // Each segment is 16 bytes, x and y as floats then the slope: one load per lane, then
+        // the four rows regrouped.
+        static_assert(sizeof(linear_spline_evaluator::segment) == 16);
+        alignas(32) std::uint64_t at[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), safe_r);
+        const auto row = [&](int k) { return _mm_loadu_pd(reinterpret_cast<const double*>(&segments[at[k]])); };
+        const __m128d r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+        const __m256d slope = _mm256_set_m128d(_mm_unpackhi_pd(r2, r3), _mm_unpackhi_pd(r0, r1));
+        const __m256 xy = _mm256_castpd_ps(_mm256_set_m128d(_mm_unpacklo_pd(r2, r3), _mm_unpacklo_pd(r0, r1)));
+        const __m256 split = _mm256_permutevar8x32_ps(xy, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+        const __m256d xl = _mm256_cvtps_pd(_mm256_castps256_ps128(split));
+        const __m256d yl = _mm256_cvtps_pd(_mm256_extractf128_ps(split, 1));
         __m256d y = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(t, xl), slope), yl);
         y = _mm256_blendv_pd(y, _mm256_set1_pd(y0), _mm256_cmp_pd(t, _mm256_set1_pd(x0), _CMP_LT_OQ));
         __m128 out = _mm256_cvtpd_ps(y);

@@ -100,6 +100,13 @@ private:
     std::vector<double> ys_;
     std::vector<double> slopes_;
     segment_index index_;
+    // The batch methods' copy of segment r, whose x and y are single-precision values widened.
+    struct segment {
+        float x_left;
+        float y_left;
+        double slope;
+    };
+    std::vector<segment> segments_;
     float range_a_ = 0.0f;
     float range_b_ = 1.0f;
     bool normalized_input_ = true;

@@ -20,7 +20,7 @@ constexpr int kSpreads[] = {0, 2, 4, 7, 10, 14, 19};
 
 }  // namespace
 
-segment_index::segment_index(const double* breaks, std::size_t n) {
+segment_index::segment_index(const float* breaks, std::size_t n) {
     if (n < 2 || n - 1 > std::numeric_limits<std::uint32_t>::max()) return;
     const std::size_t last = n - 2;  // the last interior break (none when n == 2)
     const double first_x = breaks[0];
@@ -70,11 +70,13 @@ segment_index::segment_index(const double* breaks, std::size_t n) {
     if (best_shared == std::numeric_limits<std::size_t>::max()) return;
     configure(best);
 
-    next_.assign(breaks, breaks + n);
-    next_[0] = std::numeric_limits<double>::quiet_NaN();
-    next_[n - 1] = std::numeric_limits<double>::quiet_NaN();
+    breaks_.assign(breaks, breaks + n);
     const std::size_t count = bucket(std::numeric_limits<double>::infinity()) + 1;
     buckets_.resize(count);
+    const auto entry = [&](std::size_t j) {
+        const float next = j >= 1 && j <= last ? breaks[j] : std::numeric_limits<float>::quiet_NaN();
+        return (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(next)) << 32) | j;
+    };
     std::size_t j = 1;  // the first interior break in the current bucket or later
     std::size_t bj = j <= last ? bucket(breaks[j]) : count;
     std::size_t bk = j + 1 <= last ? bucket(breaks[j + 1]) : count;
@@ -85,16 +87,17 @@ segment_index::segment_index(const double* breaks, std::size_t n) {
             bk = j + 1 <= last ? bucket(breaks[j + 1]) : count;
         }
         if (j > last)
-            buckets_[b] = static_cast<std::uint32_t>(n - 1);
+            buckets_[b] = entry(n - 1);
         else if (bj == b && bk == b)
-            buckets_[b] = kCrowded;
+            buckets_[b] = entry(0);
         else
-            buckets_[b] = static_cast<std::uint32_t>(j);
+            buckets_[b] = entry(j);
     }
 }
 
 std::size_t segment_index::crowded_buckets() const noexcept {
-    return static_cast<std::size_t>(std::count(buckets_.begin(), buckets_.end(), kCrowded));
+    return static_cast<std::size_t>(
+        std::count_if(buckets_.begin(), buckets_.end(), [](std::uint64_t e) { return static_cast<std::uint32_t>(e) == 0; }));
 }
 
 }  // namespace math

@@ -3,8 +3,9 @@
 //
 // The segment end of an input t is the first j in [1, n - 2] with t < breaks[j], else n - 1 (the
 // rule of the spline routines: below the second break the first segment, beyond the last interior
-// break the last one; a NaN t gives n - 1). The index answers it without a data-dependent search
-// for almost every input:
+// break the last one; a NaN t gives n - 1). The breaks are single-precision values (the splines'
+// control x as given, or as their search rounds them) and t is a double. The index answers the
+// rule without a data-dependent search for almost every input:
 //
 // A bucket number b(t) is made from t with a fixed chain of rounded operations (add an offset,
 // clamp, take the bits of the positive double, shift), so b is a monotone function of t. Every
@@ -36,8 +37,10 @@ class segment_index {
 public:
     // The lookup itself, a small value to keep in registers through a loop over many inputs.
     struct lookup {
-        const std::uint32_t* buckets;
-        const double* next;
+        // Per bucket: the segment start j in the low 32 bits (0 for a crowded bucket), the bits of
+        // the break it is compared with in the high 32 (a NaN where none is).
+        const std::uint64_t* buckets;
+        const float* breaks;
         std::size_t n;
         double offset;
         double lo;
@@ -55,14 +58,15 @@ public:
 
         // The segment end of t, or 0 when t's bucket is crowded (holds two breaks or more).
         std::size_t quick(double t) const noexcept {
-            const std::size_t r = buckets[bucket(t)];
-            return r + (t >= next[r] ? 1 : 0);
+            const std::uint64_t entry = buckets[bucket(t)];
+            const double next = std::bit_cast<float>(static_cast<std::uint32_t>(entry >> 32));
+            return static_cast<std::uint32_t>(entry) + (t >= next ? 1 : 0);
         }
 
         // The segment end of t.
         std::size_t operator()(double t) const noexcept {
             const std::size_t r = quick(t);
-            return r != 0 ? r : first_above(next, n, t);
+            return r != 0 ? r : first_above(breaks, n, t);
         }
 
 #ifdef __AVX2__
@@ -73,25 +77,32 @@ public:
             u = _mm256_max_pd(u, _mm256_set1_pd(lo));  // u > lo ? u : lo
             const __m256i key = _mm256_sub_epi64(_mm256_castpd_si256(u), _mm256_set1_epi64x(static_cast<long long>(lo_bits)));
             const __m256i b = _mm256_srl_epi64(key, _mm_cvtsi32_si128(static_cast<int>(shift)));
-            const __m256i r = _mm256_cvtepu32_epi64(_mm256_i64gather_epi32(reinterpret_cast<const int*>(buckets), b, 4));
-            const __m256d at = _mm256_i64gather_pd(next, r, 8);
+            // Four loads beat a gather instruction on some processors and match it on others.
+            alignas(32) std::uint64_t at[4];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at), b);
+            const __m256i entry = _mm256_setr_epi64x(static_cast<long long>(buckets[at[0]]), static_cast<long long>(buckets[at[1]]),
+                                                     static_cast<long long>(buckets[at[2]]), static_cast<long long>(buckets[at[3]]));
+            const __m256i start = _mm256_and_si256(entry, _mm256_set1_epi64x(0xffffffff));
+            // The four breaks (high halves) side by side, widened.
+            const __m256i highs = _mm256_permutevar8x32_epi32(entry, _mm256_setr_epi32(1, 3, 5, 7, 0, 2, 4, 6));
+            const __m256d next = _mm256_cvtps_pd(_mm256_castps256_ps128(_mm256_castsi256_ps(highs)));
             // t >= next is all ones (-1) where true: subtracting it adds one.
-            return _mm256_sub_epi64(r, _mm256_castpd_si256(_mm256_cmp_pd(t, at, _CMP_GE_OQ)));
+            return _mm256_sub_epi64(start, _mm256_castpd_si256(_mm256_cmp_pd(t, next, _CMP_GE_OQ)));
         }
 #endif
     };
 
     // An index that is not ready(): callers use their own search.
     segment_index() = default;
-    // breaks: n >= 2 finite doubles in ascending order (the caller checks). Only breaks[1] to
+    // breaks: n >= 2 finite floats in ascending order (the caller checks). Only breaks[1] to
     // breaks[n - 2] decide segments; breaks[0] anchors the bucket spread.
-    segment_index(const double* breaks, std::size_t n);
+    segment_index(const float* breaks, std::size_t n);
 
     bool ready() const noexcept { return !buckets_.empty(); }
 
     // The lookup over this index's tables (valid while the index lives and is not changed).
     lookup view() const noexcept {
-        return {buckets_.data(), next_.data(), next_.size(), offset_, lo_, hi_, lo_bits_, shift_};
+        return {buckets_.data(), breaks_.data(), breaks_.size(), offset_, lo_, hi_, lo_bits_, shift_};
     }
 
     std::size_t bucket(double t) const noexcept { return view().bucket(t); }
@@ -103,16 +114,12 @@ public:
     std::size_t crowded_buckets() const noexcept;
 
 private:
-    // A bucket entry that sends the input to the bisection.
-    static constexpr std::uint32_t kCrowded = 0;
-
-    // buckets_[b]: the first j in [1, n - 2] whose break lies in bucket b or later (n - 1 when
-    // none), or kCrowded when bucket b holds two breaks or more.
-    std::vector<std::uint32_t> buckets_;
-    // next_[j] = breaks[j] for j in [1, n - 2], NaN at 0 and n - 1 (no comparison succeeds), so
-    // an input compares with the one break its bucket may hold, and a crowded input's quick()
-    // stays 0.
-    std::vector<double> next_;
+    // buckets_[b], low half: the first j in [1, n - 2] whose break lies in bucket b or later
+    // (n - 1 when none), or 0 when bucket b holds two breaks or more (crowded). High half:
+    // breaks[j] for j in [1, n - 2], else a NaN (no comparison succeeds), so an input compares
+    // with the one break its bucket may hold, and a crowded input's quick() stays 0.
+    std::vector<std::uint64_t> buckets_;
+    std::vector<float> breaks_;
     double offset_ = 0.0;
     double lo_ = 1.0;
     double hi_ = 1.0;

@@ -15,7 +15,7 @@ using math::segment_index;
 namespace {
 
 // The rule the index answers: the first j in [1, n - 2] with t < breaks[j], else n - 1.
-std::size_t reference(const std::vector<double>& breaks, double t) {
+std::size_t reference(const std::vector<float>& breaks, double t) {
     for (std::size_t j = 1; j + 1 < breaks.size(); ++j)
         if (t < breaks[j]) return j;
     return breaks.size() - 1;
@@ -23,19 +23,19 @@ std::size_t reference(const std::vector<double>& breaks, double t) {
 
 struct Table {
     std::string name;
-    std::vector<double> breaks;
+    std::vector<float> breaks;
 };
 
-std::vector<double> even(std::size_t n, double from, double to) {
-    std::vector<double> b(n);
+std::vector<float> even(std::size_t n, double from, double to) {
+    std::vector<float> b(n);
     for (std::size_t i = 0; i < n; ++i)
         b[i] = static_cast<float>(from + (to - from) * static_cast<double>(i) / static_cast<double>(n - 1));
     return b;
 }
 
 // Linear light of a log camera curve sampled at even code values: breaks crowd towards the start.
-std::vector<double> logarithmic(std::size_t n) {
-    std::vector<double> b(n);
+std::vector<float> logarithmic(std::size_t n) {
+    std::vector<float> b(n);
     for (std::size_t i = 0; i < n; ++i)
         b[i] = static_cast<float>(std::exp2(18.0 * static_cast<double>(i) / static_cast<double>(n - 1) - 12.0) - 0.01);
     return b;
@@ -43,25 +43,24 @@ std::vector<double> logarithmic(std::size_t n) {
 
 std::vector<Table> tables() {
     std::vector<Table> t = {
-        {"two breaks", {0.0, 1.0}},
-        {"three breaks", {0.0, 0.5, 1.0}},
-        {"all interior breaks equal", {0.0, 0.5, 0.5, 0.5, 1.0}},
-        {"repeated first and last breaks", {0.2, 0.2, 0.3, 0.7, 0.7}},
+        {"two breaks", {0.0f, 1.0f}},
+        {"three breaks", {0.0f, 0.5f, 1.0f}},
+        {"all interior breaks equal", {0.0f, 0.5f, 0.5f, 0.5f, 1.0f}},
+        {"repeated first and last breaks", {0.2f, 0.2f, 0.3f, 0.7f, 0.7f}},
         {"even, 1024", even(1024, 0.0, 1.0)},
         {"even, 4096, negative start", even(4096, -0.25, 1.5)},
         {"logarithmic, 4096", logarithmic(4096)},
-        {"extremes of the doubles", {-1e300, -1.0, 0.0, 1e-300, 1.0, 1e300}},
-        {"denormal steps", {0.0, 1e-310, 2e-310, 3e-310, 1.0}},
+        {"extremes of the floats", {-3e38f, -1.0f, 0.0f, 1e-38f, 1.0f, 3e38f}},
+        {"whole float range", {-std::numeric_limits<float>::max(), 0.0f, std::numeric_limits<float>::max()}},
+        {"denormal steps", {0.0f, 1e-44f, 2e-44f, 3e-44f, 1.0f}},
     };
     // A cluster of breaks in one bucket between even ones: inputs there need the bisection.
-    std::vector<double> cluster = even(200, 0.0, 1.0);
-    for (int k = 1; k <= 50; ++k) cluster.push_back(0.5 + k * 1e-9);
+    std::vector<float> cluster = even(200, 0.0, 1.0);
+    for (int k = 1; k <= 50; ++k) cluster.push_back(0.5f + k * 1e-7f);
     std::sort(cluster.begin(), cluster.end());
     t.push_back({"cluster", cluster});
     return t;
 }
-
-std::vector<float> knots(const std::vector<double>& breaks) { return {breaks.begin(), breaks.end()}; }
 
 }  // namespace
 
@@ -70,7 +69,7 @@ TEST(SegmentIndex, AnswersTheFirstBreakAboveForEveryInput) {
         const auto& b = table.breaks;
         const segment_index index(b.data(), b.size());
         ASSERT_TRUE(index.ready()) << table.name;
-        std::vector<float> in = spline_test::probes(knots(b), static_cast<float>(b.front()),
+        std::vector<float> in = spline_test::probes(b, static_cast<float>(b.front()),
                                                     static_cast<float>(b.back()), 7);
         std::vector<double> wide(in.begin(), in.end());
         wide.insert(wide.end(), b.begin(), b.end());  // the breaks themselves, at full precision
@@ -86,7 +85,7 @@ TEST(SegmentIndex, BucketsNeverDecreaseWithTheInput) {
     for (const Table& table : tables()) {
         const auto& b = table.breaks;
         const segment_index index(b.data(), b.size());
-        std::vector<float> in = spline_test::probes(knots(b), static_cast<float>(b.front()),
+        std::vector<float> in = spline_test::probes(b, static_cast<float>(b.front()),
                                                     static_cast<float>(b.back()), 9);
         std::vector<double> sorted;
         for (float x : in)
@@ -108,12 +107,10 @@ TEST(SegmentIndex, EvenAndLogarithmicTablesGetABucketPerBreak) {
     }
 }
 
-TEST(SegmentIndex, UnusableTablesLeaveTheIndexUnready) {
+TEST(SegmentIndex, FewerThanTwoBreaksLeaveTheIndexUnready) {
     EXPECT_FALSE(segment_index().ready());
-    const double one[] = {0.5};
+    const float one[] = {0.5f};
     EXPECT_FALSE(segment_index(one, 1).ready());
-    const double beyond[] = {-std::numeric_limits<double>::max(), 0.0, std::numeric_limits<double>::max()};
-    EXPECT_FALSE(segment_index(beyond, 3).ready());
 }
 
 #ifdef __AVX2__
@@ -121,7 +118,7 @@ TEST(SegmentIndex, FourLaneLookupAgreesOrLeavesCrowdedLanesToTheScalarOne) {
     for (const Table& table : tables()) {
         const auto& b = table.breaks;
         const segment_index index(b.data(), b.size());
-        const std::vector<float> in = spline_test::probes(knots(b), static_cast<float>(b.front()),
+        const std::vector<float> in = spline_test::probes(b, static_cast<float>(b.front()),
                                                           static_cast<float>(b.back()), 11);
         for (std::size_t i = 0; i + 4 <= in.size(); i += 4) {
             const __m256d t = _mm256_cvtps_pd(_mm_loadu_ps(&in[i]));
