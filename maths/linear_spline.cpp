@@ -1,7 +1,9 @@
 #include "maths/linear_spline.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 #include "maths/rgba_quads.h"
 
@@ -64,10 +66,21 @@ linear_spline_evaluator::linear_spline_evaluator(const linear_spline<float>& spl
     index_ = segment_index(breaks.data(), n);
     vector_ready_ = index_.ready() && all_finite && xs_[n - 1] > xs_[n - 2];
     if (!vector_ready_) return;
-    segments_.resize(n);
-    segments_[0] = {0.0f, 0.0f, 0.0f};
-    for (std::size_t r = 1; r < n; ++r)
-        segments_[r] = {static_cast<float>(xs_[r - 1]), static_cast<float>(ys_[r - 1]), slopes_[r]};
+    const segment_index::lookup find = index_.view();
+    buckets_.resize(index_.bucket_count());
+    for (std::size_t b = 0; b < buckets_.size(); ++b) {
+        const std::uint64_t entry = find.buckets[b];
+        const std::size_t r = static_cast<std::uint32_t>(entry);
+        const float next = std::bit_cast<float>(static_cast<std::uint32_t>(entry >> 32));
+        bucket_segments& g = buckets_[b];
+        if (r == 0) {
+            g = {next, 0.0f, 0.0f, 0.0f, std::numeric_limits<double>::quiet_NaN(), 0.0};
+            continue;
+        }
+        const std::size_t after = r + 1 < n ? r + 1 : r;
+        g = {next, static_cast<float>(xs_[r - 1]), static_cast<float>(ys_[r - 1]), static_cast<float>(ys_[after - 1]),
+             slopes_[r], slopes_[after]};
+    }
 }
 
 // The batch methods' view of an evaluator that is vector_ready_: the operations of operator(), in
@@ -75,9 +88,10 @@ linear_spline_evaluator::linear_spline_evaluator(const linear_spline<float>& spl
 // single precision, (t - x[l]) * slope[r] + y[l] in double, y[0] below the first x). Inputs in a
 // crowded bucket take operator().
 struct linear_vector_path {
+    using bucket_segments = linear_spline_evaluator::bucket_segments;
     const linear_spline_evaluator& e;
     segment_index::lookup find = e.index_.view();
-    const linear_spline_evaluator::segment* segments = e.segments_.data();
+    const bucket_segments* buckets = e.buckets_.data();
     double x0 = e.xs_[0];
     double y0 = e.ys_[0];
     float range_a = e.range_a_;
@@ -87,11 +101,14 @@ struct linear_vector_path {
     float operator()(float x_in) const noexcept {
         const float x = normalized ? range_width * x_in + range_a : x_in;
         const double t = x;
-        const std::size_t r = find.quick(t);
-        if (r == 0) [[unlikely]]
+        const bucket_segments& g = buckets[find.bucket(t)];
+        if (g.slope != g.slope) [[unlikely]]
             return e(x_in).y;
-        const linear_spline_evaluator::segment& g = segments[r];
-        const double y = (t - static_cast<double>(g.x_left)) * g.slope + static_cast<double>(g.y_left);
+        const bool after = t >= static_cast<double>(g.next);
+        const double x_left = after ? g.next : g.x_left;
+        const double y_left = after ? g.y_next : g.y_left;
+        const double slope = after ? g.slope_next : g.slope;
+        const double y = (t - x_left) * slope + y_left;
         return static_cast<float>(t < x0 ? y0 : y);
     }
 
@@ -100,25 +117,29 @@ struct linear_vector_path {
         const __m128 x =
             normalized ? _mm_add_ps(_mm_mul_ps(_mm_set1_ps(range_width), x_in), _mm_set1_ps(range_a)) : x_in;
         const __m256d t = _mm256_cvtps_pd(x);
-        const __m256i r = find.quick4(t);
-        const __m256i crowded = _mm256_cmpeq_epi64(r, _mm256_setzero_si256());
-        const __m256i safe_r = _mm256_sub_epi64(r, crowded);  // crowded lanes read segment 1
-        // Each segment is 16 bytes, x and y as floats then the slope: one load per lane, then
-        // the four rows regrouped.
-        static_assert(sizeof(linear_spline_evaluator::segment) == 16);
+        // One 32-byte load per lane, then the four rows turned into columns: (next, x_left) and
+        // (y_left, y_next) pairs of floats, slope and slope_next.
+        static_assert(sizeof(bucket_segments) == 32);
         alignas(32) std::uint64_t at[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), safe_r);
-        const auto row = [&](int k) { return _mm_loadu_pd(reinterpret_cast<const double*>(&segments[at[k]])); };
-        const __m128d r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-        const __m256d slope = _mm256_set_m128d(_mm_unpackhi_pd(r2, r3), _mm_unpackhi_pd(r0, r1));
-        const __m256 xy = _mm256_castpd_ps(_mm256_set_m128d(_mm_unpacklo_pd(r2, r3), _mm_unpacklo_pd(r0, r1)));
-        const __m256 split = _mm256_permutevar8x32_ps(xy, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
-        const __m256d xl = _mm256_cvtps_pd(_mm256_castps256_ps128(split));
-        const __m256d yl = _mm256_cvtps_pd(_mm256_extractf128_ps(split, 1));
-        __m256d y = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(t, xl), slope), yl);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), find.bucket4(t));
+        const auto row = [&](int k) { return _mm256_loadu_pd(reinterpret_cast<const double*>(&buckets[at[k]])); };
+        const __m256d k0 = row(0), k1 = row(1), k2 = row(2), k3 = row(3);
+        const __m256d lo01 = _mm256_unpacklo_pd(k0, k1), hi01 = _mm256_unpackhi_pd(k0, k1);
+        const __m256d lo23 = _mm256_unpacklo_pd(k2, k3), hi23 = _mm256_unpackhi_pd(k2, k3);
+        const __m256i halves = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+        const __m256 next_x = _mm256_permutevar8x32_ps(_mm256_castpd_ps(_mm256_permute2f128_pd(lo01, lo23, 0x20)), halves);
+        const __m256 ys = _mm256_permutevar8x32_ps(_mm256_castpd_ps(_mm256_permute2f128_pd(hi01, hi23, 0x20)), halves);
+        const __m256d slope = _mm256_permute2f128_pd(lo01, lo23, 0x31);
+        const __m256d slope_next = _mm256_permute2f128_pd(hi01, hi23, 0x31);
+        const __m256d next = _mm256_cvtps_pd(_mm256_castps256_ps128(next_x));
+        const __m256d after = _mm256_cmp_pd(t, next, _CMP_GE_OQ);
+        const __m256d x_left = _mm256_blendv_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(next_x, 1)), next, after);
+        const __m256d y_left = _mm256_blendv_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(ys)),
+                                                _mm256_cvtps_pd(_mm256_extractf128_ps(ys, 1)), after);
+        __m256d y = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(t, x_left), _mm256_blendv_pd(slope, slope_next, after)), y_left);
         y = _mm256_blendv_pd(y, _mm256_set1_pd(y0), _mm256_cmp_pd(t, _mm256_set1_pd(x0), _CMP_LT_OQ));
         __m128 out = _mm256_cvtpd_ps(y);
-        const int crowded_lanes = _mm256_movemask_pd(_mm256_castsi256_pd(crowded));
+        const int crowded_lanes = _mm256_movemask_pd(_mm256_cmp_pd(slope, slope, _CMP_UNORD_Q));
         if (crowded_lanes != 0) [[unlikely]] {
             alignas(16) float in_lanes[4];
             alignas(16) float out_lanes[4];

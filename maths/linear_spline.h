@@ -100,13 +100,18 @@ private:
     std::vector<double> ys_;
     std::vector<double> slopes_;
     segment_index index_;
-    // The batch methods' copy of segment r, whose x and y are single-precision values widened.
-    struct segment {
-        float x_left;
+    // For the batch methods, per bucket of the index: the two segments an input of the bucket may
+    // fall in, the one starting before the bucket and the one starting at the break the bucket
+    // holds (x and y are single-precision values widened), so one load finds both.
+    struct bucket_segments {
+        float next;         // the break in the bucket (NaN when it holds none)
+        float x_left;       // the first segment's left end
         float y_left;
-        double slope;
+        float y_next;       // y at the break, the left end of the second segment
+        double slope;       // NaN for a crowded bucket (two breaks or more: use operator())
+        double slope_next;
     };
-    std::vector<segment> segments_;
+    std::vector<bucket_segments> buckets_;
     float range_a_ = 0.0f;
     float range_b_ = 1.0f;
     bool normalized_input_ = true;

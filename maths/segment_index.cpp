@@ -17,6 +17,7 @@ constexpr std::size_t kMaxBuckets = 16384;
 // Spreads tried, as powers of two below the smallest power of two at or above the breaks' span:
 // 0 is even in t, larger ones ever more logarithmic near the first break.
 constexpr int kSpreads[] = {0, 2, 4, 7, 10, 14, 19};
+constexpr std::size_t kSampledPairs = 512;
 
 }  // namespace
 
@@ -43,15 +44,12 @@ segment_index::segment_index(const float* breaks, std::size_t n) {
         hi_ = std::bit_cast<double>(lo_bits_ + (top << shift_));
         return std::isfinite(hi_);
     };
-    // Interior breaks that share their bucket with the break before them.
+    // Interior breaks that share their bucket with the break before them, counted over at most
+    // kSampledPairs pairs spread through the table (it only has to rank the spreads).
+    const std::size_t stride = std::max<std::size_t>(1, n / kSampledPairs);
     const auto shared = [&] {
         std::size_t count = 0;
-        std::size_t before = n > 2 ? bucket(breaks[1]) : 0;
-        for (std::size_t j = 2; j <= last; ++j) {
-            const std::size_t b = bucket(breaks[j]);
-            count += b == before;
-            before = b;
-        }
+        for (std::size_t j = 2; j <= last; j += stride) count += bucket(breaks[j - 1]) == bucket(breaks[j]);
         return count;
     };
 

@@ -71,15 +71,20 @@ public:
 
 #ifdef __AVX2__
         // quick() of four inputs, one per 64-bit lane, with the same operations.
-        __m256i quick4(__m256d t) const noexcept {
+        // bucket() of four inputs, one per 64-bit lane, with the same operations.
+        __m256i bucket4(__m256d t) const noexcept {
             __m256d u = _mm256_add_pd(t, _mm256_set1_pd(offset));
             u = _mm256_min_pd(u, _mm256_set1_pd(hi));  // u < hi ? u : hi, NaN to hi
             u = _mm256_max_pd(u, _mm256_set1_pd(lo));  // u > lo ? u : lo
             const __m256i key = _mm256_sub_epi64(_mm256_castpd_si256(u), _mm256_set1_epi64x(static_cast<long long>(lo_bits)));
-            const __m256i b = _mm256_srl_epi64(key, _mm_cvtsi32_si128(static_cast<int>(shift)));
+            return _mm256_srl_epi64(key, _mm_cvtsi32_si128(static_cast<int>(shift)));
+        }
+
+        // quick() of four inputs, one per 64-bit lane, with the same operations.
+        __m256i quick4(__m256d t) const noexcept {
             // Four loads beat a gather instruction on some processors and match it on others.
             alignas(32) std::uint64_t at[4];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(at), b);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at), bucket4(t));
             const __m256i entry = _mm256_setr_epi64x(static_cast<long long>(buckets[at[0]]), static_cast<long long>(buckets[at[1]]),
                                                      static_cast<long long>(buckets[at[2]]), static_cast<long long>(buckets[at[3]]));
             const __m256i start = _mm256_and_si256(entry, _mm256_set1_epi64x(0xffffffff));
