@@ -38,9 +38,9 @@ struct ColorConversionKernel : PointwiseKernel<ColorConversionKernel> {
     void apply(float* p, uint32_t n) const {
         if (identity) return;
         for_each_colour(p, n, [this](auto& r, auto& g, auto& b) {
-            r = (*decode)(r), g = (*decode)(g), b = (*decode)(b);
+            (*decode)(r, g, b);
             if (convertPrimaries) multiply_rgb(M.m, r, g, b);
-            r = (*encode)(r), g = (*encode)(g), b = (*encode)(b);
+            (*encode)(r, g, b);
         });
     }
 };
@@ -67,7 +67,7 @@ struct ViewTransformKernel : PointwiseKernel<ViewTransformKernel> {
         curve.evaluate_rgb(p, n);
         for_each_colour(p, n, [this](auto& r, auto& g, auto& b) {
             multiply_rgb(M.m, r, g, b);
-            r = (*encode)(r), g = (*encode)(g), b = (*encode)(b);
+            (*encode)(r, g, b);
         });
     }
 };

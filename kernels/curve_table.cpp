@@ -183,7 +183,7 @@ void CurveTable::apply_rgb_portable(float* p, uint32_t n) const {
 }
 
 void CurveTable::apply_rgb(float* p, uint32_t n) const {
-    for_each_colour(p, n, [this](auto& r, auto& g, auto& b) { r = (*this)(r), g = (*this)(g), b = (*this)(b); });
+    for_each_colour(p, n, [this](auto& r, auto& g, auto& b) { (*this)(r, g, b); });
 }
 
 #ifdef __AVX2__

@@ -62,6 +62,8 @@ public:
         const float r = from_cell(x);
         return is_finite(r) ? r : resolve(x);
     }
+    // The curve at each of r, g and b.
+    void operator()(float& r, float& g, float& b) const { r = (*this)(r), g = (*this)(g), b = (*this)(b); }
 
     // Components 0 to 2 of each of n RGBA pixels through the curve in place; alpha is kept.
     void apply_rgb(float* rgba, uint32_t n) const;
@@ -70,34 +72,63 @@ public:
 
 #ifdef __AVX2__
     // The curve at each of eight values; the same results as operator() on each.
-    f8 operator()(f8 x) const { return evaluate8(x.v); }
-    __m256 evaluate8(__m256 x) const {
-        const __m256i bits = _mm256_castps_si256(x);
-        const __m256i magnitude = _mm256_and_si256(bits, _mm256_set1_epi32(0x7fffffff));
-        const __m256i key = _mm256_sub_epi32(_mm256_srli_epi32(magnitude, kFractionBits), _mm256_set1_epi32(kLowKey));
-        const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(kCoveredCells)), key),
-                                                _mm256_cmpgt_epi32(key, _mm256_set1_epi32(-1)));
-        __m256i cell = _mm256_blendv_epi8(_mm256_set1_epi32(1), _mm256_add_epi32(key, _mm256_set1_epi32(2)), inside);
-        cell = _mm256_andnot_si256(_mm256_cmpeq_epi32(magnitude, _mm256_setzero_si256()), cell);
-        cell = _mm256_add_epi32(cell, _mm256_and_si256(_mm256_srai_epi32(bits, 31), _mm256_set1_epi32(int32_t(kCellsPerSign))));
-        // The eight cells' cubics, loaded whole and transposed into coefficient vectors (faster
-        // than four gathers).
-        alignas(32) int32_t index[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(index), cell);
+    f8 operator()(f8 x) const {
+        __m256 v[1] = {x.v};
+        evaluate(v);
+        return v[0];
+    }
+    // The same on three vectors (the channels of eight pixels) at once.
+    void operator()(f8& r, f8& g, f8& b) const {
+        __m256 v[3] = {r.v, g.v, b.v};
+        evaluate(v);
+        r = v[0], g = v[1], b = v[2];
+    }
+
+    // The curve at each value of N vectors, in place. Each step is taken for all N before the
+    // next, so that the processor overlaps the N lookups' long chains of dependent steps.
+    template <int N>
+    [[gnu::always_inline]] void evaluate(__m256 (&v)[N]) const {
+        alignas(32) int32_t index[N][8];
+        __m256 t[N];
+#pragma GCC unroll 8
+        for (int k = 0; k < N; ++k) {
+            const __m256i bits = _mm256_castps_si256(v[k]);
+            const __m256i magnitude = _mm256_and_si256(bits, _mm256_set1_epi32(0x7fffffff));
+            const __m256i key = _mm256_sub_epi32(_mm256_srli_epi32(magnitude, kFractionBits), _mm256_set1_epi32(kLowKey));
+            const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(kCoveredCells)), key),
+                                                    _mm256_cmpgt_epi32(key, _mm256_set1_epi32(-1)));
+            __m256i cell = _mm256_blendv_epi8(_mm256_set1_epi32(1), _mm256_add_epi32(key, _mm256_set1_epi32(2)), inside);
+            cell = _mm256_andnot_si256(_mm256_cmpeq_epi32(magnitude, _mm256_setzero_si256()), cell);
+            cell = _mm256_add_epi32(cell, _mm256_and_si256(_mm256_srai_epi32(bits, 31), _mm256_set1_epi32(int32_t(kCellsPerSign))));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(index[k]), _mm256_slli_epi32(cell, 2));
+            t[k] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(bits, _mm256_set1_epi32(int32_t(kFractionMask)))),
+                                 _mm256_set1_ps(kPositionStep));
+        }
+        // Each lane's cubic loaded whole and the eight transposed into coefficient vectors
+        // (faster than four gathers).
         const float* base = &cells_[0].c0;
-        const auto pair = [&](int lane) {
-            return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(base + 4 * index[lane])),
-                                        _mm_load_ps(base + 4 * index[lane + 4]), 1);
-        };
-        __m256 c0 = pair(0), c1 = pair(1), c2 = pair(2), c3 = pair(3);
-        transpose_halves(c0, c1, c2, c3);
-        const __m256 t = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(bits, _mm256_set1_epi32(int32_t(kFractionMask)))),
-                                       _mm256_set1_ps(kPositionStep));
-        const __m256 r = _mm256_fmadd_ps(_mm256_fmadd_ps(_mm256_fmadd_ps(c3, t, c2), t, c1), t, c0);
-        // NaN or infinite lanes go the slow way.
-        const __m256 magnitudeOfR = _mm256_and_ps(r, _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
-        const int missed = _mm256_movemask_ps(_mm256_cmp_ps(magnitudeOfR, _mm256_set1_ps(3.40282347e+38f), _CMP_NLE_UQ));
-        return missed ? resolve_lanes(x, r, missed) : r;
+        __m256 c[N][4];
+#pragma GCC unroll 8
+        for (int k = 0; k < N; ++k)
+#pragma GCC unroll 4
+            for (int lane = 0; lane < 4; ++lane)
+                c[k][lane] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(base + index[k][lane])),
+                                                  _mm_load_ps(base + index[k][lane + 4]), 1);
+        int missed = 0;
+        __m256 r[N];
+#pragma GCC unroll 8
+        for (int k = 0; k < N; ++k) {
+            transpose_halves(c[k][0], c[k][1], c[k][2], c[k][3]);
+            r[k] = _mm256_fmadd_ps(_mm256_fmadd_ps(_mm256_fmadd_ps(c[k][3], t[k], c[k][2]), t[k], c[k][1]), t[k], c[k][0]);
+            // NaN or infinite lanes go the slow way.
+            const __m256 magnitude = _mm256_and_ps(r[k], _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
+            missed |= _mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(3.40282347e+38f), _CMP_NLE_UQ)) << (8 * k);
+        }
+#pragma GCC unroll 8
+        for (int k = 0; k < N; ++k) {
+            if (missed & (0xff << (8 * k))) r[k] = resolve_lanes(v[k], r[k], (missed >> (8 * k)) & 0xff);
+            v[k] = r[k];
+        }
     }
 #endif
 
