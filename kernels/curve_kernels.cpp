@@ -12,10 +12,10 @@ using namespace hvk;
 
 // k12: buffer 0 CurveParams {count}, buffer 1 the points; the curve applied to red, green, blue.
 struct TransferFunctionKernel : PointwiseKernel<TransferFunctionKernel> {
-    math::linear_spline_evaluator curve;
+    std::shared_ptr<const math::linear_spline_evaluator> curve;
     explicit TransferFunctionKernel(const hv_dispatch& d)
-        : PointwiseKernel(d), curve(camera_curve(points(d, 1, block<CurveParams>(d, 0).count))) {}
-    void apply(float* p, uint32_t n) const { curve.evaluate_rgb(p, n); }
+        : PointwiseKernel(d), curve(shared_camera_curve(points(d, 1, block<CurveParams>(d, 0).count))) {}
+    void apply(float* p, uint32_t n) const { curve->evaluate_rgb(p, n); }
 };
 
 // k16: buffer 0 CurveParams {count}, buffer 1 the points; the master curve on every channel.

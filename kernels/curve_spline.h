@@ -3,8 +3,10 @@
 // system's own spline classes, so a kernel computes exactly what the CPU computes from the same
 // points.
 
+#include <memory>
 #include <vector>
 
+#include "kernels/curve_cache.h"
 #include "maths/constrained_cubic_spline.h"
 #include "maths/linear_spline.h"
 #include "maths/vector2.h"
@@ -19,6 +21,14 @@ inline math::linear_spline_evaluator camera_curve(const std::vector<math::vector
     if (!pts.empty()) spline.set_range(pts.front().x, pts.back().x);
     spline.set_normalized_input(false);
     return math::linear_spline_evaluator(spline);
+}
+
+// The same, shared with the other dispatches that bring the same points (see curve_cache).
+inline std::shared_ptr<const math::linear_spline_evaluator> shared_camera_curve(
+    const std::vector<math::vector2<float>>& pts) {
+    // Enough for a frame's source and target curves both ways, and a few more.
+    static curve_cache<math::linear_spline_evaluator> cache(8);
+    return cache.get(pts, camera_curve);
 }
 
 // A curve tool's shape: the constrained cubic spline through the points, without input mapping.

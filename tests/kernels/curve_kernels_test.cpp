@@ -6,8 +6,10 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "colour_science/transfer_curves.h"
+#include "kernels/curve_spline.h"
 #include "maths/constrained_cubic_spline.h"
 #include "maths/linear_spline.h"
 #include "tests/kernels/sample_pixels.h"
@@ -96,6 +98,47 @@ TEST(CurveKernels, TransferFunctionEvaluatesCameraCurvesAsTheLinearSplineInBothF
                 }
         }
     }
+}
+
+// Prepared camera curves are shared between dispatches: each dispatch must still see its own
+// points, however little they differ from a curve prepared before.
+TEST(CurveKernels, TransferFunctionFollowsEveryChangeOfItsPoints) {
+    auto base = logCurve();
+    auto nudged = base;
+    nudged[17].y = std::nextafter(nudged[17].y, 1.0f);
+    auto signed_zero = base;
+    signed_zero[0] = {-0.0f, -0.0f};
+    auto shorter = base;
+    shorter.pop_back();
+    const Pixels in = probes();
+    for (const auto* pts : {&base, &nudged, &base, &signed_zero, &shorter, &nudged}) {
+        math::linear_spline<float> spline;
+        spline.set_points(*pts);
+        spline.set_normalized_input(false);
+        const Pixels out = apply("ApplyTransferFunction", in, {buffer(uint32_t(pts->size())), buffer(*pts)});
+        for (size_t i = 0; i < in.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(std::bit_cast<uint32_t>(out[i][c]), std::bit_cast<uint32_t>(spline.evaluate(in[i][c]).y))
+                    << "curve of " << pts->size() << " points at " << in[i][c];
+    }
+}
+
+TEST(CurveKernels, CurveCacheHandsEachThreadTheCurveOfItsPoints) {
+    hvk::curve_cache<math::linear_spline_evaluator> cache(3);
+    std::vector<std::vector<vector2<float>>> curves;
+    for (int k = 0; k < 6; ++k) curves.push_back({{0.0f, 0.0f}, {0.5f, 0.1f * k}, {1.0f, 1.0f}});
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i) {
+                const int k = (i * 7 + t) % 6;
+                const auto e = cache.get(curves[k], hvk::camera_curve);
+                if ((*e)(0.5f).y != 0.1f * k) ++wrong[t];
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST(CurveKernels, TransferFunctionRefusesPointsPastItsBuffer) {
