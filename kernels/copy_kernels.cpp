@@ -3,9 +3,7 @@
 #include <type_traits>
 #include <utility>
 
-#ifdef __AVX2__
 #include <immintrin.h>
-#endif
 
 #include "kernels/kernel_support.h"
 
@@ -13,23 +11,89 @@ namespace {
 
 using namespace hvk;
 
+// Destinations at least this large cannot stay in the processor's caches: a copy into them
+// writes around the caches, which spares reading every destination line in before it is
+// overwritten (a third of the memory traffic of a same-size copy). Smaller destinations, such
+// as the render's tiles, are written normally, as the next kernel reads them from the cache.
+constexpr uint64_t kStreamingBytes = uint64_t(32) << 20;
+
+// `bytes` from src to dst; with `streaming`, the 16-byte-aligned body of dst is written with
+// non-temporal stores (the caller ends its run with finish_streaming()).
+inline void copy_bytes(unsigned char* dst, const unsigned char* src, size_t bytes, bool streaming) {
+    if (!streaming) {
+        std::memcpy(dst, src, bytes);
+        return;
+    }
+    const size_t head = std::min(bytes, size_t((16 - reinterpret_cast<uintptr_t>(dst) % 16) % 16));
+    std::memcpy(dst, src, head);
+    size_t i = head;
+    for (; i + 16 <= bytes; i += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+    std::memcpy(dst + i, src + i, bytes - i);
+}
+
+// Half floats widened straight into a float destination with non-temporal stores, converted
+// exactly as halves_to_floats does.
+inline void halves_to_floats_streaming(const _Float16* h, float* f, uint32_t count) {
+    uint32_t i = 0;
+#ifdef __F16C__
+    for (; i < count && reinterpret_cast<uintptr_t>(f + i) % 32 != 0; ++i) f[i] = static_cast<float>(h[i]);
+    for (; i + 8 <= count; i += 8)
+        _mm256_stream_ps(f + i, _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i))));
+#endif
+    for (; i < count; ++i) f[i] = static_cast<float>(h[i]);
+}
+
+// Orders a run's non-temporal stores before whatever follows the dispatch.
+inline void finish_streaming(bool streaming) {
+    if (streaming) _mm_sfence();
+}
+
 // k4: every pixel of texture 0 into texture 1; the formats may differ.
 struct CopyTextureKernel : ImageKernel {
     using ImageKernel::ImageKernel;
     void run(const hv_dispatch& d, const hv_group_range& r) const {
         const hv_texture_binding& in = d.textures[0];
         const hv_texture_binding& out = d.textures[1];
+        const PixelBox box = pixel_box(d, r, std::min(in.width, out.width), std::min(in.height, out.height),
+                                       std::min(in.depth, out.depth));
+        if (box.empty() || in.data == out.data) return;
+        const bool streaming = out.bytes_per_image * out.depth >= kStreamingBytes;
         if (in.pixel_format == out.pixel_format) {
-            const PixelBox box = pixel_box(d, r, std::min(in.width, out.width), std::min(in.height, out.height),
-                                           std::min(in.depth, out.depth));
-            if (box.empty() || in.data == out.data) return;
             for (uint32_t z = box.z0; z < box.z1; ++z)
                 for (uint32_t y = box.y0; y < box.y1; ++y)
-                    std::memcpy(texel_address(out, box.x0, y, z), texel_address(in, box.x0, y, z),
-                                size_t(box.x1 - box.x0) * in.bytes_per_texel);
-            return;
+                    copy_bytes(texel_address(out, box.x0, y, z), texel_address(in, box.x0, y, z),
+                               size_t(box.x1 - box.x0) * in.bytes_per_texel, streaming);
+        } else {
+            alignas(64) float scratch[4 * kRun];
+            alignas(64) unsigned char texels[16 * kRun];
+            for (uint32_t z = box.z0; z < box.z1; ++z)
+                for (uint32_t y = box.y0; y < box.y1; ++y)
+                    for (uint32_t x = box.x0; x < box.x1; x += kRun) {
+                        const uint32_t n = std::min(kRun, box.x1 - x);
+                        const unsigned char* src = texel_address(in, x, y, z);
+                        unsigned char* dst = texel_address(out, x, y, z);
+                        if (out.pixel_format == HV_PIXEL_FORMAT_RGBA32_FLOAT) {  // widened in place
+                            if (streaming && in.pixel_format == HV_PIXEL_FORMAT_RGBA16_FLOAT)
+                                halves_to_floats_streaming(reinterpret_cast<const _Float16*>(src),
+                                                           reinterpret_cast<float*>(dst), 4 * n);
+                            else if (streaming) {
+                                load_texels(in, src, scratch, n);
+                                copy_bytes(dst, reinterpret_cast<const unsigned char*>(scratch), size_t(n) * 16, true);
+                            } else
+                                load_texels(in, src, reinterpret_cast<float*>(dst), n);
+                            continue;
+                        }
+                        load_texels(in, src, scratch, n);
+                        if (!streaming) {
+                            store_texels(out, scratch, dst, n);
+                            continue;
+                        }
+                        store_texels(out, scratch, texels, n);
+                        copy_bytes(dst, texels, size_t(n) * out.bytes_per_texel, true);
+                    }
         }
-        for_each_run(d, r, in, out, [](float*, uint32_t, uint32_t, uint32_t, uint32_t) {});
+        finish_streaming(streaming);
     }
 };
 
@@ -61,18 +125,24 @@ struct CopyTextureToBufferKernel {
             pixel_box(d, r, std::min(in.width, params.width), std::min(in.height, params.height), 1);
         if (box.empty()) return;
         auto* out = reinterpret_cast<Component*>(d.buffers[0].data);
+        const bool streaming = d.buffers[0].length >= kStreamingBytes;
         alignas(64) float scratch[4 * kRun];
+        alignas(64) Component components[4 * kRun];
         for (uint32_t y = box.y0; y < box.y1; ++y) {
             for (uint32_t x = box.x0; x < box.x1; x += kRun) {
                 const uint32_t n = std::min(kRun, box.x1 - x);
                 load_texels(in, texel_address(in, x, y, 0), scratch, n);
                 Component* o = out + 4 * (uint64_t(y) * params.pitch + x);
+                const Component* from = components;
                 if constexpr (std::is_same_v<Component, float>)
-                    std::memcpy(o, scratch, size_t(n) * 16);
+                    from = scratch;
                 else
-                    floats_to_halves(scratch, o, 4 * n);
+                    floats_to_halves(scratch, components, 4 * n);
+                copy_bytes(reinterpret_cast<unsigned char*>(o), reinterpret_cast<const unsigned char*>(from),
+                           size_t(n) * 4 * sizeof(Component), streaming);
             }
         }
+        finish_streaming(streaming);
     }
 };
 
