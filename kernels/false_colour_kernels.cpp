@@ -7,8 +7,10 @@
 // marks are shown as grey of their own luminance Y, so exposure still reads.
 
 #include <cmath>
+#include <type_traits>
 
 #include "kernels/colour_lookup.h"
+#include "kernels/colour_vectors.h"
 #include "kernels/curve_spline.h"
 #include "kernels/kernel_support.h"
 #include "maths/vector3.h"
@@ -18,10 +20,57 @@ namespace {
 using namespace hvk;
 using math::vector3;
 
-// What a display needs of one pixel: XYZ adapted to the project white, and that white's
-// chromaticity.
+// The lane-wise operations the displays are written with, once for single floats and once for
+// f8 (eight pixels in a vector), so that both paths run the same operations in the same order.
+// A comparison gives a bool or a lane mask; pick(m, a, b) is m ? a : b.
+inline bool gt(float a, float b) { return a > b; }
+inline bool lt(float a, float b) { return a < b; }
+inline bool ge(float a, float b) { return a >= b; }
+inline bool both(bool a, bool b) { return a && b; }
+inline float pick(bool m, float a, float b) { return m ? a : b; }
+inline float quotient(float a, float b) { return a / b; }
+inline float root(float a) { return std::sqrt(a); }
+inline float magnitude(float a) { return std::fabs(a); }
+
+// Whether (dx, dy) points between the angles lo and hi (atan2, 0 along +x), asked only where
+// `asked` holds (elsewhere false).
+inline bool angle_between(float dx, float dy, bool asked, float lo, float hi) {
+    if (!asked) return false;
+    const float angle = std::atan2(dy, dx);
+    return angle > lo && angle < hi;
+}
+
+#ifdef __AVX2__
+struct lanes {
+    __m256 m;
+};
+inline lanes gt(f8 a, f8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ)}; }
+inline lanes lt(f8 a, f8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ)}; }
+inline lanes ge(f8 a, f8 b) { return {_mm256_cmp_ps(a.v, b.v, _CMP_GE_OQ)}; }
+inline lanes both(lanes a, lanes b) { return {_mm256_and_ps(a.m, b.m)}; }
+inline f8 pick(lanes m, f8 a, f8 b) { return _mm256_blendv_ps(b.v, a.v, m.m); }
+inline f8 quotient(f8 a, f8 b) { return _mm256_div_ps(a.v, b.v); }
+inline f8 root(f8 a) { return _mm256_sqrt_ps(a.v); }
+inline f8 magnitude(f8 a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a.v); }
+
+// The angle is the C library's, lane by lane, for the lanes asked (the few near a band).
+inline lanes angle_between(f8 dx, f8 dy, lanes asked, float lo, float hi) {
+    int mask = _mm256_movemask_ps(asked.m);
+    if (!mask) return asked;
+    alignas(32) float x[8], y[8], inside[8] = {};
+    _mm256_store_ps(x, dx.v);
+    _mm256_store_ps(y, dy.v);
+    for (int lane = 0; lane < 8; ++lane)
+        if (mask & (1 << lane)) inside[lane] = angle_between(x[lane], y[lane], true, lo, hi) ? -1.0f : 0.0f;
+    return {_mm256_load_ps(inside)};
+}
+#endif
+
+// What a display needs of one pixel (or eight): XYZ adapted to the project white, and that
+// white's chromaticity.
+template <class T>
 struct Scene {
-    vector3<float> xyz;
+    T x, y, z;
     float wx, wy;
 };
 
@@ -44,50 +93,60 @@ struct FalseColorKernel : PointwiseKernel<FalseColorKernel<Display>> {
     }
     void apply(float* p, uint32_t n) const {
         curve.evaluate_rgb(p, n);
-        for (uint32_t i = 0; i < n; ++i) {
-            const vector3<float> lin{p[4 * i], p[4 * i + 1], p[4 * i + 2]};
-            const Scene s{toXyz * lin, wx, wy};
-            const vector3<float> rgb = Display::show(s);
-            p[4 * i] = rgb.x, p[4 * i + 1] = rgb.y, p[4 * i + 2] = rgb.z;
-        }
-        encode->apply_rgb(p, n);
+        for_each_colour(p, n, [this](auto& r, auto& g, auto& b) {
+            using T = std::remove_reference_t<decltype(r)>;
+            multiply_rgb(toXyz.m, r, g, b);
+            Display::show(Scene<T>{r, g, b, wx, wy}, r, g, b);
+            (*encode)(r, g, b);
+        });
     }
 };
 
-inline vector3<float> grey(float y) { return {y, y, y}; }
+template <class T>
+void grey(T y, T& r, T& g, T& b) {
+    r = g = b = y;
+}
 
 // Chromaticity offset from the project white, or (0, 0) for black.
-inline void offset(const Scene& s, float& dx, float& dy) {
-    const float sum = s.xyz.x + s.xyz.y + s.xyz.z;
-    if (!(sum > 1e-6f)) {
-        dx = dy = 0.0f;
-        return;
-    }
-    dx = s.xyz.x / sum - s.wx;
-    dy = s.xyz.y / sum - s.wy;
+template <class T>
+void offset(const Scene<T>& s, T& dx, T& dy) {
+    const T sum = s.x + s.y + s.z;
+    const auto lit = gt(sum, T(1e-6f));
+    dx = pick(lit, quotient(s.x, sum) - T(s.wx), T(0.0f));
+    dy = pick(lit, quotient(s.y, sum) - T(s.wy), T(0.0f));
+}
+
+// A marking colour where m holds, grey of luminance y elsewhere.
+template <class M, class T>
+void marked(M m, vector3<float> colour, T y, T& r, T& g, T& b) {
+    r = pick(m, T(colour.x), y);
+    g = pick(m, T(colour.y), y);
+    b = pick(m, T(colour.z), y);
 }
 
 // Middle grey: luminance within a third of a stop of 18% shows green; the rest grey.
 struct MiddleGrey {
-    static vector3<float> show(const Scene& s) {
-        const float y = s.xyz.y;
-        if (y > 0.18f * 0.7937005f && y < 0.18f * 1.2599210f) return {0.02f, 0.45f, 0.02f};
-        return grey(y);
+    template <class T>
+    static void show(const Scene<T>& s, T& r, T& g, T& b) {
+        const T y = s.y;
+        marked(both(gt(y, T(0.18f * 0.7937005f)), lt(y, T(0.18f * 1.2599210f))), {0.02f, 0.45f, 0.02f}, y, r, g, b);
     }
 };
 
 // Skin tone: colours in the skin-tone wedge (hue towards orange from the white, moderately
 // saturated) exposed from half a stop to two stops over middle grey show pink; the rest grey.
 struct SkinTone {
-    static vector3<float> show(const Scene& s) {
-        float dx, dy;
+    template <class T>
+    static void show(const Scene<T>& s, T& r, T& g, T& b) {
+        T dx(0.0f), dy(0.0f);
         offset(s, dx, dy);
-        const float y = s.xyz.y;
-        const float distance = std::sqrt(dx * dx + dy * dy);
-        const float angle = std::atan2(dy, dx);  // 0 towards red-orange, pi/2 towards green
-        const bool skinHue = angle > 0.10f && angle < 1.05f && distance > 0.015f && distance < 0.15f;
-        if (skinHue && y > 0.18f * 1.4142136f && y < 0.18f * 4.0f) return {0.9f, 0.25f, 0.55f};
-        return grey(y);
+        const T y = s.y;
+        const T distance = root(dx * dx + dy * dy);
+        const auto saturated = both(gt(distance, T(0.015f)), lt(distance, T(0.15f)));
+        const auto exposed = both(gt(y, T(0.18f * 1.4142136f)), lt(y, T(0.18f * 4.0f)));
+        // Hue angle 0 towards red-orange, pi/2 towards green.
+        const auto skin = angle_between(dx, dy, both(saturated, exposed), 0.10f, 1.05f);
+        marked(skin, {0.9f, 0.25f, 0.55f}, y, r, g, b);
     }
 };
 
@@ -98,31 +157,38 @@ constexpr float kGreenX = -0.5727f, kGreenY = 0.8198f;
 // The chromaticity shift that shows at full strength.
 constexpr float kFullShift = 0.02f;
 
-inline vector3<float> tinted(float y, float strength, vector3<float> positive, vector3<float> negative) {
-    strength = strength > 1.0f ? 1.0f : (strength < -1.0f ? -1.0f : strength);
-    const vector3<float> c = strength >= 0.0f ? positive : negative;
-    const float a = std::fabs(strength);
-    return {y * (1.0f + a * c.x), y * (1.0f + a * c.y), y * (1.0f + a * c.z)};
+// Luminance y tinted towards `positive` or `negative` by how strong the shift is (clamped to
+// [-1, 1]).
+template <class T>
+void tinted(T y, T strength, vector3<float> positive, vector3<float> negative, T& r, T& g, T& b) {
+    strength = clamp_below(clamp_above(strength, T(1.0f)), T(-1.0f));
+    const auto towardsPositive = ge(strength, T(0.0f));
+    const T a = magnitude(strength);
+    r = y * (T(1.0f) + a * pick(towardsPositive, T(positive.x), T(negative.x)));
+    g = y * (T(1.0f) + a * pick(towardsPositive, T(positive.y), T(negative.y)));
+    b = y * (T(1.0f) + a * pick(towardsPositive, T(positive.z), T(negative.z)));
 }
 
 // Temperature: warmer than the project white shows amber, cooler blue, by how far; luminance
 // stays the pixel's.
 struct Temperature {
-    static vector3<float> show(const Scene& s) {
-        float dx, dy;
+    template <class T>
+    static void show(const Scene<T>& s, T& r, T& g, T& b) {
+        T dx(0.0f), dy(0.0f);
         offset(s, dx, dy);
-        const float along = (dx * kWarmX + dy * kWarmY) / kFullShift;
-        return tinted(s.xyz.y, along, {0.9f, 0.2f, -0.9f}, {-0.8f, -0.3f, 1.5f});
+        const T along = quotient(dx * T(kWarmX) + dy * T(kWarmY), T(kFullShift));
+        tinted(s.y, along, {0.9f, 0.2f, -0.9f}, {-0.8f, -0.3f, 1.5f}, r, g, b);
     }
 };
 
 // Tint: greener than the project white shows green, more magenta shows magenta.
 struct Tint {
-    static vector3<float> show(const Scene& s) {
-        float dx, dy;
+    template <class T>
+    static void show(const Scene<T>& s, T& r, T& g, T& b) {
+        T dx(0.0f), dy(0.0f);
         offset(s, dx, dy);
-        const float along = (dx * kGreenX + dy * kGreenY) / kFullShift;
-        return tinted(s.xyz.y, along, {-0.8f, 0.6f, -0.8f}, {0.7f, -0.6f, 0.7f});
+        const T along = quotient(dx * T(kGreenX) + dy * T(kGreenY), T(kFullShift));
+        tinted(s.y, along, {-0.8f, 0.6f, -0.8f}, {0.7f, -0.6f, 0.7f}, r, g, b);
     }
 };
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "colour_science/colour_tables.h"
 #include "colour_science/transfer_curves.h"
 #include "kernels/curve_table.h"
@@ -85,6 +88,34 @@ TEST(FalseColourKernels, GreyIsEncodedWithTheProjectCurve) {
             }
         }
     }
+}
+
+// A row works eight pixels at a time in vector registers, an image seven pixels wide one pixel
+// at a time: both give the same bits for every display, on colours spread over every display's
+// bands and edges (skin-tone wedge, exposure bands, black, out of range, non-finite).
+TEST(FalseColourKernels, EightPixelsAtOnceAsOneAtATime) {
+    const std::vector<math::vector2<float>> straight{{0.0f, 0.0f}, {1.0f, 1.0f}};
+    const auto toXyz = *colorscience::rgb_to_xyz_matrices().find(12);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> level(-0.1f, 1.2f), tilt(0.5f, 1.5f);
+    Pixels in;
+    for (int i = 0; i < 7 * 150; ++i) {
+        const float y = level(random);
+        in.push_back({y * tilt(random), y * tilt(random), y * tilt(random), float(i % 3)});
+        if (i % 11 == 0) in.back()[i % 3] = i % 2 ? NAN : 0.0f;
+        if (i % 13 == 0) in.back() = {0.62f * y * 2, 0.40f * y * 2, 0.30f * y * 2, 1.0f};  // skin
+    }
+    for (const char* kernel : {"ApplyMiddleGreyFalseColor", "ApplySkinToneFalseColor", "ApplyTempFalseColor", "ApplyTintFalseColor"})
+        for (int32_t transfer : {17, 2}) {
+            const Bindings common{{}, {{0, buffer(FalseColorParams{2, 12, transfer})}, {1, buffer(straight)}, {2, buffer(toXyz)}}};
+            auto wide = row(in), narrow = image(in, 7, in.size() / 7);
+            Bindings a = common, b = common;
+            a.textures = {{0, wide}, {1, wide}};
+            b.textures = {{0, narrow}, {1, narrow}};
+            ASSERT_EQ(run(kernel, a, in.size(), 1), "");
+            ASSERT_EQ(run(kernel, b, 7, in.size() / 7), "");
+            EXPECT_TRUE(sameBits(read(wide), read(narrow))) << kernel << " " << transfer;
+        }
 }
 
 TEST(FalseColourKernels, SkinToneOnlyInItsExposureBand) {
