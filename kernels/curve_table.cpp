@@ -12,6 +12,16 @@
 #include <memory>
 #include <mutex>
 
+// oneTBB is not built with ThreadSanitizer, which reports the scheduler's own synchronisation as
+// races; under it a table's cells are built on the asking thread alone.
+#if defined(__SANITIZE_THREAD__)
+#define HV_CURVE_TABLE_SERIAL_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define HV_CURVE_TABLE_SERIAL_BUILD 1
+#endif
+#endif
+
 namespace hvk {
 
 namespace {
@@ -119,17 +129,23 @@ void CurveTable::build() {
         cells[0] = {call(sign ? -0.0f : 0.0f), 0.0f, 0.0f, 0.0f};
         cells[1] = {kNaN, 0.0f, 0.0f, 0.0f};
     }
+    const auto buildCells = [&](uint32_t begin, uint32_t end) {
+        for (uint32_t i = begin; i < end; ++i) {
+            const uint32_t sign = i / kCoveredCells, key = i % kCoveredCells;
+            const uint32_t firstBits = (sign << 31) | ((key + uint32_t(kLowKey)) << kFractionBits);
+            cells_[sign * kCellsPerSign + 2 + key] = fit(firstBits);
+        }
+    };
+#ifdef HV_CURVE_TABLE_SERIAL_BUILD
+    buildCells(0, 2 * kCoveredCells);
+#else
     // Cells are independent; the work is isolated so that a thread waiting here never picks up
     // an outer task that might ask for this same table.
     tbb::this_task_arena::isolate([&] {
-        tbb::parallel_for(tbb::blocked_range<uint32_t>(0, 2 * kCoveredCells, 256), [&](const tbb::blocked_range<uint32_t>& r) {
-            for (uint32_t i = r.begin(); i < r.end(); ++i) {
-                const uint32_t sign = i / kCoveredCells, key = i % kCoveredCells;
-                const uint32_t firstBits = (sign << 31) | ((key + uint32_t(kLowKey)) << kFractionBits);
-                cells_[sign * kCellsPerSign + 2 + key] = fit(firstBits);
-            }
-        });
+        tbb::parallel_for(tbb::blocked_range<uint32_t>(0, 2 * kCoveredCells, 256),
+                          [&](const tbb::blocked_range<uint32_t>& r) { buildCells(r.begin(), r.end()); });
     });
+#endif
 }
 
 CurveTable::Cell CurveTable::fit(uint32_t firstBits) const {
