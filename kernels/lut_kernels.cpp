@@ -27,13 +27,9 @@ struct RowCurves {
         perChannel = rgba;
     }
     float lookup(float v, int channel) const {
-        const float top = float(width - 1);
-        float x = v * top;
-        x = x > 0.0f ? x : 0.0f;
-        x = x < top ? x : top;
-        uint32_t i = static_cast<uint32_t>(x);
-        if (i >= width - 1) i = width - 2;
-        const float f = x - float(i);
+        uint32_t i;
+        float f;
+        lattice_cell(v, width, i, f);
         const int c = perChannel ? channel : 0;
         const float a = samples[i * stride + c], b = samples[(i + 1) * stride + c];
         return a + (b - a) * f;
@@ -41,12 +37,10 @@ struct RowCurves {
 #ifdef __AVX2__
     // The same lookup for eight values, step for step.
     f8 lookup(f8 v, int channel) const {
-        const __m256 top = _mm256_set1_ps(float(width - 1));
-        __m256 x = _mm256_mul_ps(v.v, top);
-        x = _mm256_max_ps(x, _mm256_setzero_ps());  // NaN and -0 go to +0
-        x = _mm256_min_ps(x, top);
-        const __m256i i = _mm256_min_epi32(_mm256_cvttps_epi32(x), _mm256_set1_epi32(int32_t(width) - 2));
-        const f8 f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(i));
+        __m256i i;
+        __m256 fraction;
+        lattice_cell(v.v, width, i, fraction);
+        const f8 f = fraction;
         const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(i, _mm256_set1_epi32(int32_t(stride))),
                                             _mm256_set1_epi32(perChannel ? channel : 0));
         const f8 a = _mm256_i32gather_ps(samples, at, 4);

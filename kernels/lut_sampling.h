@@ -15,6 +15,32 @@
 
 namespace hvk {
 
+// Where v falls on a lattice of `points` points over [0, 1] (point i at i / (points - 1)): the
+// cell `k` in [0, points - 2] and the fraction `f` in [0, 1] across it. Values below 0 and NaN
+// take the first point, values above 1 the last.
+inline void lattice_cell(float v, uint32_t points, uint32_t& k, float& f) {
+    const float top = float(points - 1);
+    float x = v * top;
+    x = x > 0.0f ? x : 0.0f;  // NaN goes to 0 too
+    x = x < top ? x : top;
+    k = static_cast<uint32_t>(x);
+    if (k >= points - 1) k = points - 2;
+    f = x - float(k);
+}
+
+#ifdef __AVX2__
+// The same for eight values, step for step: MAXPS gives its second operand (+0) for NaN and -0
+// as the select does.
+inline void lattice_cell(__m256 v, uint32_t points, __m256i& k, __m256& f) {
+    const __m256 top = _mm256_set1_ps(float(points - 1));
+    __m256 x = _mm256_mul_ps(v, top);
+    x = _mm256_max_ps(x, _mm256_setzero_ps());
+    x = _mm256_min_ps(x, top);
+    k = _mm256_min_epi32(_mm256_cvttps_epi32(x), _mm256_set1_epi32(int32_t(points) - 2));
+    f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(k));
+}
+#endif
+
 struct CubeLut {
     const float* texels = nullptr;  // RGBA, red index fastest
     uint32_t size = 0;
@@ -40,21 +66,11 @@ struct CubeLut {
 
     // Looks (r, g, b) up and writes the result's red, green and blue to out.
     void sample(float r, float g, float b, float* out) const {
-        const float top = float(size - 1);
-        const auto axis = [top](float v, uint32_t& i, float& f) {
-            float x = v * top;
-            x = x > 0.0f ? x : 0.0f;  // NaN goes to 0 too
-            x = x < top ? x : top;
-            uint32_t k = static_cast<uint32_t>(x);
-            if (k >= uint32_t(top)) k = uint32_t(top) - 1;
-            i = k;
-            f = x - float(k);
-        };
         uint32_t ir, ig, ib;
         float fr, fg, fb;
-        axis(r, ir, fr);
-        axis(g, ig, fg);
-        axis(b, ib, fb);
+        lattice_cell(r, size, ir, fr);
+        lattice_cell(g, size, ig, fg);
+        lattice_cell(b, size, ib, fb);
         // Tetrahedral interpolation: the cell is split into six tetrahedra along its grey
         // diagonal, and each lookup blends the four corners of the one that holds the input.
         const float* p000 = texels + ib * sliceStride + ig * rowStride + uint64_t(ir) * 4;
@@ -104,20 +120,11 @@ struct CubeLut {
         const __m256 g = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
         const __m256 b = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
 
-        const __m256 top = _mm256_set1_ps(float(size - 1));
-        const __m256i lastCell = _mm256_set1_epi32(int32_t(size) - 2);
-        const auto axis = [&](__m256 v, __m256i& k, __m256& f) {
-            __m256 x = _mm256_mul_ps(v, top);
-            x = _mm256_max_ps(x, _mm256_setzero_ps());  // NaN (and -0) go to +0, as in sample()
-            x = _mm256_min_ps(x, top);
-            k = _mm256_min_epi32(_mm256_cvttps_epi32(x), lastCell);
-            f = _mm256_sub_ps(x, _mm256_cvtepi32_ps(k));
-        };
         __m256i ir, ig, ib;
         __m256 fr, fg, fb;
-        axis(r, ir, fr);
-        axis(g, ig, fg);
-        axis(b, ib, fb);
+        lattice_cell(r, size, ir, fr);
+        lattice_cell(g, size, ig, fg);
+        lattice_cell(b, size, ib, fb);
         const __m256 hi = _mm256_max_ps(fr, _mm256_max_ps(fg, fb));
         const __m256 lo = _mm256_min_ps(fr, _mm256_min_ps(fg, fb));
         const __m256 mid = _mm256_max_ps(_mm256_min_ps(fr, fg), _mm256_min_ps(_mm256_max_ps(fr, fg), fb));
