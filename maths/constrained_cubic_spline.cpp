@@ -1,6 +1,9 @@
 #include "maths/constrained_cubic_spline.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
 
 #include "maths/rgba_quads.h"
 
@@ -111,6 +114,20 @@ constrained_cubic_evaluator::constrained_cubic_evaluator(const constrained_cubic
     vector_ready_ = index_.ready() && std::all_of(coefficients_.begin(), coefficients_.end(), [&](const cubic_coefficients& k) {
                         return finite(k.a) && finite(k.b) && finite(k.c) && finite(k.d);
                     });
+    if (!vector_ready_) return;
+    const segment_index::lookup find = index_.view();
+    buckets_.resize(index_.bucket_count());
+    for (std::size_t b = 0; b < buckets_.size(); ++b) {
+        const std::uint64_t entry = find.buckets[b];
+        const std::size_t r = static_cast<std::uint32_t>(entry);
+        const double next = std::bit_cast<float>(static_cast<std::uint32_t>(entry >> 32));
+        if (r == 0) {
+            const double nan = std::numeric_limits<double>::quiet_NaN();
+            buckets_[b] = {{nan, 0.0, 0.0, 0.0}, {nan, 0.0, 0.0, 0.0}, next};
+            continue;
+        }
+        buckets_[b] = {coefficients_[r - 1], coefficients_[r + 1 < n ? r : r - 1], next};
+    }
 }
 
 // The batch methods' view of an evaluator that is vector_ready_: the operations of operator(), in
@@ -119,9 +136,10 @@ constrained_cubic_evaluator::constrained_cubic_evaluator(const constrained_cubic
 // last y at or above the last x), rounded to single precision. Inputs in a crowded bucket take
 // operator().
 struct cubic_vector_path {
+    using bucket_cubics = constrained_cubic_evaluator::bucket_cubics;
     const constrained_cubic_evaluator& e;
     segment_index::lookup find = e.index_.view();
-    const cubic_coefficients* k = e.coefficients_.data();
+    const bucket_cubics* buckets = e.buckets_.data();
     double first_x = e.xs_.front();
     double last_x = e.xs_.back();
     double first_y = e.first_y_;
@@ -133,38 +151,48 @@ struct cubic_vector_path {
     float operator()(float x_in) const noexcept {
         double x = x_in;
         if (normalized) x = range_width * x + range_a;
-        const std::size_t r = find.quick(x);
-        if (r == 0) [[unlikely]]
+        const bucket_cubics& g = buckets[find.bucket(x)];
+        if (g.first.a != g.first.a) [[unlikely]]
             return static_cast<float>(e(x_in).y);
-        double y = k[r - 1](x);
+        double y = (x >= g.next ? g.second : g.first)(x);
         y = x >= last_x ? last_y : y;
         return static_cast<float>(x <= first_x ? first_y : y);
     }
 
 #ifdef __AVX2__
+    // The four coefficients of four cubics (one row of a, b, c, d each) as a, b, c and d of four
+    // lanes.
+    struct columns {
+        __m256d a, b, c, d;
+    };
+    static columns transpose(__m256d k0, __m256d k1, __m256d k2, __m256d k3) noexcept {
+        const __m256d ac01 = _mm256_unpacklo_pd(k0, k1), bd01 = _mm256_unpackhi_pd(k0, k1);  // a0 a1 c0 c1 / b0 b1 d0 d1
+        const __m256d ac23 = _mm256_unpacklo_pd(k2, k3), bd23 = _mm256_unpackhi_pd(k2, k3);
+        return {_mm256_permute2f128_pd(ac01, ac23, 0x20), _mm256_permute2f128_pd(bd01, bd23, 0x20),
+                _mm256_permute2f128_pd(ac01, ac23, 0x31), _mm256_permute2f128_pd(bd01, bd23, 0x31)};
+    }
+
     __m128 operator()(const __m128 x_in) const noexcept {
         __m256d x = _mm256_cvtps_pd(x_in);
         if (normalized) x = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(range_width), x), _mm256_set1_pd(range_a));
-        const __m256i r = find.quick4(x);
-        const __m256i crowded = _mm256_cmpeq_epi64(r, _mm256_setzero_si256());
-        const __m256i safe_r = _mm256_sub_epi64(r, crowded);  // crowded lanes read interval 1
-        // The cubic of each lane in one load, then the four rows turned into a, b, c and d.
+        // Each lane's two cubics in two loads, and its break.
         static_assert(sizeof(cubic_coefficients) == 4 * sizeof(double));
         alignas(32) std::uint64_t at[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), safe_r);
-        const auto row = [&](int lane) { return _mm256_loadu_pd(&k[at[lane] - 1].a); };
-        const __m256d k0 = row(0), k1 = row(1), k2 = row(2), k3 = row(3);
-        const __m256d ab01 = _mm256_unpacklo_pd(k0, k1), cd01 = _mm256_unpackhi_pd(k0, k1);  // a0 a1 c0 c1 / b0 b1 d0 d1
-        const __m256d ab23 = _mm256_unpacklo_pd(k2, k3), cd23 = _mm256_unpackhi_pd(k2, k3);
-        const __m256d a = _mm256_permute2f128_pd(ab01, ab23, 0x20);
-        const __m256d c = _mm256_permute2f128_pd(ab01, ab23, 0x31);
-        const __m256d b = _mm256_permute2f128_pd(cd01, cd23, 0x20);
-        const __m256d d = _mm256_permute2f128_pd(cd01, cd23, 0x31);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), find.bucket4(x));
+        const bucket_cubics* g[4] = {&buckets[at[0]], &buckets[at[1]], &buckets[at[2]], &buckets[at[3]]};
+        const auto first = [&](int lane) { return _mm256_loadu_pd(&g[lane]->first.a); };
+        const auto second = [&](int lane) { return _mm256_loadu_pd(&g[lane]->second.a); };
+        const columns k1 = transpose(first(0), first(1), first(2), first(3));
+        const columns k2 = transpose(second(0), second(1), second(2), second(3));
+        const __m256d next = _mm256_setr_pd(g[0]->next, g[1]->next, g[2]->next, g[3]->next);
+        const __m256d after = _mm256_cmp_pd(x, next, _CMP_GE_OQ);
+        const __m256d a = _mm256_blendv_pd(k1.a, k2.a, after), b = _mm256_blendv_pd(k1.b, k2.b, after);
+        const __m256d c = _mm256_blendv_pd(k1.c, k2.c, after), d = _mm256_blendv_pd(k1.d, k2.d, after);
         __m256d y = _mm256_fmadd_pd(_mm256_fmadd_pd(_mm256_fmadd_pd(d, x, c), x, b), x, a);
         y = _mm256_blendv_pd(y, _mm256_set1_pd(last_y), _mm256_cmp_pd(x, _mm256_set1_pd(last_x), _CMP_GE_OQ));
         y = _mm256_blendv_pd(y, _mm256_set1_pd(first_y), _mm256_cmp_pd(x, _mm256_set1_pd(first_x), _CMP_LE_OQ));
         __m128 out = _mm256_cvtpd_ps(y);
-        const int crowded_lanes = _mm256_movemask_pd(_mm256_castsi256_pd(crowded));
+        const int crowded_lanes = _mm256_movemask_pd(_mm256_cmp_pd(k1.a, k1.a, _CMP_UNORD_Q));
         if (crowded_lanes != 0) [[unlikely]] {
             alignas(16) float in_lanes[4];
             alignas(16) float out_lanes[4];

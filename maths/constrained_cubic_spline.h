@@ -123,6 +123,15 @@ private:
     std::vector<float> xs_single_;
     std::vector<cubic_coefficients> coefficients_;
     segment_index index_;
+    // For the batch methods, per bucket of the index: the cubics of the two intervals an input of
+    // the bucket may fall in (the one starting before the bucket and the one starting at the break
+    // the bucket holds), so one place holds both.
+    struct bucket_cubics {
+        cubic_coefficients first;   // first.a is NaN for a crowded bucket (use operator())
+        cubic_coefficients second;
+        double next;                // the break in the bucket (NaN when it holds none)
+    };
+    std::vector<bucket_cubics> buckets_;
     double first_y_ = 0.0;
     double last_y_ = 0.0;
     double range_a_ = 0.0;
