@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "maths/rgba_quads.h"
+#include "maths/batch_walk.h"
 
 #ifdef __AVX2__
 #include <immintrin.h>
@@ -115,19 +115,15 @@ constrained_cubic_evaluator::constrained_cubic_evaluator(const constrained_cubic
                         return finite(k.a) && finite(k.b) && finite(k.c) && finite(k.d);
                     });
     if (!vector_ready_) return;
-    const segment_index::lookup find = index_.view();
     buckets_.resize(index_.bucket_count());
-    for (std::size_t b = 0; b < buckets_.size(); ++b) {
-        const std::uint64_t entry = find.buckets[b];
-        const std::size_t r = static_cast<std::uint32_t>(entry);
-        const double next = std::bit_cast<float>(static_cast<std::uint32_t>(entry >> 32));
+    index_.for_each_bucket([&](std::size_t b, std::size_t r, float next) {
         if (r == 0) {
             const double nan = std::numeric_limits<double>::quiet_NaN();
             buckets_[b] = {{nan, 0.0, 0.0, 0.0}, {nan, 0.0, 0.0, 0.0}, next};
-            continue;
+            return;
         }
         buckets_[b] = {coefficients_[r - 1], coefficients_[r + 1 < n ? r : r - 1], next};
-    }
+    });
 }
 
 // The batch methods' view of an evaluator that is vector_ready_: the operations of operator(), in
@@ -193,15 +189,8 @@ struct cubic_vector_path {
         y = _mm256_blendv_pd(y, _mm256_set1_pd(first_y), _mm256_cmp_pd(x, _mm256_set1_pd(first_x), _CMP_LE_OQ));
         __m128 out = _mm256_cvtpd_ps(y);
         const int crowded_lanes = _mm256_movemask_pd(_mm256_cmp_pd(k1.a, k1.a, _CMP_UNORD_Q));
-        if (crowded_lanes != 0) [[unlikely]] {
-            alignas(16) float in_lanes[4];
-            alignas(16) float out_lanes[4];
-            _mm_store_ps(in_lanes, x_in);
-            _mm_store_ps(out_lanes, out);
-            for (int lane = 0; lane < 4; ++lane)
-                if (crowded_lanes & (1 << lane)) out_lanes[lane] = static_cast<float>(e(in_lanes[lane]).y);
-            out = _mm_load_ps(out_lanes);
-        }
+        if (crowded_lanes != 0) [[unlikely]]
+            out = replace_lanes(x_in, out, crowded_lanes, [this](float v) { return static_cast<float>(e(v).y); });
         return out;
     }
 #endif
@@ -212,12 +201,7 @@ void constrained_cubic_evaluator::evaluate_y(const float* in, float* out, std::s
         for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<float>((*this)(in[i]).y);
         return;
     }
-    const cubic_vector_path path{*this};
-    std::size_t i = 0;
-#ifdef __AVX2__
-    for (; i + 4 <= count; i += 4) _mm_storeu_ps(out + i, path(_mm_loadu_ps(in + i)));
-#endif
-    for (; i < count; ++i) out[i] = path(in[i]);
+    walk_values(cubic_vector_path{*this}, in, out, count);
 }
 
 void constrained_cubic_evaluator::evaluate_rgb(float* rgba, std::size_t pixels) const noexcept {
@@ -234,13 +218,7 @@ void constrained_cubic_evaluator::evaluate_rgb(const constrained_cubic_evaluator
             for (int c = 0; c < 3; ++c) rgba[4 * i + c] = static_cast<float>((*curves[c])(rgba[4 * i + c]).y);
         return;
     }
-    const cubic_vector_path paths[3] = {{red}, {green}, {blue}};
-    std::size_t i = 0;
-#ifdef __AVX2__
-    i = rgb_quads(rgba, pixels, paths[0], paths[1], paths[2]);
-#endif
-    for (; i < pixels; ++i)
-        for (int c = 0; c < 3; ++c) rgba[4 * i + c] = paths[c](rgba[4 * i + c]);
+    walk_rgb(cubic_vector_path{red}, cubic_vector_path{green}, cubic_vector_path{blue}, rgba, pixels);
 }
 
 }  // namespace math

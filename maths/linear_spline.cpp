@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "maths/rgba_quads.h"
+#include "maths/batch_walk.h"
 
 #ifdef __AVX2__
 #include <immintrin.h>
@@ -66,21 +66,16 @@ linear_spline_evaluator::linear_spline_evaluator(const linear_spline<float>& spl
     index_ = segment_index(breaks.data(), n);
     vector_ready_ = index_.ready() && all_finite && xs_[n - 1] > xs_[n - 2];
     if (!vector_ready_) return;
-    const segment_index::lookup find = index_.view();
     buckets_.resize(index_.bucket_count());
-    for (std::size_t b = 0; b < buckets_.size(); ++b) {
-        const std::uint64_t entry = find.buckets[b];
-        const std::size_t r = static_cast<std::uint32_t>(entry);
-        const float next = std::bit_cast<float>(static_cast<std::uint32_t>(entry >> 32));
-        bucket_segments& g = buckets_[b];
+    index_.for_each_bucket([&](std::size_t b, std::size_t r, float next) {
         if (r == 0) {
-            g = {next, 0.0f, 0.0f, 0.0f, std::numeric_limits<double>::quiet_NaN(), 0.0};
-            continue;
+            buckets_[b] = {next, 0.0f, 0.0f, 0.0f, std::numeric_limits<double>::quiet_NaN(), 0.0};
+            return;
         }
         const std::size_t after = r + 1 < n ? r + 1 : r;
-        g = {next, static_cast<float>(xs_[r - 1]), static_cast<float>(ys_[r - 1]), static_cast<float>(ys_[after - 1]),
-             slopes_[r], slopes_[after]};
-    }
+        buckets_[b] = {next, static_cast<float>(xs_[r - 1]), static_cast<float>(ys_[r - 1]),
+                       static_cast<float>(ys_[after - 1]), slopes_[r], slopes_[after]};
+    });
 }
 
 // The batch methods' view of an evaluator that is vector_ready_: the operations of operator(), in
@@ -140,15 +135,8 @@ struct linear_vector_path {
         y = _mm256_blendv_pd(y, _mm256_set1_pd(y0), _mm256_cmp_pd(t, _mm256_set1_pd(x0), _CMP_LT_OQ));
         __m128 out = _mm256_cvtpd_ps(y);
         const int crowded_lanes = _mm256_movemask_pd(_mm256_cmp_pd(slope, slope, _CMP_UNORD_Q));
-        if (crowded_lanes != 0) [[unlikely]] {
-            alignas(16) float in_lanes[4];
-            alignas(16) float out_lanes[4];
-            _mm_store_ps(in_lanes, x_in);
-            _mm_store_ps(out_lanes, out);
-            for (int k = 0; k < 4; ++k)
-                if (crowded_lanes & (1 << k)) out_lanes[k] = e(in_lanes[k]).y;
-            out = _mm_load_ps(out_lanes);
-        }
+        if (crowded_lanes != 0) [[unlikely]]
+            out = replace_lanes(x_in, out, crowded_lanes, [this](float v) { return e(v).y; });
         return out;
     }
 #endif
@@ -159,12 +147,7 @@ void linear_spline_evaluator::evaluate_y(const float* in, float* out, std::size_
         for (std::size_t i = 0; i < count; ++i) out[i] = (*this)(in[i]).y;
         return;
     }
-    const linear_vector_path path{*this};
-    std::size_t i = 0;
-#ifdef __AVX2__
-    for (; i + 4 <= count; i += 4) _mm_storeu_ps(out + i, path(_mm_loadu_ps(in + i)));
-#endif
-    for (; i < count; ++i) out[i] = path(in[i]);
+    walk_values(linear_vector_path{*this}, in, out, count);
 }
 
 void linear_spline_evaluator::evaluate_rgb(float* rgba, std::size_t pixels) const noexcept {
@@ -174,12 +157,7 @@ void linear_spline_evaluator::evaluate_rgb(float* rgba, std::size_t pixels) cons
         return;
     }
     const linear_vector_path path{*this};
-    std::size_t i = 0;
-#ifdef __AVX2__
-    i = rgb_quads(rgba, pixels, path, path, path);
-#endif
-    for (; i < pixels; ++i)
-        for (int c = 0; c < 3; ++c) rgba[4 * i + c] = path(rgba[4 * i + c]);
+    walk_rgb(path, path, path, rgba, pixels);
 }
 
 }  // namespace math

@@ -114,6 +114,15 @@ public:
     // The segment end of t (the index must be ready()).
     std::size_t operator()(double t) const noexcept { return view()(t); }
 
+    // Calls visit(b, j, next) for every bucket b in order: j the segment end of an input of the
+    // bucket below its break (0 for a crowded bucket), next that break (NaN when it holds none).
+    template <class Visit>
+    void for_each_bucket(Visit&& visit) const {
+        for (std::size_t b = 0; b < buckets_.size(); ++b)
+            visit(b, static_cast<std::size_t>(static_cast<std::uint32_t>(buckets_[b])),
+                  std::bit_cast<float>(static_cast<std::uint32_t>(buckets_[b] >> 32)));
+    }
+
     // How many buckets there are, and how many of them hold two breaks or more.
     std::size_t bucket_count() const noexcept { return buckets_.size(); }
     std::size_t crowded_buckets() const noexcept;

@@ -162,41 +162,12 @@ std::vector<float> probes_for(const constrained_cubic_spline<double>& s, unsigne
     return spline_test::probes(knots, lo, hi > lo ? hi : lo + 1.0f, seed, 1500);
 }
 
-// evaluate_y (out of place and in place) and the one-curve evaluate_rgb of the evaluator of `s`
-// against s.evaluate rounded to single precision, bit for bit; alpha must stay as it was.
+// The batch methods of the evaluator of `s` against s.evaluate rounded to single precision.
 testing::AssertionResult batch_matches(const constrained_cubic_spline<double>& s, unsigned seed) {
     const std::vector<float> in = probes_for(s, seed);
-    const constrained_cubic_evaluator e(s);
     std::vector<float> want(in.size());
     for (size_t i = 0; i < in.size(); ++i) want[i] = single(s, in[i]);
-    const auto differs = [&](const char* path, size_t i, float got) {
-        return testing::AssertionFailure() << path << " at x = " << in[i] << ": " << want[i] << " expected, " << got
-                                           << " given";
-    };
-    std::vector<float> out(in.size(), -1.0f);
-    e.evaluate_y(in.data(), out.data(), in.size());
-    for (size_t i = 0; i < in.size(); ++i)
-        if (!spline_test::same_bits(out[i], want[i])) return differs("evaluate_y", i, out[i]);
-    std::vector<float> inplace = in;
-    e.evaluate_y(inplace.data(), inplace.data(), inplace.size());
-    for (size_t i = 0; i < in.size(); ++i)
-        if (!spline_test::same_bits(inplace[i], want[i])) return differs("evaluate_y in place", i, inplace[i]);
-
-    const size_t pixels = in.size() / 3 - 1;  // not a multiple of four
-    std::vector<float> rgba(4 * pixels);
-    for (size_t p = 0; p < pixels; ++p) {
-        for (int c = 0; c < 3; ++c) rgba[4 * p + c] = in[3 * p + c];
-        rgba[4 * p + 3] = -static_cast<float>(p);
-    }
-    e.evaluate_rgb(rgba.data(), pixels);
-    for (size_t p = 0; p < pixels; ++p) {
-        for (int c = 0; c < 3; ++c)
-            if (!spline_test::same_bits(rgba[4 * p + c], want[3 * p + c]))
-                return differs("evaluate_rgb", 3 * p + c, rgba[4 * p + c]);
-        if (!spline_test::same_bits(rgba[4 * p + 3], -static_cast<float>(p)))
-            return testing::AssertionFailure() << "evaluate_rgb changed the alpha of pixel " << p;
-    }
-    return testing::AssertionSuccess();
+    return spline_test::batch_matches(constrained_cubic_evaluator(s), in, want);
 }
 
 // A tool curve of n points at random steps, as the curve helper extends the user's points past

@@ -149,46 +149,16 @@ TEST(LinearSplineEvaluator, BitIdenticalToEvaluate) {
 
 namespace {
 
-// The batch methods of the evaluator of `s` against s.evaluate on the inputs `in`, bit for bit:
-// evaluate_y out of place and in place, and evaluate_rgb on the inputs as the colours of pixels
-// (runs whose length is not a multiple of four included), whose alpha must stay as it was.
+// The evaluator of `s`, one input at a time and in batches, against s.evaluate, bit for bit.
 testing::AssertionResult batch_matches(const linear_spline<float>& s, const std::vector<float>& in) {
     const linear_spline_evaluator e(s);
     std::vector<float> want(in.size());
     for (size_t i = 0; i < in.size(); ++i) want[i] = s.evaluate(in[i]).y;
-    const auto differs = [&](const char* path, size_t i, float got) {
-        return testing::AssertionFailure() << path << " at x = " << in[i] << " (bits " << std::bit_cast<uint32_t>(in[i])
-                                           << "): " << want[i] << " expected, " << got << " given";
-    };
     for (size_t i = 0; i < in.size(); ++i)
-        if (!spline_test::same_bits(e(in[i]).y, want[i])) return differs("operator()", i, e(in[i]).y);
-
-    std::vector<float> out(in.size(), -1.0f);
-    e.evaluate_y(in.data(), out.data(), in.size());
-    for (size_t i = 0; i < in.size(); ++i)
-        if (!spline_test::same_bits(out[i], want[i])) return differs("evaluate_y", i, out[i]);
-
-    std::vector<float> inplace = in;
-    e.evaluate_y(inplace.data(), inplace.data(), inplace.size());
-    for (size_t i = 0; i < in.size(); ++i)
-        if (!spline_test::same_bits(inplace[i], want[i])) return differs("evaluate_y in place", i, inplace[i]);
-
-    for (size_t pixels : {in.size() / 3, in.size() / 3 - 1, size_t(5), size_t(3)}) {
-        std::vector<float> rgba(4 * pixels);
-        for (size_t p = 0; p < pixels; ++p) {
-            for (int c = 0; c < 3; ++c) rgba[4 * p + c] = in[3 * p + c];
-            rgba[4 * p + 3] = std::bit_cast<float>(0x7fc00000u + static_cast<uint32_t>(p));  // a NaN marking the pixel
-        }
-        e.evaluate_rgb(rgba.data(), pixels);
-        for (size_t p = 0; p < pixels; ++p) {
-            for (int c = 0; c < 3; ++c)
-                if (!spline_test::same_bits(rgba[4 * p + c], want[3 * p + c]))
-                    return differs("evaluate_rgb", 3 * p + c, rgba[4 * p + c]);
-            if (std::bit_cast<uint32_t>(rgba[4 * p + 3]) != 0x7fc00000u + p)
-                return testing::AssertionFailure() << "evaluate_rgb changed the alpha of pixel " << p;
-        }
-    }
-    return testing::AssertionSuccess();
+        if (!spline_test::same_bits(e(in[i]).y, want[i]))
+            return testing::AssertionFailure() << "operator() at x = " << in[i] << ": " << want[i] << " expected, "
+                                                << e(in[i]).y << " given";
+    return spline_test::batch_matches(e, in, want);
 }
 
 testing::AssertionResult batch_matches(const linear_spline<float>& s, unsigned seed) {

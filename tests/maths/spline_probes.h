@@ -2,6 +2,8 @@
 // Inputs that try a spline's batch evaluation hard, and the bit-for-bit comparison the batch
 // results are held to (NaN payloads and the sign of zero count).
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -53,6 +55,43 @@ inline std::vector<float> probes(const std::vector<float>& knots, float lo, floa
     }
     std::shuffle(v.begin(), v.end(), rng);
     return v;
+}
+
+// The batch methods of the evaluator `e` against the reference results `want` of the inputs `in`,
+// bit for bit: evaluate_y out of place and in place, and evaluate_rgb on the inputs as the
+// colours of pixels (runs whose length is not a multiple of four included), whose alpha must stay
+// as it was.
+template <class Evaluator>
+testing::AssertionResult batch_matches(const Evaluator& e, const std::vector<float>& in, const std::vector<float>& want) {
+    const auto differs = [&](const char* path, std::size_t i, float got) {
+        return testing::AssertionFailure() << path << " at x = " << in[i] << " (bits " << std::bit_cast<std::uint32_t>(in[i])
+                                           << "): " << want[i] << " expected, " << got << " given";
+    };
+    std::vector<float> out(in.size(), -1.0f);
+    e.evaluate_y(in.data(), out.data(), in.size());
+    for (std::size_t i = 0; i < in.size(); ++i)
+        if (!same_bits(out[i], want[i])) return differs("evaluate_y", i, out[i]);
+
+    std::vector<float> inplace = in;
+    e.evaluate_y(inplace.data(), inplace.data(), inplace.size());
+    for (std::size_t i = 0; i < in.size(); ++i)
+        if (!same_bits(inplace[i], want[i])) return differs("evaluate_y in place", i, inplace[i]);
+
+    for (std::size_t pixels : {in.size() / 3, in.size() / 3 - 1, std::size_t(5), std::size_t(3)}) {
+        std::vector<float> rgba(4 * pixels);
+        for (std::size_t p = 0; p < pixels; ++p) {
+            for (int c = 0; c < 3; ++c) rgba[4 * p + c] = in[3 * p + c];
+            rgba[4 * p + 3] = std::bit_cast<float>(0x7fc00000u + static_cast<std::uint32_t>(p));  // a NaN marking the pixel
+        }
+        e.evaluate_rgb(rgba.data(), pixels);
+        for (std::size_t p = 0; p < pixels; ++p) {
+            for (int c = 0; c < 3; ++c)
+                if (!same_bits(rgba[4 * p + c], want[3 * p + c])) return differs("evaluate_rgb", 3 * p + c, rgba[4 * p + c]);
+            if (std::bit_cast<std::uint32_t>(rgba[4 * p + 3]) != 0x7fc00000u + p)
+                return testing::AssertionFailure() << "evaluate_rgb changed the alpha of pixel " << p;
+        }
+    }
+    return testing::AssertionSuccess();
 }
 
 }  // namespace spline_test
