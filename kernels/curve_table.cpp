@@ -84,7 +84,9 @@ const CurveTable* shared(int direction, const colorscience::gamma::curve_map& ma
                          data_range::type range) {
     const curve_function f = map.find(key);
     if (!f) return nullptr;
-    static SharedTables tables;
+    // Never destroyed, so that a dispatch still running while the process exits reads whole
+    // tables.
+    static SharedTables& tables = *new SharedTables;
     const int r = range == data_range::full ? 0 : range == data_range::legal ? 1 : 2;
     // Any range other than full and legal takes neither range step, as unspecified does.
     const data_range::type canonical = r == 0 ? data_range::full : r == 1 ? data_range::legal : data_range::unspecified;

@@ -165,7 +165,6 @@ private:
         return cell + (bits >> 31) * kCellsPerSign;
     }
 
-    // The cubic of x's cell at x: NaN or infinite where the table leaves x to the function.
     // A cell where the curve is NaN throughout: c0 is that NaN and c1 is NaN too.
     static bool is_undefined(const Cell& c) { return c.c1 != c.c1; }
     // x whose cell gives no finite result: the cell's NaN, or the function's own result (kept
@@ -181,6 +180,7 @@ private:
     __m256 resolve_lanes(__m256 x, __m256 r, int lanes) const;
 #endif
 
+    // The cubic of x's cell at x: NaN or infinite where the table leaves x to the function.
     float from_cell(float x) const {
         const uint32_t bits = std::bit_cast<uint32_t>(x);
         return evaluate(cells_[cell_index(bits)], position(bits));
