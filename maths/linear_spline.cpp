@@ -64,11 +64,15 @@ linear_spline_evaluator::linear_spline_evaluator(const linear_spline<float>& spl
     if (!ascending_ || !xs_finite || n < 2) return;
     const std::vector<float> breaks(xs_.begin(), xs_.end());
     index_ = segment_index(breaks.data(), n);
-    vector_ready_ = index_.ready() && all_finite && xs_[n - 1] > xs_[n - 2];
+    vector_ready_ = index_.ready() && all_finite;
     if (!vector_ready_) return;
+    // A last segment of zero width gives its right-hand y, which the vector path does not do: its
+    // inputs are left to operator() like those of crowded buckets. (Inside the table, the two ends
+    // of a zero-width segment share a bucket, so it is crowded already.)
+    const bool flat_end = !(xs_[n - 1] > xs_[n - 2]);
     buckets_.resize(index_.bucket_count());
     index_.for_each_bucket([&](std::size_t b, std::size_t r, float next) {
-        if (r == 0) {
+        if (r == 0 || (flat_end && r + 1 >= n - 1)) {
             buckets_[b] = {next, 0.0f, 0.0f, 0.0f, std::numeric_limits<double>::quiet_NaN(), 0.0};
             return;
         }

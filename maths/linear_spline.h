@@ -116,8 +116,8 @@ private:
     float range_b_ = 1.0f;
     bool normalized_input_ = true;
     bool ascending_ = true;
-    // Set when every input can take the vector path of evaluate_y: the index is ready, all tables
-    // are finite (so a NaN result can only be the input's own) and the last segment has width.
+    // Set when the batch methods may take their vector path: the index is ready and all tables are
+    // finite (so a NaN result can only be the input's own).
     bool vector_ready_ = false;
 };
 

@@ -9,7 +9,8 @@ namespace math {
 namespace {
 
 // Buckets per break aimed at, and the bounds of the table size: a few buckets per segment keep
-// two breaks from sharing one on evenly spread tables, and the table stays in the first caches.
+// two breaks from sharing one on evenly spread tables, and the tables built on the index (up to
+// 32 bytes a bucket) stay within the second-level cache.
 constexpr std::size_t kBucketsPerBreak = 4;
 constexpr std::size_t kMinBuckets = 256;
 constexpr std::size_t kMaxBuckets = 16384;
