@@ -26,8 +26,9 @@ inline math::linear_spline_evaluator camera_curve(const std::vector<math::vector
 // The same, shared with the other dispatches that bring the same points (see curve_cache).
 inline std::shared_ptr<const math::linear_spline_evaluator> shared_camera_curve(
     const std::vector<math::vector2<float>>& pts) {
-    // Enough for a frame's source and target curves both ways, and a few more.
-    static curve_cache<math::linear_spline_evaluator> cache(8);
+    // Enough for a frame's source and target curves both ways, and a few more. Never destroyed,
+    // so that a dispatch still being prepared while the process exits finds a whole cache.
+    static curve_cache<math::linear_spline_evaluator>& cache = *new curve_cache<math::linear_spline_evaluator>(8);
     return cache.get(pts, camera_curve);
 }
 
