@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kernels/colour_vectors.h"
+#include "kernels/half_domain.h"
 #include "kernels/kernel_support.h"
 #include "kernels/tone_math.h"
 
@@ -15,29 +16,35 @@ using namespace hvk;
 // k19: lift, gamma and gain given as offsets from neutral (0 neutral, -0.5 .. 0.5).
 // Lift raises the blacks and leaves white: x = v + l (1 - v) with l = lift / 2; gamma bends
 // the mid-tones: x^p with p = 2^(-2 gamma); gain scales: x * (1 + gain).
-struct LiftGammaGainKernel : PointwiseKernel<LiftGammaGainKernel> {
+struct LiftGammaGainKernel : HalfDomainKernel<LiftGammaGainKernel> {
     float lift, power, gain;
-    explicit LiftGammaGainKernel(const hv_dispatch& d) : PointwiseKernel(d) {
+    explicit LiftGammaGainKernel(const hv_dispatch& d) : HalfDomainKernel(d) {
         const auto p = block<LiftGammaGainParams>(d, 0);
         lift = 0.5f * p.lift;
         power = float(std::exp2(-2.0 * double(p.gamma)));
         gain = 1.0f + p.gain;
+        if (!neutral()) prepare_half_domain(d);
     }
+    bool neutral() const { return lift == 0.0f && power == 1.0f && gain == 1.0f; }
     void apply(float* p, uint32_t n) const {
+        if (neutral()) return;  // the pixel exactly, infinities included
+        // Without lift the term is left out rather than added as 0 x (1 - v), which an
+        // infinite v would turn into NaN.
+        const float l = lift, pw = power, k = gain;
+        const bool lifts = l != 0.0f;
         if (power != 1.0f) {
-            const float l = lift, pw = power, k = gain;
             for_each_colour(p, n, [=](auto& r, auto& g, auto& b) {
-                r = signed_pow(r + l * (1.0f - r), pw) * k;
-                g = signed_pow(g + l * (1.0f - g), pw) * k;
-                b = signed_pow(b + l * (1.0f - b), pw) * k;
+                r = signed_pow(lifts ? r + l * (1.0f - r) : r, pw) * k;
+                g = signed_pow(lifts ? g + l * (1.0f - g) : g, pw) * k;
+                b = signed_pow(lifts ? b + l * (1.0f - b) : b, pw) * k;
             });
             return;
         }
-        for (uint32_t i = 0; i < n; ++i)
-            for (int c = 0; c < 3; ++c) {
-                const float v = p[4 * i + c];
-                p[4 * i + c] = (v + lift * (1.0f - v)) * gain;
-            }
+        for_each_colour(p, n, [=](auto& r, auto& g, auto& b) {
+            r = (lifts ? r + l * (1.0f - r) : r) * k;
+            g = (lifts ? g + l * (1.0f - g) : g) * k;
+            b = (lifts ? b + l * (1.0f - b) : b) * k;
+        });
     }
 };
 
@@ -79,8 +86,11 @@ struct ColorWheelsKernel : PointwiseKernel<ColorWheelsKernel> {
         wheel_push(p.shadowsHue, p.shadowsAmount2, shadows);
         wheel_push(p.midsHue, p.midsAmount2, mids);
         wheel_push(p.highlightsHue, p.highlightsAmount2, highs);
+        for (int c = 0; c < 3; ++c) neutral = neutral && shadows[c] == 0.0f && mids[c] == 0.0f && highs[c] == 0.0f;
     }
+    bool neutral = true;  // no wheel pushes: the pixel exactly, infinities included
     void apply(float* p, uint32_t n) const {
+        if (neutral) return;
         const float s0 = shadows[0], s1 = shadows[1], s2 = shadows[2];
         const float m0 = mids[0], m1 = mids[1], m2 = mids[2];
         const float h0 = highs[0], h1 = highs[1], h2 = highs[2];

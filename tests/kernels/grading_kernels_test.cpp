@@ -124,3 +124,34 @@ TEST(GradingKernels, SettingsThatAreNotNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace kernel_test;
+
+// Infinite components (blown-out scene light in float footage) come through a neutral setting
+// as they are, and a tool that does not lift leaves no 0 x infinity behind.
+TEST(GradingKernels, InfinitiesSurviveNeutralAndUnliftedSettings) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const Pixels in{{inf, -inf, 0.5f, 1.0f}, {-inf, 0.25f, inf, 1.0f}, {inf, inf, inf, 1.0f}};
+    const struct {
+        const char* kernel;
+        std::shared_ptr<MTLBuffer> block;
+    } neutral[] = {
+        {"ApplyLevels", buffer(Three{0.0f, 0.5f, 1.0f})},
+        {"ApplyLiftGammaGain", buffer(Three{0.0f, 0.0f, 0.0f})},
+        {"ApplyColorWheels", buffer(Wheels{1.0f, 0.0f, -2.0f, 0.0f, 3.0f, 0.0f})},
+    };
+    for (const auto& c : neutral) EXPECT_TRUE(sameBits(apply(c.kernel, in, {c.block}), in)) << c.kernel;
+
+    const Pixels gained = apply("ApplyLiftGammaGain", in, {buffer(Three{0.0f, 0.0f, 0.5f})});
+    const Pixels gammaOnly = apply("ApplyLiftGammaGain", in, {buffer(Three{0.0f, 0.2f, 0.0f})});
+    for (size_t i = 0; i < in.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            if (std::isinf(in[i][c])) {
+                EXPECT_EQ(gained[i][c], in[i][c]) << i << " " << c;
+                EXPECT_EQ(gammaOnly[i][c], in[i][c]) << i << " " << c;
+            }
+}
+
+}  // namespace

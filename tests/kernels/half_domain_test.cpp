@@ -1,0 +1,66 @@
+// Levels and lift-gamma-gain on a large half-float texture look every component up in a table
+// of all 65536 half values made by their own formula: the result must be, bit for bit, what the
+// formula gives pixel by pixel (here: the same values worked as floats, then rounded to halves).
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "kernels/kernel_support.h"
+#include "tests/kernels/kernel_harness.h"
+
+namespace {
+
+using namespace kernel_test;
+
+struct Three {
+    float a, b, c;
+};
+
+TEST(HalfDomain, LargeHalfTexturesMatchThePixelByPixelFormula) {
+    const NSUInteger w = 1100, h = 1000;  // over 2^20 pixels
+    std::mt19937 random(17);
+    std::vector<uint16_t> halves(w * h * 4);
+    for (size_t i = 0; i < w * h; ++i) {
+        for (int c = 0; c < 3; ++c) halves[4 * i + c] = uint16_t((3 * i + c * 7919) % 65536);  // every half, NaNs too
+        halves[4 * i + 3] = uint16_t(random());
+    }
+    std::vector<float> floats(halves.size());
+    hvk::halves_to_floats(reinterpret_cast<const _Float16*>(halves.data()), floats.data(), uint32_t(floats.size()));
+
+    const struct {
+        const char* kernel;
+        Three block;
+    } cases[] = {
+        {"ApplyLevels", {0.05f, 0.45f, 0.95f}},
+        {"ApplyLevels", {0.0f, 0.5f, 1.0f}},
+        {"ApplyLiftGammaGain", {0.05f, 0.1f, -0.05f}},
+        {"ApplyLiftGammaGain", {0.2f, 0.0f, 0.1f}},
+    };
+    for (const auto& c : cases) {
+        auto half = device()->newTextureWithDescriptor(
+            MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA16Float, w, h, false));
+        half->replaceRegion(MTLRegionMake2D(0, 0, w, h), 0, halves.data(), w * 8);
+        ASSERT_EQ(run(c.kernel, {{{0, half}, {1, half}}, {{0, buffer(c.block)}}}, w, h), "") << c.kernel;
+        std::vector<uint16_t> got(halves.size());
+        half->getBytes(got.data(), w * 8, MTLRegionMake2D(0, 0, w, h), 0);
+
+        auto full = device()->newTextureWithDescriptor(
+            MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA32Float, w, h, false));
+        full->replaceRegion(MTLRegionMake2D(0, 0, w, h), 0, floats.data(), w * 16);
+        ASSERT_EQ(run(c.kernel, {{{0, full}, {1, full}}, {{0, buffer(c.block)}}}, w, h), "") << c.kernel;
+        std::vector<float> worked(floats.size());
+        full->getBytes(worked.data(), w * 16, MTLRegionMake2D(0, 0, w, h), 0);
+        std::vector<uint16_t> want(halves.size());
+        hvk::floats_to_halves(worked.data(), reinterpret_cast<_Float16*>(want.data()), uint32_t(worked.size()));
+        for (size_t i = 0; i < w * h; ++i) want[4 * i + 3] = halves[4 * i + 3];  // alpha is never converted
+
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], want[i]) << c.kernel << " (" << c.block.a << ", " << c.block.b << ", " << c.block.c
+                                       << ") component " << i << " from half bits " << halves[i];
+    }
+}
+
+}  // namespace
