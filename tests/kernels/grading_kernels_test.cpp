@@ -27,9 +27,13 @@ TEST(GradingKernels, NeutralSettingsAreExactIdentities) {
         {"ApplyLiftGammaGain", buffer(Three{0.0f, 0.0f, 0.0f})},
         {"ApplyColorWheels", buffer(Wheels{1.0f, 0.0f, -2.0f, 0.0f, 3.0f, 0.0f})},
     };
+    // Infinite components (blown-out scene light in float footage) come through as they are.
+    const float inf = std::numeric_limits<float>::infinity();
+    Pixels pixels = samplePixels();
+    pixels.insert(pixels.end(), {{inf, -inf, 0.5f, 1.0f}, {-inf, 0.25f, inf, 1.0f}, {inf, inf, inf, 1.0f}});
     for (const auto& c : cases)
         for (MTLPixelFormat f : {MTLPixelFormatRGBA32Float, MTLPixelFormatRGBA16Float}) {
-            const Pixels in = read(row(samplePixels(), f));
+            const Pixels in = read(row(pixels, f));
             std::string error;
             EXPECT_TRUE(sameBits(apply(c.kernel, in, {c.block}, f, &error), in)) << c.kernel << " format " << f;
             EXPECT_EQ(error, "");
@@ -129,21 +133,11 @@ namespace {
 
 using namespace kernel_test;
 
-// Infinite components (blown-out scene light in float footage) come through a neutral setting
-// as they are, and a tool that does not lift leaves no 0 x infinity behind.
-TEST(GradingKernels, InfinitiesSurviveNeutralAndUnliftedSettings) {
+// A tool that does not lift leaves no 0 x infinity behind: gain alone and gamma alone keep
+// infinite components infinite.
+TEST(GradingKernels, InfinitiesSurviveUnliftedSettings) {
     const float inf = std::numeric_limits<float>::infinity();
     const Pixels in{{inf, -inf, 0.5f, 1.0f}, {-inf, 0.25f, inf, 1.0f}, {inf, inf, inf, 1.0f}};
-    const struct {
-        const char* kernel;
-        std::shared_ptr<MTLBuffer> block;
-    } neutral[] = {
-        {"ApplyLevels", buffer(Three{0.0f, 0.5f, 1.0f})},
-        {"ApplyLiftGammaGain", buffer(Three{0.0f, 0.0f, 0.0f})},
-        {"ApplyColorWheels", buffer(Wheels{1.0f, 0.0f, -2.0f, 0.0f, 3.0f, 0.0f})},
-    };
-    for (const auto& c : neutral) EXPECT_TRUE(sameBits(apply(c.kernel, in, {c.block}), in)) << c.kernel;
-
     const Pixels gained = apply("ApplyLiftGammaGain", in, {buffer(Three{0.0f, 0.0f, 0.5f})});
     const Pixels gammaOnly = apply("ApplyLiftGammaGain", in, {buffer(Three{0.0f, 0.2f, 0.0f})});
     for (size_t i = 0; i < in.size(); ++i)

@@ -40,21 +40,20 @@ TEST(HalfDomain, LargeHalfTexturesMatchThePixelByPixelFormula) {
         {"ApplyLiftGammaGain", {0.2f, 0.0f, 0.1f}},
     };
     for (const auto& c : cases) {
-        auto half = device()->newTextureWithDescriptor(
-            MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA16Float, w, h, false));
-        half->replaceRegion(MTLRegionMake2D(0, 0, w, h), 0, halves.data(), w * 8);
-        ASSERT_EQ(run(c.kernel, {{{0, half}, {1, half}}, {{0, buffer(c.block)}}}, w, h), "") << c.kernel;
-        std::vector<uint16_t> got(halves.size());
-        half->getBytes(got.data(), w * 8, MTLRegionMake2D(0, 0, w, h), 0);
-
-        auto full = device()->newTextureWithDescriptor(
-            MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA32Float, w, h, false));
-        full->replaceRegion(MTLRegionMake2D(0, 0, w, h), 0, floats.data(), w * 16);
-        ASSERT_EQ(run(c.kernel, {{{0, full}, {1, full}}, {{0, buffer(c.block)}}}, w, h), "") << c.kernel;
-        std::vector<float> worked(floats.size());
-        full->getBytes(worked.data(), w * 16, MTLRegionMake2D(0, 0, w, h), 0);
+        // The pixels as a texture of `format`, worked by the kernel, read back.
+        const auto worked = [&](MTLPixelFormat format, const void* texels, auto element) {
+            const NSUInteger rowBytes = w * MTLPixelFormatBytesPerTexel(format);
+            auto t = device()->newTextureWithDescriptor(MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, w, h, false));
+            t->replaceRegion(MTLRegionMake2D(0, 0, w, h), 0, texels, rowBytes);
+            EXPECT_EQ(run(c.kernel, {{{0, t}, {1, t}}, {{0, buffer(c.block)}}}, w, h), "") << c.kernel;
+            std::vector<decltype(element)> out(4 * w * h);
+            t->getBytes(out.data(), rowBytes, MTLRegionMake2D(0, 0, w, h), 0);
+            return out;
+        };
+        const std::vector<uint16_t> got = worked(MTLPixelFormatRGBA16Float, halves.data(), uint16_t{});
+        const std::vector<float> asFloats = worked(MTLPixelFormatRGBA32Float, floats.data(), 0.0f);
         std::vector<uint16_t> want(halves.size());
-        hvk::floats_to_halves(worked.data(), reinterpret_cast<_Float16*>(want.data()), uint32_t(worked.size()));
+        hvk::floats_to_halves(asFloats.data(), reinterpret_cast<_Float16*>(want.data()), uint32_t(asFloats.size()));
         for (size_t i = 0; i < w * h; ++i) want[4 * i + 3] = halves[4 * i + 3];  // alpha is never converted
 
         for (size_t i = 0; i < got.size(); ++i)
