@@ -37,12 +37,46 @@ struct ColorConversionKernel : PointwiseKernel<ColorConversionKernel> {
     }
     void apply(float* p, uint32_t n) const {
         if (identity) return;
-        for_each_colour(p, n, [this](auto& r, auto& g, auto& b) {
+        uint32_t done = 0;
+#ifdef __AVX2__
+        done = apply_sixteens(p, n);
+#endif
+        for_each_colour(p + 4 * done, n - done, [this](auto& r, auto& g, auto& b) {
             (*decode)(r, g, b);
             if (convertPrimaries) multiply_rgb(M.m, r, g, b);
             (*encode)(r, g, b);
         });
     }
+
+#ifdef __AVX2__
+    // Sixteen pixels at a time, as two blocks of eight taken through each step together so that
+    // the processor overlaps the six lookups of a curve; the same operations on every value as
+    // the walk above. Returns how many pixels it did.
+    uint32_t apply_sixteens(float* p, uint32_t n) const {
+        uint32_t i = 0;
+        for (; i + 16 <= n; i += 16) {
+            float* q = p + 4 * i;
+            __m256 v[8];
+            for (int k = 0; k < 8; ++k) v[k] = _mm256_loadu_ps(q + 8 * k);
+            transpose_halves(v[0], v[1], v[2], v[3]);
+            transpose_halves(v[4], v[5], v[6], v[7]);
+            __m256 rgb[6] = {v[0], v[1], v[2], v[4], v[5], v[6]};
+            decode->evaluate(rgb);
+            if (convertPrimaries)
+                for (int block = 0; block < 2; ++block) {
+                    f8 r = rgb[3 * block], g = rgb[3 * block + 1], b = rgb[3 * block + 2];
+                    multiply_rgb(M.m, r, g, b);
+                    rgb[3 * block] = r.v, rgb[3 * block + 1] = g.v, rgb[3 * block + 2] = b.v;
+                }
+            encode->evaluate(rgb);
+            v[0] = rgb[0], v[1] = rgb[1], v[2] = rgb[2], v[4] = rgb[3], v[5] = rgb[4], v[6] = rgb[5];
+            transpose_halves(v[0], v[1], v[2], v[3]);
+            transpose_halves(v[4], v[5], v[6], v[7]);
+            for (int k = 0; k < 8; ++k) _mm256_storeu_ps(q + 8 * k, v[k]);
+        }
+        return i;
+    }
+#endif
 };
 
 // k29: decode the camera's code values with its cv_to_lin curve (buffer 1), to XYZ with its

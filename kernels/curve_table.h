@@ -114,7 +114,8 @@ public:
             for (int lane = 0; lane < 4; ++lane)
                 c[k][lane] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(base + index[k][lane])),
                                                   _mm_load_ps(base + index[k][lane + 4]), 1);
-        int missed = 0;
+        static_assert(N <= 8, "one byte of the mask per vector");
+        uint64_t missed = 0;
         __m256 r[N];
 #pragma GCC unroll 8
         for (int k = 0; k < N; ++k) {
@@ -122,11 +123,12 @@ public:
             r[k] = _mm256_fmadd_ps(_mm256_fmadd_ps(_mm256_fmadd_ps(c[k][3], t[k], c[k][2]), t[k], c[k][1]), t[k], c[k][0]);
             // NaN or infinite lanes go the slow way.
             const __m256 magnitude = _mm256_and_ps(r[k], _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
-            missed |= _mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(3.40282347e+38f), _CMP_NLE_UQ)) << (8 * k);
+            missed |= uint64_t(_mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(3.40282347e+38f), _CMP_NLE_UQ)))
+                      << (8 * k);
         }
 #pragma GCC unroll 8
         for (int k = 0; k < N; ++k) {
-            if (missed & (0xff << (8 * k))) r[k] = resolve_lanes(v[k], r[k], (missed >> (8 * k)) & 0xff);
+            if (const int lanes = int(missed >> (8 * k)) & 0xff) r[k] = resolve_lanes(v[k], r[k], lanes);
             v[k] = r[k];
         }
     }

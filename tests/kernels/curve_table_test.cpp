@@ -201,4 +201,35 @@ TEST(CurveTable, VectorAndPortablePathsAgree) {
     }
 }
 
+#ifdef __AVX2__
+// Several vectors looked up together give each value's single lookup, whichever vector a value
+// that the table defers sits in.
+template <int N>
+void expectVectorsAsSingleValues(const CurveTable& table, const std::vector<float>& values) {
+    for (size_t start = 0; start + 8 * N <= values.size(); start += 8 * N) {
+        __m256 v[N];
+        for (int k = 0; k < N; ++k) v[k] = _mm256_loadu_ps(&values[start + 8 * k]);
+        table.evaluate(v);
+        alignas(32) float got[8 * N];
+        for (int k = 0; k < N; ++k) _mm256_store_ps(got + 8 * k, v[k]);
+        for (int i = 0; i < 8 * N; ++i)
+            ASSERT_TRUE(sameResult(got[i], table(values[start + i]))) << N << " vectors, value " << values[start + i];
+    }
+}
+
+TEST(CurveTable, VectorsTogetherAsSingleValues) {
+    std::mt19937 random(13);
+    const std::vector<float>& x = inputs();
+    std::vector<float> values;
+    for (int i = 0; i < 8 * 8 * 64; ++i) values.push_back(x[random() % x.size()]);
+    for (int32_t key : {2, 17, 24, 31, 36})
+        for (const CurveTable* t : {CurveTable::decoder(key, data_range::full), CurveTable::encoder(key, data_range::full)}) {
+            expectVectorsAsSingleValues<1>(*t, values);
+            expectVectorsAsSingleValues<3>(*t, values);
+            expectVectorsAsSingleValues<6>(*t, values);
+            expectVectorsAsSingleValues<8>(*t, values);
+        }
+}
+#endif
+
 }  // namespace
