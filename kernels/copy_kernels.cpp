@@ -44,6 +44,20 @@ inline void halves_to_floats_streaming(const _Float16* h, float* f, uint32_t cou
     for (; i < count; ++i) f[i] = static_cast<float>(h[i]);
 }
 
+// n texels of `in` at src as RGBA floats at dst, through `scratch` only when it must.
+inline void read_into_floats(const hv_texture_binding& in, const unsigned char* src, float* dst, uint32_t n,
+                             bool streaming, float* scratch) {
+    if (!streaming)
+        load_texels(in, src, dst, n);
+    else if (in.pixel_format == HV_PIXEL_FORMAT_RGBA16_FLOAT)
+        halves_to_floats_streaming(reinterpret_cast<const _Float16*>(src), dst, 4 * n);
+    else {
+        load_texels(in, src, scratch, n);
+        copy_bytes(reinterpret_cast<unsigned char*>(dst), reinterpret_cast<const unsigned char*>(scratch),
+                   size_t(n) * 16, true);
+    }
+}
+
 // Orders a run's non-temporal stores before whatever follows the dispatch.
 inline void finish_streaming(bool streaming) {
     if (streaming) _mm_sfence();
@@ -73,15 +87,8 @@ struct CopyTextureKernel : ImageKernel {
                         const uint32_t n = std::min(kRun, box.x1 - x);
                         const unsigned char* src = texel_address(in, x, y, z);
                         unsigned char* dst = texel_address(out, x, y, z);
-                        if (out.pixel_format == HV_PIXEL_FORMAT_RGBA32_FLOAT) {  // widened in place
-                            if (streaming && in.pixel_format == HV_PIXEL_FORMAT_RGBA16_FLOAT)
-                                halves_to_floats_streaming(reinterpret_cast<const _Float16*>(src),
-                                                           reinterpret_cast<float*>(dst), 4 * n);
-                            else if (streaming) {
-                                load_texels(in, src, scratch, n);
-                                copy_bytes(dst, reinterpret_cast<const unsigned char*>(scratch), size_t(n) * 16, true);
-                            } else
-                                load_texels(in, src, reinterpret_cast<float*>(dst), n);
+                        if (out.pixel_format == HV_PIXEL_FORMAT_RGBA32_FLOAT) {
+                            read_into_floats(in, src, reinterpret_cast<float*>(dst), n, streaming, scratch);
                             continue;
                         }
                         load_texels(in, src, scratch, n);
@@ -125,21 +132,21 @@ struct CopyTextureToBufferKernel {
             pixel_box(d, r, std::min(in.width, params.width), std::min(in.height, params.height), 1);
         if (box.empty()) return;
         auto* out = reinterpret_cast<Component*>(d.buffers[0].data);
-        const bool streaming = d.buffers[0].length >= kStreamingBytes;
+        // Float read-backs larger than the caches are written around them, as texture copies
+        // are; half read-backs are narrowed straight into the buffer.
+        const bool streaming = std::is_same_v<Component, float> && d.buffers[0].length >= kStreamingBytes;
         alignas(64) float scratch[4 * kRun];
-        alignas(64) Component components[4 * kRun];
         for (uint32_t y = box.y0; y < box.y1; ++y) {
             for (uint32_t x = box.x0; x < box.x1; x += kRun) {
                 const uint32_t n = std::min(kRun, box.x1 - x);
-                load_texels(in, texel_address(in, x, y, 0), scratch, n);
+                const unsigned char* src = texel_address(in, x, y, 0);
                 Component* o = out + 4 * (uint64_t(y) * params.pitch + x);
-                const Component* from = components;
-                if constexpr (std::is_same_v<Component, float>)
-                    from = scratch;
-                else
-                    floats_to_halves(scratch, components, 4 * n);
-                copy_bytes(reinterpret_cast<unsigned char*>(o), reinterpret_cast<const unsigned char*>(from),
-                           size_t(n) * 4 * sizeof(Component), streaming);
+                if constexpr (std::is_same_v<Component, float>) {
+                    read_into_floats(in, src, o, n, streaming, scratch);
+                } else {
+                    load_texels(in, src, scratch, n);
+                    floats_to_halves(scratch, o, 4 * n);
+                }
             }
         }
         finish_streaming(streaming);
