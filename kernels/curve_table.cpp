@@ -205,13 +205,27 @@ void CurveTable::apply_rgb(float* p, uint32_t n) const {
 }
 
 #ifdef __AVX2__
-__m256 CurveTable::resolve_lanes(__m256 x, __m256 r, int lanes) const {
-    alignas(32) float in[8], out[8];
-    _mm256_store_ps(in, x);
-    _mm256_store_ps(out, r);
-    for (int lane = 0; lane < 8; ++lane)
-        if (lanes & (1 << lane)) out[lane] = resolve(in[lane]);
-    return _mm256_load_ps(out);
+void CurveTable::resolve_lanes(const __m256* x, __m256* r, int n, uint64_t lanes) const {
+    alignas(32) float in[8 * 8], out[8 * 8];
+    for (int k = 0; k < n; ++k) {
+        _mm256_store_ps(in + 8 * k, x[k]);
+        _mm256_store_ps(out + 8 * k, r[k]);
+    }
+    // Lanes whose result the table keeps (infinities, NaNs, cells NaN throughout) are filled at
+    // once; the others wait for the function, which transforms three values per call.
+    int waiting[8 * 8], count = 0;
+    for (int i = 0; i < 8 * n; ++i) {
+        if (!((lanes >> i) & 1)) continue;
+        const uint32_t bits = std::bit_cast<uint32_t>(in[i]);
+        if (!is_finite(in[i]) || is_undefined(cells_[cell_index(bits)])) out[i] = resolve(in[i]);
+        else waiting[count++] = i;
+    }
+    for (int j = 0; j < count; j += 3) {
+        const int a = waiting[j], b = waiting[std::min(j + 1, count - 1)], c = waiting[std::min(j + 2, count - 1)];
+        const auto f = function_({in[a], in[b], in[c]}, range_);
+        out[a] = f.x, out[b] = f.y, out[c] = f.z;
+    }
+    for (int k = 0; k < n; ++k) r[k] = _mm256_load_ps(out + 8 * k);
 }
 #endif
 

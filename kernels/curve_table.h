@@ -126,11 +126,9 @@ public:
             missed |= uint64_t(_mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(3.40282347e+38f), _CMP_NLE_UQ)))
                       << (8 * k);
         }
+        if (missed) resolve_lanes(v, r, N, missed);
 #pragma GCC unroll 8
-        for (int k = 0; k < N; ++k) {
-            if (const int lanes = int(missed >> (8 * k)) & 0xff) r[k] = resolve_lanes(v[k], r[k], lanes);
-            v[k] = r[k];
-        }
+        for (int k = 0; k < N; ++k) v[k] = r[k];
     }
 #endif
 
@@ -179,7 +177,9 @@ private:
     }
 
 #ifdef __AVX2__
-    __m256 resolve_lanes(__m256 x, __m256 r, int lanes) const;
+    // Replaces the lanes of r[0 .. n) set in `lanes` (byte k for vector k) by the results of
+    // resolve() on the same lanes of x, calling the function on three values at a time.
+    void resolve_lanes(const __m256* x, __m256* r, int n, uint64_t lanes) const;
 #endif
 
     // The cubic of x's cell at x: NaN or infinite where the table leaves x to the function.
