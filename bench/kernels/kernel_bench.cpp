@@ -206,12 +206,13 @@ Setup setupFor(const std::string& kernel, MTLPixelFormat format) {
     else if (kernel == "ApplyColorManagementConversionFromFCP" || kernel == "ApplyColorManagementConversionToFCP") {
         const bool fromHost = kernel == "ApplyColorManagementConversionFromFCP";
         s.buffers = {{0, buffer(fromHost ? Params16{12, 3, 17, 2} : Params16{3, 12, 2, 17})}};
-        // Converted again and again in place, the frame would run off to infinities and NaNs,
-        // which no chain ever feeds the kernel: each run starts from the frame.
-        s.restoreFrame = true;
-    }
-    else if (kernel == "ApplyViewTransform")
+    } else if (kernel == "ApplyViewTransform")
         s.buffers = {{0, buffer(Three{n(curve), 15, 24})}, {1, buffer(curve)}, {2, buffer(camera)}, {3, buffer(m709)}};
+    // Kernels that decode and encode, run again and again in place, take their own output for
+    // camera code values and run the frame off towards huge values, infinities and NaNs, which
+    // no chain feeds them: each of their runs starts from the frame.
+    s.restoreFrame = kernel.find("FalseColor") != std::string::npos || kernel.find("ColorManagement") != std::string::npos ||
+                     kernel == "ApplyViewTransform";
     (void)format;
     return s;
 }
