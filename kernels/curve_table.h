@@ -41,8 +41,8 @@ public:
     static constexpr int kCellBits = 7;        // cells per octave: 2^kCellBits
     static constexpr int kLowExponent = -24;   // the smallest half-float step
     static constexpr int kHighExponent = 16;   // beyond the largest half float
-    static constexpr uint32_t kCheckedSteps = 8;  // allowed at a cell's check points
-    static constexpr uint32_t kBoundSteps = 32;   // held for every input
+    static constexpr uint32_t kCheckedSteps = 12;  // allowed at a cell's check points
+    static constexpr uint32_t kBoundSteps = 32;    // held for every input
 
     // A cubic c0 + c1 t + c2 t^2 + c3 t^3; c0 is NaN in a cell left to the function (and c1
     // is NaN too where the curve is NaN throughout the cell).
