@@ -263,7 +263,10 @@ void BM_Kernel(benchmark::State& state, std::string kernel, MTLPixelFormat forma
     }
     std::vector<double> seconds;
     for (auto _ : state) {
-        if (s.restoreFrame) t->replaceRegion(MTLRegionMake2D(0, 0, W, H), 0, original.data(), rowBytes);
+        if (s.restoreFrame) {
+            t->replaceRegion(MTLRegionMake2D(0, 0, W, H), 0, original.data(), rowBytes);
+            plainPass(t);  // leaves the caches as the timed plain passes find them
+        }
         const auto t0 = std::chrono::steady_clock::now();
         once();
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
