@@ -83,13 +83,13 @@ struct ColorConversionKernel : PointwiseKernel<ColorConversionKernel> {
 // rgb_to_xyz matrix (buffer 2), adapt to the output white with V (buffer 3), into the output
 // colour space and encode with the output transfer curve.
 struct ViewTransformKernel : PointwiseKernel<ViewTransformKernel> {
-    math::linear_spline_evaluator curve;
+    std::shared_ptr<const math::linear_spline_evaluator> curve;
     math::matrix4<float> M;
     const CurveTable* encode = nullptr;
 
     explicit ViewTransformKernel(const hv_dispatch& d) : PointwiseKernel(d) {
         const auto p = block<ViewTransformParams>(d, 0);
-        curve = camera_curve(points(d, 1, p.count));
+        curve = shared_camera_curve(points(d, 1, p.count));
         const auto toXyz = to_matrix4(matrix(d, 2));
         const auto adapt = to_matrix4(matrix(d, 3));
         M = xyz_to_rgb(p.outputGamut);
@@ -98,7 +98,7 @@ struct ViewTransformKernel : PointwiseKernel<ViewTransformKernel> {
         encode = &encoder(p.outputTransfer);
     }
     void apply(float* p, uint32_t n) const {
-        curve.evaluate_rgb(p, n);
+        curve->evaluate_rgb(p, n);
         for_each_colour(p, n, [this](auto& r, auto& g, auto& b) {
             multiply_rgb(M.m, r, g, b);
             (*encode)(r, g, b);

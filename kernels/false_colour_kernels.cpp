@@ -76,14 +76,14 @@ struct Scene {
 
 template <class Display>
 struct FalseColorKernel : PointwiseKernel<FalseColorKernel<Display>> {
-    math::linear_spline_evaluator curve;
+    std::shared_ptr<const math::linear_spline_evaluator> curve;
     math::matrix4<float> toXyz;
     const CurveTable* encode = nullptr;
     float wx, wy;
 
     explicit FalseColorKernel(const hv_dispatch& d) : PointwiseKernel<FalseColorKernel<Display>>(d) {
         const auto p = block<FalseColorParams>(d, 0);
-        curve = camera_curve(points(d, 1, p.count));
+        curve = shared_camera_curve(points(d, 1, p.count));
         toXyz = to_matrix4(matrix(d, 2));
         encode = &encoder(p.projectTransfer);
         const auto white = math::row_sums(rgb_to_xyz(p.projectGamut));
@@ -92,7 +92,7 @@ struct FalseColorKernel : PointwiseKernel<FalseColorKernel<Display>> {
         wy = white.y / sum;
     }
     void apply(float* p, uint32_t n) const {
-        curve.evaluate_rgb(p, n);
+        curve->evaluate_rgb(p, n);
         for_each_colour(p, n, [this](auto& r, auto& g, auto& b) {
             using T = std::remove_reference_t<decltype(r)>;
             multiply_rgb(toXyz.m, r, g, b);
