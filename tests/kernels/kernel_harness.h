@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ inline std::shared_ptr<MTLDevice> device() { return MTLCreateSystemDefaultDevice
 inline std::shared_ptr<MTLTexture> image(const Pixels& pixels, NSUInteger w, NSUInteger h,
                                          MTLPixelFormat format = MTLPixelFormatRGBA32Float) {
     auto t = device()->newTextureWithDescriptor(MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, w, h, false));
+    if (!t) throw std::runtime_error("the compute layer refused a " + std::to_string(w) + " x " + std::to_string(h) + " texture");
     std::vector<unsigned char> bytes(w * h * MTLPixelFormatBytesPerTexel(format));
     for (size_t i = 0; i < w * h && i < pixels.size(); ++i)
         for (int c = 0; c < 4; ++c) {
@@ -65,6 +67,7 @@ std::shared_ptr<MTLTexture> cube(unsigned n, F f) {
     d.textureType = MTLTextureType3D;
     d.width = d.height = d.depth = n;
     auto t = device()->newTextureWithDescriptor(d);
+    if (!t) throw std::runtime_error("the compute layer refused a cube of " + std::to_string(n) + " points");
     std::vector<float> texels(size_t(n) * n * n * 4);
     for (unsigned b = 0; b < n; ++b)
         for (unsigned g = 0; g < n; ++g)
