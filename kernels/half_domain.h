@@ -1,10 +1,12 @@
 #pragma once
 // Kernels whose new value of a colour component depends on that component alone (levels,
-// lift-gamma-gain) and whose formula is costly. A half-float texture holds at most 65536
-// distinct component values, so on a large half-float texture worked in place the kernel's own
-// `apply` is run once over every half value at preparation, and the pixels then look their
-// results up: bit for bit what running `apply` on each pixel would write, at a fraction of the
-// work. Smaller dispatches (the render's tiles) and other formats run `apply` on every pixel.
+// lift-gamma-gain, the camera and tool curves) and whose formula is costly. A half-float texture
+// holds at most 65536 distinct component values, so on a large half-float texture worked in
+// place the kernel's own `apply` is run once over every half value at preparation (each value as
+// a grey pixel, so each channel gets its own table and channels may have different curves), and
+// the pixels then look their results up: bit for bit what running `apply` on each pixel would
+// write, at a fraction of the work. Smaller dispatches (the render's tiles) and other formats
+// run `apply` on every pixel.
 
 #include <cstdint>
 #include <cstring>
@@ -14,36 +16,45 @@
 
 namespace hvk {
 
-// Textures of at least this many pixels take the table: building it costs about as much as
-// running the formula over 22 000 pixels on one thread.
+// Textures of at least this many pixels take the tables: building one costs about as much as
+// running the formula over 22 000 pixels on one thread (three tables: 65 536 pixels).
 inline constexpr uint64_t kHalfDomainPixels = uint64_t(1) << 20;
 
 template <class Derived>
 struct HalfDomainKernel : PointwiseKernel<Derived> {
     using PointwiseKernel<Derived>::PointwiseKernel;
 
-    // Result bits by input bits, when the dispatch uses the table; empty otherwise. Called by
-    // the derived constructor once its parameters are set.
-    void prepare_half_domain(const hv_dispatch& d) {
+    // Result bits by input bits: one table for every channel, or red's, green's and blue's one
+    // after the other when the channels have curves of their own. Empty when the dispatch does
+    // not use the tables. Called by the derived constructor once its parameters are set.
+    void prepare_half_domain(const hv_dispatch& d, bool channelsDiffer = false) {
         const hv_texture_binding& in = d.textures[0];
         const hv_texture_binding& out = d.textures[1];
         const bool inPlaceHalf = in.data == out.data && in.pixel_format == HV_PIXEL_FORMAT_RGBA16_FLOAT &&
                                  out.pixel_format == HV_PIXEL_FORMAT_RGBA16_FLOAT &&
                                  in.bytes_per_row == out.bytes_per_row && in.bytes_per_image == out.bytes_per_image;
         if (!inPlaceHalf || uint64_t(in.width) * in.height * in.depth < kHalfDomainPixels) return;
-        // Every half value once, three to a pixel, through the kernel's own formula, converted
-        // both ways by the same functions as every run of half-float texels.
-        constexpr uint32_t kValues = 65536, kPixels = (kValues + 2) / 3;
+        // Every half value once through the kernel's own formula (three values to a pixel, or
+        // each as a grey pixel for channels of their own), converted both ways by the same
+        // functions as every run of half-float texels.
+        constexpr uint32_t kValues = 65536;
         std::vector<uint16_t> bits(kValues);
         for (uint32_t v = 0; v < kValues; ++v) bits[v] = uint16_t(v);
         std::vector<float> values(kValues);
         halves_to_floats(reinterpret_cast<const _Float16*>(bits.data()), values.data(), kValues);
-        std::vector<float> pixels(4 * kPixels, 0.0f);
-        for (uint32_t v = 0; v < kValues; ++v) pixels[4 * (v / 3) + v % 3] = values[v];
-        static_cast<const Derived&>(*this).apply(pixels.data(), kPixels);
-        for (uint32_t v = 0; v < kValues; ++v) values[v] = pixels[4 * (v / 3) + v % 3];
-        halves.resize(kValues);
-        floats_to_halves(values.data(), reinterpret_cast<_Float16*>(halves.data()), kValues);
+        const uint32_t tables = channelsDiffer ? 3 : 1;
+        const uint32_t pixelCount = channelsDiffer ? kValues : (kValues + 2) / 3;
+        // Where value v of channel c's table goes in the pixels.
+        const auto at = [&](uint32_t v, uint32_t c) { return channelsDiffer ? 4 * v + c : 4 * (v / 3) + v % 3; };
+        std::vector<float> pixels(4 * size_t(pixelCount), 0.0f);
+        for (uint32_t c = 0; c < tables; ++c)
+            for (uint32_t v = 0; v < kValues; ++v) pixels[at(v, c)] = values[v];
+        static_cast<const Derived&>(*this).apply(pixels.data(), pixelCount);
+        halves.resize(size_t(tables) * kValues);
+        for (uint32_t c = 0; c < tables; ++c) {
+            for (uint32_t v = 0; v < kValues; ++v) values[v] = pixels[at(v, c)];
+            floats_to_halves(values.data(), reinterpret_cast<_Float16*>(halves.data() + size_t(c) * kValues), kValues);
+        }
     }
 
     void run(const hv_dispatch& d, const hv_group_range& r) const {
@@ -51,14 +62,17 @@ struct HalfDomainKernel : PointwiseKernel<Derived> {
         const hv_texture_binding& t = d.textures[1];
         const PixelBox box = pixel_box(d, r, t.width, t.height, t.depth);
         if (box.empty()) return;
-        const uint16_t* table = halves.data();
+        const uint16_t* red = halves.data();
+        const bool ownTables = halves.size() > 65536;
+        const uint16_t* green = ownTables ? red + 65536 : red;
+        const uint16_t* blue = ownTables ? green + 65536 : red;
         for (uint32_t z = box.z0; z < box.z1; ++z)
             for (uint32_t y = box.y0; y < box.y1; ++y) {
                 auto* p = reinterpret_cast<uint16_t*>(texel_address(t, box.x0, y, z));
                 for (uint32_t i = 0; i < box.x1 - box.x0; ++i, p += 4) {  // alpha left alone
-                    p[0] = table[p[0]];
-                    p[1] = table[p[1]];
-                    p[2] = table[p[2]];
+                    p[0] = red[p[0]];
+                    p[1] = green[p[1]];
+                    p[2] = blue[p[2]];
                 }
             }
     }

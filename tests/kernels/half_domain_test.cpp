@@ -1,14 +1,19 @@
-// Levels and lift-gamma-gain on a large half-float texture look every component up in a table
-// of all 65536 half values made by their own formula: the result must be, bit for bit, what the
-// formula gives pixel by pixel (here: the same values worked as floats, then rounded to halves).
+// Levels, lift-gamma-gain and the curve kernels on a large half-float texture look every
+// component up in a table of all 65536 half values made by their own formula: the result must
+// be, bit for bit, what the formula gives pixel by pixel (here: the same values worked as
+// floats, then rounded to halves), each channel through its own curve.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "kernels/kernel_support.h"
+#include "maths/vector2.h"
 #include "tests/kernels/kernel_harness.h"
 
 namespace {
@@ -18,6 +23,10 @@ using namespace kernel_test;
 struct Three {
     float a, b, c;
 };
+struct Counts {
+    uint32_t red, green, blue;
+};
+using Points = std::vector<math::vector2<float>>;
 
 TEST(HalfDomain, LargeHalfTexturesMatchThePixelByPixelFormula) {
     const NSUInteger w = 1100, h = 1000;  // over 2^20 pixels
@@ -30,14 +39,27 @@ TEST(HalfDomain, LargeHalfTexturesMatchThePixelByPixelFormula) {
     std::vector<float> floats(halves.size());
     hvk::halves_to_floats(reinterpret_cast<const _Float16*>(halves.data()), floats.data(), uint32_t(floats.size()));
 
+    // A camera curve with a repeated x and points below 0 and above 1, and three tool curves.
+    Points camera;
+    for (int i = 0; i <= 64; ++i) camera.push_back({i / 64.0f * 1.2f - 0.1f, std::exp2(i / 64.0f * 12.0f - 8.0f)});
+    camera.insert(camera.begin() + 30, camera[30]);
+    const Points red{{0.0f, 0.0f}, {0.5f, 0.7f}, {1.0f, 1.0f}}, green{{0.0f, 0.1f}, {1.0f, 0.9f}},
+        blue{{0.0f, 0.0f}, {0.2f, 0.1f}, {0.6f, 0.3f}, {1.0f, 1.0f}};
+    const auto count = [](const Points& p) { return uint32_t(p.size()); };
+
     const struct {
         const char* kernel;
-        Three block;
+        std::string settings;
+        std::vector<std::shared_ptr<MTLBuffer>> buffers;
     } cases[] = {
-        {"ApplyLevels", {0.05f, 0.45f, 0.95f}},
-        {"ApplyLevels", {0.0f, 0.5f, 1.0f}},
-        {"ApplyLiftGammaGain", {0.05f, 0.1f, -0.05f}},
-        {"ApplyLiftGammaGain", {0.2f, 0.0f, 0.1f}},
+        {"ApplyLevels", "0.05 0.45 0.95", {buffer(Three{0.05f, 0.45f, 0.95f})}},
+        {"ApplyLevels", "0 0.5 1", {buffer(Three{0.0f, 0.5f, 1.0f})}},
+        {"ApplyLiftGammaGain", "0.05 0.1 -0.05", {buffer(Three{0.05f, 0.1f, -0.05f})}},
+        {"ApplyLiftGammaGain", "0.2 0 0.1", {buffer(Three{0.2f, 0.0f, 0.1f})}},
+        {"ApplyTransferFunction", "camera curve", {buffer(count(camera)), buffer(camera)}},
+        {"ApplyYRGBCurve", "master curve", {buffer(count(red)), buffer(red)}},
+        {"ApplyRGBCurves", "three curves",
+         {buffer(Counts{count(red), count(green), count(blue)}), buffer(red), buffer(green), buffer(blue)}},
     };
     for (const auto& c : cases) {
         // The pixels as a texture of `format`, worked by the kernel, read back.
@@ -45,7 +67,9 @@ TEST(HalfDomain, LargeHalfTexturesMatchThePixelByPixelFormula) {
             const NSUInteger rowBytes = w * MTLPixelFormatBytesPerTexel(format);
             auto t = device()->newTextureWithDescriptor(MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, w, h, false));
             t->replaceRegion(MTLRegionMake2D(0, 0, w, h), 0, texels, rowBytes);
-            EXPECT_EQ(run(c.kernel, {{{0, t}, {1, t}}, {{0, buffer(c.block)}}}, w, h), "") << c.kernel;
+            Bindings b{{{0, t}, {1, t}}, {}};
+            for (size_t i = 0; i < c.buffers.size(); ++i) b.buffers.push_back({i, c.buffers[i]});
+            EXPECT_EQ(run(c.kernel, b, w, h), "") << c.kernel;
             std::vector<decltype(element)> out(4 * w * h);
             t->getBytes(out.data(), rowBytes, MTLRegionMake2D(0, 0, w, h), 0);
             return out;
@@ -57,8 +81,8 @@ TEST(HalfDomain, LargeHalfTexturesMatchThePixelByPixelFormula) {
         for (size_t i = 0; i < w * h; ++i) want[4 * i + 3] = halves[4 * i + 3];  // alpha is never converted
 
         for (size_t i = 0; i < got.size(); ++i)
-            ASSERT_EQ(got[i], want[i]) << c.kernel << " (" << c.block.a << ", " << c.block.b << ", " << c.block.c
-                                       << ") component " << i << " from half bits " << halves[i];
+            ASSERT_EQ(got[i], want[i]) << c.kernel << " (" << c.settings << ") component " << i << " from half bits "
+                                       << halves[i];
     }
 }
 
