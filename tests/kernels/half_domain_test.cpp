@@ -1,7 +1,8 @@
 // Levels, lift-gamma-gain and the curve kernels on a large half-float texture look every
-// component up in a table of all 65536 half values made by their own formula: the result must
-// be, bit for bit, what the formula gives pixel by pixel (here: the same values worked as
-// floats, then rounded to halves), each channel through its own curve.
+// component up in a table of all 65536 half values made by their own formula, and the view
+// transform and false colours so decode the camera curve: the result must be, bit for bit, what
+// the formula gives pixel by pixel (here: the same values worked as floats, then rounded to
+// halves), each channel through its own curve.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "colour_science/colour_tables.h"
 #include "kernels/kernel_support.h"
 #include "maths/vector2.h"
 #include "tests/kernels/kernel_harness.h"
@@ -46,11 +48,21 @@ TEST(HalfDomain, LargeHalfTexturesMatchThePixelByPixelFormula) {
     const Points red{{0.0f, 0.0f}, {0.5f, 0.7f}, {1.0f, 1.0f}}, green{{0.0f, 0.1f}, {1.0f, 0.9f}},
         blue{{0.0f, 0.0f}, {0.2f, 0.1f}, {0.6f, 0.3f}, {1.0f, 1.0f}};
     const auto count = [](const Points& p) { return uint32_t(p.size()); };
+    const auto camera_rgb_to_xyz = *colorscience::rgb_to_xyz_matrices().find(3);
+    const auto rec709_rgb_to_xyz = *colorscience::rgb_to_xyz_matrices().find(12);
+    struct Display {
+        uint32_t count;
+        int32_t gamut, transfer;
+    };
 
     const struct {
         const char* kernel;
         std::string settings;
         std::vector<std::shared_ptr<MTLBuffer>> buffers;
+        // Whether the texels keep their alpha bits: the whole-component tables never convert
+        // alpha, the curve decode runs the pixels through floats (a signalling NaN comes back
+        // quiet).
+        bool alphaBitsKept = true;
     } cases[] = {
         {"ApplyLevels", "0.05 0.45 0.95", {buffer(Three{0.05f, 0.45f, 0.95f})}},
         {"ApplyLevels", "0 0.5 1", {buffer(Three{0.0f, 0.5f, 1.0f})}},
@@ -60,6 +72,11 @@ TEST(HalfDomain, LargeHalfTexturesMatchThePixelByPixelFormula) {
         {"ApplyYRGBCurve", "master curve", {buffer(count(red)), buffer(red)}},
         {"ApplyRGBCurves", "three curves",
          {buffer(Counts{count(red), count(green), count(blue)}), buffer(red), buffer(green), buffer(blue)}},
+        {"ApplyViewTransform", "camera curve, Rec.709 out",
+         {buffer(Display{count(camera), 15, 17}), buffer(camera), buffer(camera_rgb_to_xyz), buffer(rec709_rgb_to_xyz)},
+         false},
+        {"ApplyMiddleGreyFalseColor", "camera curve", {buffer(Display{count(camera), 12, 17}), buffer(camera), buffer(camera_rgb_to_xyz)},
+         false},
     };
     for (const auto& c : cases) {
         // The pixels as a texture of `format`, worked by the kernel, read back.
@@ -78,7 +95,8 @@ TEST(HalfDomain, LargeHalfTexturesMatchThePixelByPixelFormula) {
         const std::vector<float> asFloats = worked(MTLPixelFormatRGBA32Float, floats.data(), 0.0f);
         std::vector<uint16_t> want(halves.size());
         hvk::floats_to_halves(asFloats.data(), reinterpret_cast<_Float16*>(want.data()), uint32_t(asFloats.size()));
-        for (size_t i = 0; i < w * h; ++i) want[4 * i + 3] = halves[4 * i + 3];  // alpha is never converted
+        if (c.alphaBitsKept)
+            for (size_t i = 0; i < w * h; ++i) want[4 * i + 3] = halves[4 * i + 3];
 
         for (size_t i = 0; i < got.size(); ++i)
             ASSERT_EQ(got[i], want[i]) << c.kernel << " (" << c.settings << ") component " << i << " from half bits "
