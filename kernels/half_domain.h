@@ -20,6 +20,24 @@ namespace hvk {
 // running the formula over 22 000 pixels on one thread (three tables: 65 536 pixels).
 inline constexpr uint64_t kHalfDomainPixels = uint64_t(1) << 20;
 
+// How many distinct bit patterns a half float has.
+inline constexpr uint32_t kHalfValues = 65536;
+
+// A half-float texture large enough for tables of every half value to pay.
+inline bool large_half_texture(const hv_texture_binding& t) {
+    return t.pixel_format == HV_PIXEL_FORMAT_RGBA16_FLOAT && uint64_t(t.width) * t.height * t.depth >= kHalfDomainPixels;
+}
+
+// Every half value as a float, in the order of its bits, converted by the same function as every
+// run of half-float texels.
+inline std::vector<float> every_half_value() {
+    std::vector<uint16_t> bits(kHalfValues);
+    for (uint32_t v = 0; v < kHalfValues; ++v) bits[v] = uint16_t(v);
+    std::vector<float> values(kHalfValues);
+    halves_to_floats(reinterpret_cast<const _Float16*>(bits.data()), values.data(), kHalfValues);
+    return values;
+}
+
 template <class Derived>
 struct HalfDomainKernel : PointwiseKernel<Derived> {
     using PointwiseKernel<Derived>::PointwiseKernel;
@@ -30,30 +48,26 @@ struct HalfDomainKernel : PointwiseKernel<Derived> {
     void prepare_half_domain(const hv_dispatch& d, bool channelsDiffer = false) {
         const hv_texture_binding& in = d.textures[0];
         const hv_texture_binding& out = d.textures[1];
-        const bool inPlaceHalf = in.data == out.data && in.pixel_format == HV_PIXEL_FORMAT_RGBA16_FLOAT &&
-                                 out.pixel_format == HV_PIXEL_FORMAT_RGBA16_FLOAT &&
-                                 in.bytes_per_row == out.bytes_per_row && in.bytes_per_image == out.bytes_per_image;
-        if (!inPlaceHalf || uint64_t(in.width) * in.height * in.depth < kHalfDomainPixels) return;
+        const bool inPlace = in.data == out.data && in.pixel_format == out.pixel_format &&
+                             in.bytes_per_row == out.bytes_per_row && in.bytes_per_image == out.bytes_per_image;
+        if (!inPlace || !large_half_texture(in)) return;
         // Every half value once through the kernel's own formula (three values to a pixel, or
         // each as a grey pixel for channels of their own), converted both ways by the same
         // functions as every run of half-float texels.
-        constexpr uint32_t kValues = 65536;
-        std::vector<uint16_t> bits(kValues);
-        for (uint32_t v = 0; v < kValues; ++v) bits[v] = uint16_t(v);
-        std::vector<float> values(kValues);
-        halves_to_floats(reinterpret_cast<const _Float16*>(bits.data()), values.data(), kValues);
+        std::vector<float> values = every_half_value();
         const uint32_t tables = channelsDiffer ? 3 : 1;
-        const uint32_t pixelCount = channelsDiffer ? kValues : (kValues + 2) / 3;
+        const uint32_t pixelCount = channelsDiffer ? kHalfValues : (kHalfValues + 2) / 3;
         // Where value v of channel c's table goes in the pixels.
         const auto at = [&](uint32_t v, uint32_t c) { return channelsDiffer ? 4 * v + c : 4 * (v / 3) + v % 3; };
         std::vector<float> pixels(4 * size_t(pixelCount), 0.0f);
         for (uint32_t c = 0; c < tables; ++c)
-            for (uint32_t v = 0; v < kValues; ++v) pixels[at(v, c)] = values[v];
+            for (uint32_t v = 0; v < kHalfValues; ++v) pixels[at(v, c)] = values[v];
         static_cast<const Derived&>(*this).apply(pixels.data(), pixelCount);
-        halves.resize(size_t(tables) * kValues);
+        halves.resize(size_t(tables) * kHalfValues);
         for (uint32_t c = 0; c < tables; ++c) {
-            for (uint32_t v = 0; v < kValues; ++v) values[v] = pixels[at(v, c)];
-            floats_to_halves(values.data(), reinterpret_cast<_Float16*>(halves.data() + size_t(c) * kValues), kValues);
+            for (uint32_t v = 0; v < kHalfValues; ++v) values[v] = pixels[at(v, c)];
+            floats_to_halves(values.data(), reinterpret_cast<_Float16*>(halves.data() + size_t(c) * kHalfValues),
+                             kHalfValues);
         }
     }
 
@@ -63,9 +77,9 @@ struct HalfDomainKernel : PointwiseKernel<Derived> {
         const PixelBox box = pixel_box(d, r, t.width, t.height, t.depth);
         if (box.empty()) return;
         const uint16_t* red = halves.data();
-        const bool ownTables = halves.size() > 65536;
-        const uint16_t* green = ownTables ? red + 65536 : red;
-        const uint16_t* blue = ownTables ? green + 65536 : red;
+        const bool ownTables = halves.size() > kHalfValues;
+        const uint16_t* green = ownTables ? red + kHalfValues : red;
+        const uint16_t* blue = ownTables ? green + kHalfValues : red;
         for (uint32_t z = box.z0; z < box.z1; ++z)
             for (uint32_t y = box.y0; y < box.y1; ++y) {
                 auto* p = reinterpret_cast<uint16_t*>(texel_address(t, box.x0, y, z));

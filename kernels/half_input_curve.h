@@ -23,17 +23,10 @@ public:
     // Prepares the table when the dispatch reads a half-float texture of at least
     // kHalfDomainPixels pixels.
     HalfInputCurve(const hv_dispatch& d, const math::linear_spline_evaluator& curve) {
-        const hv_texture_binding& in = d.textures[0];
-        if (in.pixel_format != HV_PIXEL_FORMAT_RGBA16_FLOAT ||
-            uint64_t(in.width) * in.height * in.depth < kHalfDomainPixels)
-            return;
-        constexpr uint32_t kValues = 65536;
-        std::vector<uint16_t> bits(kValues);
-        for (uint32_t v = 0; v < kValues; ++v) bits[v] = uint16_t(v);
-        std::vector<float> values(kValues);
-        halves_to_floats(reinterpret_cast<const _Float16*>(bits.data()), values.data(), kValues);
-        table_.resize(kValues);
-        curve.evaluate_y(values.data(), table_.data(), kValues);
+        if (!large_half_texture(d.textures[0])) return;
+        const std::vector<float> values = every_half_value();
+        table_.resize(kHalfValues);
+        curve.evaluate_y(values.data(), table_.data(), kHalfValues);
     }
 
     // Decodes red, green and blue of n RGBA pixels in place; alpha is left alone.
