@@ -195,15 +195,6 @@ CurveTable::Cell CurveTable::fit(uint32_t firstBits) const {
     return cell;
 }
 
-void CurveTable::apply_rgb_portable(float* p, uint32_t n) const {
-    for (uint32_t i = 0; i < n; ++i)
-        for (int c = 0; c < 3; ++c) p[4 * i + c] = (*this)(p[4 * i + c]);
-}
-
-void CurveTable::apply_rgb(float* p, uint32_t n) const {
-    for_each_colour(p, n, [this](auto& r, auto& g, auto& b) { (*this)(r, g, b); });
-}
-
 #ifdef __AVX2__
 void CurveTable::resolve_lanes(const __m256* x, __m256* r, int n, uint64_t lanes) const {
     alignas(32) float in[8 * 8], out[8 * 8];

@@ -65,10 +65,6 @@ public:
     // The curve at each of r, g and b.
     void operator()(float& r, float& g, float& b) const { r = (*this)(r), g = (*this)(g), b = (*this)(b); }
 
-    // Components 0 to 2 of each of n RGBA pixels through the curve in place; alpha is kept.
-    void apply_rgb(float* rgba, uint32_t n) const;
-    // The same one value at a time, without vector instructions; results are identical.
-    void apply_rgb_portable(float* rgba, uint32_t n) const;
 
 #ifdef __AVX2__
     // The curve at each of eight values; the same results as operator() on each.
