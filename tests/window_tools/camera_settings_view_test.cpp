@@ -305,6 +305,16 @@ math::vector2<float> balancedChromaticity(int gamut, double temperature, double 
     return math::xyz_to_xy(model.white_balance_matrix() * (toXyz * rgb));
 }
 
+// Expects the white balance (temperature, tint) to take a linear colour of a space to that
+// space's white.
+void ExpectBalancedToWhite(int gamut, double temperature, double tint, math::vector3<float> rgb)
+{
+    const auto got = balancedChromaticity(gamut, temperature, tint, rgb);
+    const auto white = math::xyz_to_xy(math::row_sums(*colorscience::rgb_to_xyz_matrices().find(gamut)));
+    EXPECT_NEAR(got.x, white.x, 2e-4) << "colour space " << gamut;
+    EXPECT_NEAR(got.y, white.y, 2e-4) << "colour space " << gamut;
+}
+
 TEST_F(WhiteBalancePicker, APickedColourSolvesToTheBalanceThatNeutralisesIt)
 {
     owner.src = 2;
@@ -320,10 +330,7 @@ TEST_F(WhiteBalancePicker, APickedColourSolvesToTheBalanceThatNeutralisesIt)
 
     // Round trip through the white-balance model of the source pack's space (Rec.709).
     const math::vector3<float> rgb{linear(0.62f), linear(0.55f), linear(0.47f)};
-    const auto got = balancedChromaticity(12, owner.temperature, owner.tint, rgb);
-    const auto white = math::xyz_to_xy(math::row_sums(*colorscience::rgb_to_xyz_matrices().find(12)));
-    EXPECT_NEAR(got.x, white.x, 2e-4);
-    EXPECT_NEAR(got.y, white.y, 2e-4);
+    ExpectBalancedToWhite(12, owner.temperature, owner.tint, rgb);
 }
 
 TEST_F(WhiteBalancePicker, AChosenTargetCameraDecidesTheColourSpace)
@@ -334,10 +341,7 @@ TEST_F(WhiteBalancePicker, AChosenTargetCameraDecidesTheColourSpace)
     EXPECT_LT(std::fabs(owner.temperature), 3900.0);  // not clamped, so the balance is exact
     EXPECT_LT(std::fabs(owner.tint), 99.0);
     const math::vector3<float> rgb{linear(0.55f), linear(0.56f), linear(0.575f)};
-    const auto got = balancedChromaticity(15, owner.temperature, owner.tint, rgb);
-    const auto white = math::xyz_to_xy(math::row_sums(*colorscience::rgb_to_xyz_matrices().find(15)));
-    EXPECT_NEAR(got.x, white.x, 2e-4);
-    EXPECT_NEAR(got.y, white.y, 2e-4);
+    ExpectBalancedToWhite(15, owner.temperature, owner.tint, rgb);
 
     // With the output transform on and a project colour space outside 0..3: Rec.709.
     events().clear();
@@ -346,10 +350,7 @@ TEST_F(WhiteBalancePicker, AChosenTargetCameraDecidesTheColourSpace)
     panel->setTemperature(0);
     panel->setTint(0);
     pick(0.0, 0.55f, 0.56f, 0.575f);
-    const auto in709 = balancedChromaticity(12, owner.temperature, owner.tint, rgb);
-    const auto white709 = math::xyz_to_xy(math::row_sums(*colorscience::rgb_to_xyz_matrices().find(12)));
-    EXPECT_NEAR(in709.x, white709.x, 2e-4);
-    EXPECT_NEAR(in709.y, white709.y, 2e-4);
+    ExpectBalancedToWhite(12, owner.temperature, owner.tint, rgb);
 }
 
 TEST_F(WhiteBalancePicker, StaleFilesMissingCamerasAndFailedPacksChangeNothing)
