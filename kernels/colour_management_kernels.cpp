@@ -5,7 +5,6 @@
 
 #include "kernels/colour_lookup.h"
 #include "kernels/curve_spline.h"
-#include "kernels/half_input_curve.h"
 #include "kernels/kernel_support.h"
 #include "kernels/colour_vectors.h"
 
@@ -85,14 +84,12 @@ struct ColorConversionKernel : PointwiseKernel<ColorConversionKernel> {
 // colour space and encode with the output transfer curve.
 struct ViewTransformKernel : PointwiseKernel<ViewTransformKernel> {
     std::shared_ptr<const math::linear_spline_evaluator> curve;
-    HalfInputCurve decode;
     math::matrix4<float> M;
     const CurveTable* encode = nullptr;
 
     explicit ViewTransformKernel(const hv_dispatch& d) : PointwiseKernel(d) {
         const auto p = block<ViewTransformParams>(d, 0);
         curve = shared_camera_curve(points(d, 1, p.count));
-        decode = HalfInputCurve(d, *curve);
         const auto toXyz = to_matrix4(matrix(d, 2));
         const auto adapt = to_matrix4(matrix(d, 3));
         M = xyz_to_rgb(p.outputGamut);
@@ -101,7 +98,7 @@ struct ViewTransformKernel : PointwiseKernel<ViewTransformKernel> {
         encode = &encoder(p.outputTransfer);
     }
     void apply(float* p, uint32_t n) const {
-        decode.decode_rgb(*curve, p, n);
+        curve->evaluate_rgb(p, n);
         for_each_colour(p, n, [this](auto& r, auto& g, auto& b) {
             multiply_rgb(M.m, r, g, b);
             (*encode)(r, g, b);

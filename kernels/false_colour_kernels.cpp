@@ -12,7 +12,6 @@
 #include "kernels/colour_lookup.h"
 #include "kernels/colour_vectors.h"
 #include "kernels/curve_spline.h"
-#include "kernels/half_input_curve.h"
 #include "kernels/kernel_support.h"
 #include "maths/vector3.h"
 
@@ -78,7 +77,6 @@ struct Scene {
 template <class Display>
 struct FalseColorKernel : PointwiseKernel<FalseColorKernel<Display>> {
     std::shared_ptr<const math::linear_spline_evaluator> curve;
-    HalfInputCurve decode;
     math::matrix4<float> toXyz;
     const CurveTable* encode = nullptr;
     float wx, wy;
@@ -86,7 +84,6 @@ struct FalseColorKernel : PointwiseKernel<FalseColorKernel<Display>> {
     explicit FalseColorKernel(const hv_dispatch& d) : PointwiseKernel<FalseColorKernel<Display>>(d) {
         const auto p = block<FalseColorParams>(d, 0);
         curve = shared_camera_curve(points(d, 1, p.count));
-        decode = HalfInputCurve(d, *curve);
         toXyz = to_matrix4(matrix(d, 2));
         encode = &encoder(p.projectTransfer);
         const auto white = math::row_sums(rgb_to_xyz(p.projectGamut));
@@ -95,7 +92,7 @@ struct FalseColorKernel : PointwiseKernel<FalseColorKernel<Display>> {
         wy = white.y / sum;
     }
     void apply(float* p, uint32_t n) const {
-        decode.decode_rgb(*curve, p, n);
+        curve->evaluate_rgb(p, n);
         for_each_colour(p, n, [this](auto& r, auto& g, auto& b) {
             using T = std::remove_reference_t<decltype(r)>;
             multiply_rgb(toXyz.m, r, g, b);

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "kernels/colour_vectors.h"
-#include "kernels/half_domain.h"
 #include "kernels/kernel_support.h"
 #include "kernels/tone_math.h"
 
@@ -16,14 +15,13 @@ using namespace hvk;
 // k19: lift, gamma and gain given as offsets from neutral (0 neutral, -0.5 .. 0.5).
 // Lift raises the blacks and leaves white: x = v + l (1 - v) with l = lift / 2; gamma bends
 // the mid-tones: x^p with p = 2^(-2 gamma); gain scales: x * (1 + gain).
-struct LiftGammaGainKernel : HalfDomainKernel<LiftGammaGainKernel> {
+struct LiftGammaGainKernel : PointwiseKernel<LiftGammaGainKernel> {
     float lift, power, gain;
-    explicit LiftGammaGainKernel(const hv_dispatch& d) : HalfDomainKernel(d) {
+    explicit LiftGammaGainKernel(const hv_dispatch& d) : PointwiseKernel(d) {
         const auto p = block<LiftGammaGainParams>(d, 0);
         lift = 0.5f * p.lift;
         power = float(std::exp2(-2.0 * double(p.gamma)));
         gain = 1.0f + p.gain;
-        if (!neutral()) prepare_half_domain(d);
     }
     bool neutral() const { return lift == 0.0f && power == 1.0f && gain == 1.0f; }
     void apply(float* p, uint32_t n) const {

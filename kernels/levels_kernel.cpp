@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernels/half_domain.h"
 #include "kernels/kernel_support.h"
 #include "kernels/tone_math.h"
 
@@ -14,9 +13,9 @@ namespace {
 
 using namespace hvk;
 
-struct LevelsKernel : HalfDomainKernel<LevelsKernel> {
+struct LevelsKernel : PointwiseKernel<LevelsKernel> {
     float black, scale, power;
-    explicit LevelsKernel(const hv_dispatch& d) : HalfDomainKernel(d) {
+    explicit LevelsKernel(const hv_dispatch& d) : PointwiseKernel(d) {
         const auto p = block<LevelsParams>(d, 0);
         black = p.black;
         double range = double(p.white) - double(p.black);
@@ -24,7 +23,6 @@ struct LevelsKernel : HalfDomainKernel<LevelsKernel> {
         scale = float(1.0 / range);
         const double mid = std::clamp((double(p.mid) - double(p.black)) / range, 1e-4, 1.0 - 1e-4);
         power = float(std::log(0.5) / std::log(mid));
-        prepare_half_domain(d);
     }
     void apply(float* p, uint32_t n) const {
         if (power != 1.0f) {

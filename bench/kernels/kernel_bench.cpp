@@ -1,91 +1,133 @@
-// Every kernel of the library on a 3840 x 2160 frame, half-float (115) and float (125), through
-// the compute layer as the render dispatches it. Each result carries `x_pass`: its time divided
-// by the time of one plain read-and-write pass over the same texture (each row read into floats
-// and written back, in parallel over rows as the layer runs a dispatch). Both are the fastest of
-// their runs, which is what a machine busy with other work lets through most faithfully.
+// Every kernel of the library as the render runs it: on the chain's float working texture
+// (RGBA32F), one texture per tile. A run is a 3840 x 2160 frame cut into tiles as the host cuts
+// it (its default tile size; the tiles on the right and at the bottom are narrower), the tiles
+// worked on the host's threads at once, each tile one dispatch through the compute layer.
+//
+// Each result carries `x_pass`: its time divided by the time of one plain read-and-write pass
+// over the same tiles (each tile's rows read into floats and written back, the rows of a tile in
+// parallel as the layer runs a dispatch, the tiles on the same threads). Both are the fastest of
+// their runs, which is what a machine busy with other work lets through most faithfully. Every
+// run starts from the same working textures, so kernels that decode and encode do not run off
+// towards huge values and NaNs by working on their own output.
 
 #include <benchmark/benchmark.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <map>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "colour_science/colour_tables.h"
 #include "colour_science/transfer_curves.h"
-#include "kernels/kernel_support.h"
 #include "platform/compute/metal.h"
+#include "platform/host/host_frame_render.h"
 
 namespace {
 
-constexpr NSUInteger W = 3840, H = 2160;
+constexpr NSUInteger kFrameWidth = 3840, kFrameHeight = 2160;
 
 std::shared_ptr<MTLDevice> device() { return MTLCreateSystemDefaultDevice(); }
 
-std::shared_ptr<MTLTexture> frame(MTLPixelFormat format) {
-    auto t = device()->newTextureWithDescriptor(MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, W, H, false));
-    std::vector<float> rowf(W * 4);
-    std::vector<unsigned char> bytes(W * MTLPixelFormatBytesPerTexel(format));
-    for (NSUInteger y = 0; y < H; ++y) {
-        for (NSUInteger x = 0; x < W; ++x) {
-            const float u = float(x) / W, v = float(y) / H;
-            rowf[4 * x + 0] = 1.1f * u - 0.05f;
-            rowf[4 * x + 1] = 0.3f + 0.6f * v * u;
-            rowf[4 * x + 2] = std::fmod(u * 7.0f + v * 3.0f, 1.0f);
-            rowf[4 * x + 3] = 1.0f;
-        }
-        if (format == MTLPixelFormatRGBA32Float) std::memcpy(bytes.data(), rowf.data(), bytes.size());
-        else
-            for (NSUInteger i = 0; i < W * 4; ++i) reinterpret_cast<_Float16*>(bytes.data())[i] = _Float16(rowf[i]);
-        t->replaceRegion(MTLRegionMake2D(0, y, W, 1), 0, bytes.data(), bytes.size());
-    }
-    return t;
+std::shared_ptr<MTLTexture> texture2D(MTLPixelFormat format, NSUInteger w, NSUInteger h) {
+    MTLTextureDescriptor d = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, w, h, false);
+    d.usage = MTLTextureUsageShaderRead | MTLTextureUsageShaderWrite;
+    return device()->newTextureWithDescriptor(d);
 }
 
-// One plain read-and-write pass: every row read into floats and written back in place, with
-// the same half-float conversions as the kernels.
-void plainPass(const std::shared_ptr<MTLTexture>& t) {
-    const hv_texture_binding b = t->binding();
-    tbb::parallel_for(tbb::blocked_range<NSUInteger>(0, H, 16), [&](const tbb::blocked_range<NSUInteger>& r) {
-        alignas(64) float scratch[4 * 512];
-        for (NSUInteger y = r.begin(); y < r.end(); ++y)
-            for (NSUInteger x = 0; x < W; x += 512) {
-                const NSUInteger n = std::min<NSUInteger>(512, W - x);
-                unsigned char* p = b.data + y * b.bytes_per_row + x * b.bytes_per_texel;
-                if (b.pixel_format == HV_PIXEL_FORMAT_RGBA32_FLOAT) {
+// One tile of the frame: its place (row 0 at the top) and its working texture.
+struct Tile {
+    NSUInteger left, top, width, height;
+    std::shared_ptr<MTLTexture> working;
+    std::vector<float> pixels;  // the working texture's first contents, to start each run from
+};
+
+// A smooth test picture over the whole frame, a little below 0 and above 1 in red.
+void framePixel(NSUInteger x, NSUInteger y, float* rgba) {
+    const float u = float(x) / kFrameWidth, v = float(y) / kFrameHeight;
+    rgba[0] = 1.1f * u - 0.05f;
+    rgba[1] = 0.3f + 0.6f * v * u;
+    rgba[2] = std::fmod(u * 7.0f + v * 3.0f, 1.0f);
+    rgba[3] = 1.0f;
+}
+
+// The frame's tiles, cut as the host cuts its output.
+std::vector<Tile> frameTiles() {
+    const NSUInteger size = NSUInteger(FrameRenderOptions().tileSize);
+    std::vector<Tile> tiles;
+    for (NSUInteger top = 0; top < kFrameHeight; top += size)
+        for (NSUInteger left = 0; left < kFrameWidth; left += size) {
+            Tile t{left, top, std::min(size, kFrameWidth - left), std::min(size, kFrameHeight - top), nullptr, {}};
+            t.pixels.resize(4 * t.width * t.height);
+            for (NSUInteger y = 0; y < t.height; ++y)
+                for (NSUInteger x = 0; x < t.width; ++x) framePixel(left + x, top + y, &t.pixels[4 * (y * t.width + x)]);
+            t.working = texture2D(MTLPixelFormatRGBA32Float, t.width, t.height);
+            tiles.push_back(std::move(t));
+        }
+    return tiles;
+}
+
+void restore(const std::vector<Tile>& tiles) {
+    for (const Tile& t : tiles)
+        t.working->replaceRegion(MTLRegionMake2D(0, 0, t.width, t.height), 0, t.pixels.data(), t.width * 16);
+}
+
+// Calls work(i) for every tile index on the host's threads, each taking the next tile when it
+// is done with one, as the host renders a frame.
+void onHostThreads(size_t tileCount, const std::function<void(size_t)>& work) {
+    std::atomic<size_t> next{0};
+    const auto loop = [&] {
+        for (size_t i = next++; i < tileCount; i = next++) work(i);
+    };
+    const unsigned threadCount = std::max(1u, std::min<unsigned>(FrameRenderOptions().threads, unsigned(tileCount)));
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < threadCount; ++i) threads.emplace_back(loop);
+    loop();
+    for (std::thread& t : threads) t.join();
+}
+
+// One plain read-and-write pass over the tiles: every row read into floats and written back in
+// place, in runs as long as the kernels' runs, the rows of a tile in bands of a threadgroup's
+// height in parallel.
+void plainPass(const std::vector<Tile>& tiles) {
+    onHostThreads(tiles.size(), [&](size_t i) {
+        const hv_texture_binding b = tiles[i].working->binding();
+        tbb::parallel_for(tbb::blocked_range<uint32_t>(0, b.height, 16), [&](const tbb::blocked_range<uint32_t>& r) {
+            alignas(64) float scratch[4 * 512];
+            for (uint32_t y = r.begin(); y < r.end(); ++y)
+                for (uint32_t x = 0; x < b.width; x += 512) {
+                    const uint32_t n = std::min<uint32_t>(512, b.width - x);
+                    unsigned char* p = b.data + y * b.bytes_per_row + x * b.bytes_per_texel;
                     std::memcpy(scratch, p, n * 16);
                     benchmark::ClobberMemory();
                     std::memcpy(p, scratch, n * 16);
-                } else {
-                    auto* h = reinterpret_cast<_Float16*>(p);
-                    hvk::halves_to_floats(h, scratch, uint32_t(4 * n));
-                    benchmark::ClobberMemory();
-                    hvk::floats_to_halves(scratch, h, uint32_t(4 * n));
                 }
-            }
+        });
     });
 }
 
-double secondsOf(const std::function<void()>& f, int runs) {
-    std::vector<double> s;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        s.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return *std::min_element(s.begin(), s.end());
-}
+double fastest(std::vector<double> seconds) { return *std::min_element(seconds.begin(), seconds.end()); }
 
-double plainPassSeconds(MTLPixelFormat format) {
-    static std::map<MTLPixelFormat, double> cache;
-    if (auto it = cache.find(format); it != cache.end()) return it->second;
-    auto t = frame(format);
-    plainPass(t);
-    return cache[format] = secondsOf([&] { plainPass(t); }, 40);
+double plainPassSeconds() {
+    static const double seconds = [] {
+        const std::vector<Tile> tiles = frameTiles();
+        restore(tiles);
+        plainPass(tiles);
+        std::vector<double> s;
+        for (int i = 0; i < 40; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            plainPass(tiles);
+            s.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        }
+        return fastest(s);
+    }();
+    return seconds;
 }
 
 template <class T>
@@ -114,7 +156,7 @@ std::shared_ptr<MTLTexture> cube64() {
 }
 
 std::shared_ptr<MTLTexture> rowLut(MTLPixelFormat format) {
-    auto t = device()->newTextureWithDescriptor(MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, 1024, 1, false));
+    auto t = texture2D(format, 1024, 1);
     const int comps = format == MTLPixelFormatR32Float ? 1 : 4;
     std::vector<float> v(1024 * comps);
     for (size_t i = 0; i < v.size(); ++i) v[i] = std::sqrt(float(i / comps) / 1023.0f);
@@ -154,17 +196,20 @@ struct Params16 {
     int32_t a, b, c, d;
 };
 
-// The bindings of each kernel besides texture 0 = texture 1 = the frame.
+// How the working texture is bound: read and written in place (the chain's steps and its
+// histogram), copied in from or out to a half-float tile of the host, read only (the cube
+// export's read-back), or its pixels held in a buffer image (the camera-match cubes are composed
+// in buffer images of the same number of pixels as a tile).
+enum class Working { InPlace, FromHostTile, ToHostTile, ReadOnly, AsBufferImage };
+
+// A kernel's bindings besides the working texture, the same for every tile.
 struct Setup {
+    Working working = Working::InPlace;
     std::vector<std::pair<NSUInteger, std::shared_ptr<MTLTexture>>> textures;
     std::vector<std::pair<NSUInteger, std::shared_ptr<MTLBuffer>>> buffers;
-    bool frameAsTexture = true;       // the frame at textures 0 and 1
-    bool bufferImage = false;         // k3: the frame's pixels as a buffer image
-    bool restoreFrame = false;        // the frame put back before each run, outside the timing
-    MTLSize grid{W, H, 1};
 };
 
-Setup setupFor(const std::string& kernel, MTLPixelFormat format) {
+Setup setupFor(const std::string& kernel) {
     Setup s;
     const auto m709 = *colorscience::rgb_to_xyz_matrices().find(12);
     const auto camera = *colorscience::rgb_to_xyz_matrices().find(3);
@@ -174,21 +219,12 @@ Setup setupFor(const std::string& kernel, MTLPixelFormat format) {
     else if (kernel == "Apply2dLUT") s.textures = {{2, rowLut(MTLPixelFormatRGBA32Float)}};
     else if (kernel == "Apply3dLUT") s.textures = {{2, cube64()}};
     else if (kernel == "Apply3dLUTBuffers") {
-        s.frameAsTexture = false;
-        s.bufferImage = true;
+        s.working = Working::AsBufferImage;
         s.textures = {{0, cube64()}};
-        s.buffers = {{1, buffer(std::array<uint32_t, 4>{W, W, H, 64})}};
-    } else if (kernel == "CopyTexture") {
-        s.frameAsTexture = false;
-        s.textures = {{1, device()->newTextureWithDescriptor(MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatRGBA32Float, W, H, false))}};
-    } else if (kernel == "CopyTextureToBuffer32bit" || kernel == "CopyTextureToBuffer16bit") {
-        s.frameAsTexture = false;
-        const NSUInteger bytes = kernel == "CopyTextureToBuffer32bit" ? 16 : 8;
-        s.buffers = {{0, device()->newBufferWithLength(W * H * bytes, 0)}, {1, buffer(std::array<uint32_t, 4>{W, W, H, 0})}};
-    } else if (kernel == "ResizeForHistogram") {
-        s.buffers = {{0, device()->newBufferWithLength(270 * 480 * 4, 0)}, {1, buffer(Three{480, 480, 270})}};
-        s.grid = {480, 270, 1};
-    } else if (kernel == "ApplySaturation") s.buffers = {{0, buffer(1.3f)}};
+    } else if (kernel == "CopyTexture/from_rgba16f") s.working = Working::FromHostTile;
+    else if (kernel == "CopyTexture/to_rgba16f") s.working = Working::ToHostTile;
+    else if (kernel.rfind("CopyTextureToBuffer", 0) == 0) s.working = Working::ReadOnly;
+    else if (kernel == "ApplySaturation") s.buffers = {{0, buffer(1.3f)}};
     else if (kernel == "ApplyHSLCurves")
         s.buffers = {{0, buffer(hsl)}, {1, buffer(hsl)}, {2, buffer(hsl)}, {3, buffer(Three{n(hsl), n(hsl), n(hsl)})}};
     else if (kernel == "ApplyTransferFunction") s.buffers = {{0, buffer(n(curve))}, {1, buffer(curve)}};
@@ -208,16 +244,43 @@ Setup setupFor(const std::string& kernel, MTLPixelFormat format) {
         s.buffers = {{0, buffer(fromHost ? Params16{12, 3, 17, 2} : Params16{3, 12, 2, 17})}};
     } else if (kernel == "ApplyViewTransform")
         s.buffers = {{0, buffer(Three{n(curve), 15, 24})}, {1, buffer(curve)}, {2, buffer(camera)}, {3, buffer(m709)}};
-    // Kernels that decode and encode, run again and again in place, take their own output for
-    // camera code values and run the frame off towards huge values, infinities and NaNs, which
-    // no chain feeds them: each of their runs starts from the frame.
-    s.restoreFrame = kernel.find("FalseColor") != std::string::npos || kernel.find("ColorManagement") != std::string::npos ||
-                     kernel == "ApplyViewTransform";
-    (void)format;
     return s;
 }
 
-void BM_Kernel(benchmark::State& state, std::string kernel, MTLPixelFormat format) {
+// What one tile's dispatch binds of its own: the host tile it copies from or to, the buffers
+// it writes, and its grid.
+struct TileBindings {
+    std::vector<std::pair<NSUInteger, std::shared_ptr<MTLTexture>>> textures;
+    std::vector<std::pair<NSUInteger, std::shared_ptr<MTLBuffer>>> buffers;
+    MTLSize grid;
+};
+
+TileBindings bindingsFor(const std::string& kernel, const Setup& s, const Tile& t) {
+    TileBindings b{{}, {}, {t.width, t.height, 1}};
+    const auto w = uint32_t(t.width), h = uint32_t(t.height);
+    switch (s.working) {
+    case Working::InPlace: b.textures = {{0, t.working}, {1, t.working}}; break;
+    case Working::FromHostTile: b.textures = {{0, texture2D(MTLPixelFormatRGBA16Float, w, h)}, {1, t.working}}; break;
+    case Working::ToHostTile: b.textures = {{0, t.working}, {1, texture2D(MTLPixelFormatRGBA16Float, w, h)}}; break;
+    case Working::ReadOnly: b.textures = {{0, t.working}}; break;
+    case Working::AsBufferImage:  // the tile's pixels as RGBA floats in a buffer, worked in place
+        b.buffers = {{0, buffer(t.pixels)}, {1, buffer(std::array<uint32_t, 4>{w, w, h, 64})}};
+        break;
+    }
+    if (kernel.rfind("CopyTextureToBuffer", 0) == 0) {
+        const NSUInteger bytes = kernel == "CopyTextureToBuffer32bit" ? 16 : 8;
+        b.buffers = {{0, device()->newBufferWithLength(t.width * t.height * bytes, 0)},
+                     {1, buffer(std::array<uint32_t, 4>{w, w, h, 0})}};
+    } else if (kernel == "ResizeForHistogram") {  // as the chain asks for a tile's histogram
+        const auto rows = uint32_t(float(h) / float(w) * 480.0f);
+        b.buffers = {{0, device()->newBufferWithLength(NSUInteger(rows) * 480 * 4, 0)}, {1, buffer(Three{480, 480, rows})}};
+        b.grid = {480, rows, 1};
+    }
+    return b;
+}
+
+void BM_Kernel(benchmark::State& state, std::string name) {
+    const std::string kernel = name.substr(0, name.find('/'));
     auto dev = device();
     auto library = dev->newDefaultLibrary();
     std::shared_ptr<const MTLError> error;
@@ -226,71 +289,60 @@ void BM_Kernel(benchmark::State& state, std::string kernel, MTLPixelFormat forma
         state.SkipWithError("no pipeline");
         return;
     }
-    auto t = frame(format);
-    Setup s = setupFor(kernel, format);
-    std::shared_ptr<MTLBuffer> image;
-    if (s.bufferImage) {
-        image = dev->newBufferWithLength(W * H * 16, 0);
-        t->getBytes(image->contents(), W * 16, MTLRegionMake2D(0, 0, W, H), 0);
-        if (format != MTLPixelFormatRGBA32Float) {
-            auto f = frame(MTLPixelFormatRGBA32Float);
-            f->getBytes(image->contents(), W * 16, MTLRegionMake2D(0, 0, W, H), 0);
-        }
-    }
+    const std::vector<Tile> tiles = frameTiles();
+    const Setup s = setupFor(name);
+    std::vector<TileBindings> bindings;
+    for (const Tile& t : tiles) bindings.push_back(bindingsFor(name, s, t));
     auto queue = dev->newCommandQueue();
-    const auto once = [&] {
+    std::atomic<bool> failed{false};
+    const auto dispatch = [&](size_t i) {
         auto commands = queue->commandBuffer();
         auto encoder = commands->computeCommandEncoder();
         encoder->setComputePipelineState(pipeline);
-        encoder->setTexture(t, 0);
-        if (s.frameAsTexture) encoder->setTexture(t, 1);
-        for (const auto& [i, tex] : s.textures) encoder->setTexture(tex, i);
-        for (const auto& [i, buf] : s.buffers) encoder->setBuffer(buf, 0, i);
-        if (image) encoder->setBuffer(image, 0, 0);
+        for (const auto& [index, tex] : bindings[i].textures) encoder->setTexture(tex, index);
+        for (const auto& [index, tex] : s.textures) encoder->setTexture(tex, index);
+        for (const auto& [index, buf] : s.buffers) encoder->setBuffer(buf, 0, index);
+        for (const auto& [index, buf] : bindings[i].buffers) encoder->setBuffer(buf, 0, index);
         const NSUInteger w = pipeline->threadExecutionWidth(), h = pipeline->maxTotalThreadsPerThreadgroup() / w;
-        encoder->dispatchThreadgroups({(s.grid.width + w - 1) / w, (s.grid.height + h - 1) / h, 1}, {w, h, 1});
+        const MTLSize grid = bindings[i].grid;
+        encoder->dispatchThreadgroups({(grid.width + w - 1) / w, (grid.height + h - 1) / h, 1}, {w, h, 1});
         encoder->endEncoding();
         commands->commit();
         commands->waitUntilCompleted();
-        if (commands->error()) state.SkipWithError(commands->error()->localizedDescription().c_str());
+        if (commands->error()) failed = true;
     };
-    once();
-    std::vector<unsigned char> original;
-    const NSUInteger rowBytes = W * MTLPixelFormatBytesPerTexel(format);
-    if (s.restoreFrame) {
-        original.resize(rowBytes * H);
-        frame(format)->getBytes(original.data(), rowBytes, MTLRegionMake2D(0, 0, W, H), 0);
-    }
     std::vector<double> seconds;
     for (auto _ : state) {
-        if (s.restoreFrame) {
-            t->replaceRegion(MTLRegionMake2D(0, 0, W, H), 0, original.data(), rowBytes);
-            plainPass(t);  // leaves the caches as the timed plain passes find them
-        }
+        restore(tiles);
+        plainPass(tiles);  // leaves the caches as the timed plain passes find them
         const auto t0 = std::chrono::steady_clock::now();
-        once();
+        onHostThreads(tiles.size(), dispatch);
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        state.SetIterationTime(seconds.back());
     }
-    state.counters["x_pass"] = *std::min_element(seconds.begin(), seconds.end()) / plainPassSeconds(format);
-    state.counters["pass_ms"] = plainPassSeconds(format) * 1e3;
+    if (failed) {
+        state.SkipWithError("a dispatch failed");
+        return;
+    }
+    state.counters["x_pass"] = fastest(seconds) / plainPassSeconds();
+    state.counters["pass_ms"] = plainPassSeconds() * 1e3;
 }
 
 const char* const kKernels[] = {
-    "Apply1dLUT", "Apply2dLUT", "Apply3dLUT", "Apply3dLUTBuffers", "CopyTexture", "CopyTextureToBuffer32bit",
-    "CopyTextureToBuffer16bit", "Swizzle", "ApplySaturation", "ApplyHSLCurves", "FullToLimitedConversion",
-    "LimitedToFullConversion", "ApplyTransferFunction", "ApplyExposure", "Apply4x4Matrix", "ApplyWhiteBalance",
-    "ApplyYRGBCurve", "ApplyRGBCurves", "ApplyColorWheels", "ApplyLiftGammaGain", "ApplyLevels", "ResizeForHistogram",
-    "ApplyMiddleGreyFalseColor", "ApplySkinToneFalseColor", "ApplyTempFalseColor", "ApplyTintFalseColor",
-    "ApplyColorManagementConversionFromFCP", "ApplyColorManagementConversionToFCP", "ApplyViewTransform"};
+    "Apply1dLUT", "Apply2dLUT", "Apply3dLUT", "Apply3dLUTBuffers", "CopyTexture/from_rgba16f", "CopyTexture/to_rgba16f",
+    "CopyTextureToBuffer32bit", "CopyTextureToBuffer16bit", "Swizzle", "ApplySaturation", "ApplyHSLCurves",
+    "FullToLimitedConversion", "LimitedToFullConversion", "ApplyTransferFunction", "ApplyExposure", "Apply4x4Matrix",
+    "ApplyWhiteBalance", "ApplyYRGBCurve", "ApplyRGBCurves", "ApplyColorWheels", "ApplyLiftGammaGain", "ApplyLevels",
+    "ResizeForHistogram", "ApplyMiddleGreyFalseColor", "ApplySkinToneFalseColor", "ApplyTempFalseColor",
+    "ApplyTintFalseColor", "ApplyColorManagementConversionFromFCP", "ApplyColorManagementConversionToFCP",
+    "ApplyViewTransform"};
 
 const bool registered = [] {
-    for (MTLPixelFormat f : {MTLPixelFormatRGBA16Float, MTLPixelFormatRGBA32Float})
-        for (const char* k : kKernels)
-            benchmark::RegisterBenchmark((std::string(k) + (f == MTLPixelFormatRGBA16Float ? "/rgba16f" : "/rgba32f")).c_str(),
-                                         BM_Kernel, std::string(k), f)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Iterations(8);
+    for (const char* k : kKernels)
+        benchmark::RegisterBenchmark(k, BM_Kernel, std::string(k))
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(12);
     return true;
 }();
 
