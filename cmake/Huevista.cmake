@@ -6,6 +6,9 @@ include(GoogleTest)
 # Every test executable labelled "concurrency" joins this target, so the ThreadSanitizer build
 # compiles just what it runs.
 add_custom_target(concurrency_tests)
+# Every test executable joins this target too. With the programs and libraries each test declares
+# it starts or loads, it is what ctest runs: the sanitizer build compiles this and nothing else.
+add_custom_target(test_programs)
 
 # hv_add_gtest(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS label ...])
 # One GoogleTest executable; its tests are discovered into ctest.
@@ -19,6 +22,7 @@ function(hv_add_gtest)
   # Tests find the source tree and the build tree through these two definitions.
   target_compile_definitions(${T_NAME} PRIVATE
     HUEVISTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" HUEVISTA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  add_dependencies(test_programs ${T_NAME})
   if("concurrency" IN_LIST T_LABELS)
     add_dependencies(concurrency_tests ${T_NAME})
   endif()
