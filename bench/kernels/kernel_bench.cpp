@@ -5,10 +5,11 @@
 //
 // Each result carries `x_pass`: its time divided by the time of one plain read-and-write pass
 // over the same tiles (each tile's rows read into floats and written back, the rows of a tile in
-// parallel as the layer runs a dispatch, the tiles on the same threads). Both are the fastest of
-// their runs, which is what a machine busy with other work lets through most faithfully. Every
-// run starts from the same working textures, so kernels that decode and encode do not run off
-// towards huge values and NaNs by working on their own output.
+// parallel as the layer runs a dispatch, the tiles on the same threads), timed just before the
+// kernel in every run. Both are the fastest of their runs, which is what a machine busy with
+// other work lets through most faithfully. Every run starts from the same working textures, so
+// kernels that decode and encode do not run off towards huge values and NaNs by working on
+// their own output.
 
 #include <benchmark/benchmark.h>
 #include <tbb/parallel_for.h>
@@ -112,22 +113,12 @@ void plainPass(const std::vector<Tile>& tiles) {
     });
 }
 
-double fastest(std::vector<double> seconds) { return *std::min_element(seconds.begin(), seconds.end()); }
+double fastest(const std::vector<double>& seconds) { return *std::min_element(seconds.begin(), seconds.end()); }
 
-double plainPassSeconds() {
-    static const double seconds = [] {
-        const std::vector<Tile> tiles = frameTiles();
-        restore(tiles);
-        plainPass(tiles);
-        std::vector<double> s;
-        for (int i = 0; i < 40; ++i) {
-            const auto t0 = std::chrono::steady_clock::now();
-            plainPass(tiles);
-            s.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        }
-        return fastest(s);
-    }();
-    return seconds;
+double secondsOf(const std::function<void()>& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 template <class T>
@@ -311,21 +302,21 @@ void BM_Kernel(benchmark::State& state, std::string name) {
         commands->waitUntilCompleted();
         if (commands->error()) failed = true;
     };
-    std::vector<double> seconds;
+    // Each run times a plain pass and then the kernel, so that both meet the same load of the
+    // machine: the ratio holds better than the times.
+    std::vector<double> kernelSeconds, passSeconds;
     for (auto _ : state) {
         restore(tiles);
-        plainPass(tiles);  // leaves the caches as the timed plain passes find them
-        const auto t0 = std::chrono::steady_clock::now();
-        onHostThreads(tiles.size(), dispatch);
-        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        state.SetIterationTime(seconds.back());
+        passSeconds.push_back(secondsOf([&] { plainPass(tiles); }));
+        kernelSeconds.push_back(secondsOf([&] { onHostThreads(tiles.size(), dispatch); }));
+        state.SetIterationTime(kernelSeconds.back());
     }
     if (failed) {
         state.SkipWithError("a dispatch failed");
         return;
     }
-    state.counters["x_pass"] = fastest(seconds) / plainPassSeconds();
-    state.counters["pass_ms"] = plainPassSeconds() * 1e3;
+    state.counters["x_pass"] = fastest(kernelSeconds) / fastest(passSeconds);
+    state.counters["pass_ms"] = fastest(passSeconds) * 1e3;
 }
 
 const char* const kKernels[] = {
@@ -342,7 +333,7 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(k, BM_Kernel, std::string(k))
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
-            ->Iterations(12);
+            ->Iterations(20);
     return true;
 }();
 
