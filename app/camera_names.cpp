@@ -6,9 +6,9 @@
 #include <sstream>
 #include <vector>
 
+#include "app/camera_pack_check.h"
 #include "app/global_data.h"
 #include "camera_profiles/camera_records.h"
-#include "camera_profiles/plugin_reg_funcs.h"
 
 namespace {
 
@@ -22,6 +22,15 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+const char* PackStateText(CameraPackState state) {
+    switch (state) {
+        case CameraPackState::installed: return "installed";
+        case CameraPackState::damaged: return "damaged";
+        case CameraPackState::notInstalled: break;
+    }
+    return "not installed";
 }
 
 bool AllDigits(const std::string& text) {
@@ -71,12 +80,14 @@ std::optional<int> ResolveCameraProfile(GlobalData* record, const std::string& t
         }
     }
     const CameraProfileInfo* profile = ProfileOf(record, *id);
-    if (!PluginRegFuncs::profileInFilesystem(record, static_cast<int>(*id))) {
-        *message = "the pack of camera " + CameraDisplayName(*profile) + " (id " + std::to_string(*id) +
-                   ") is not installed in " + record->profilesDir;
-        return std::nullopt;
+    const std::string camera = "the pack of camera " + CameraDisplayName(*profile) + " (id " + std::to_string(*id) + ")";
+    const CameraPackCheck pack = CheckCameraPack(record, static_cast<int>(*id));
+    switch (pack.state) {
+        case CameraPackState::installed: return static_cast<int>(*id);
+        case CameraPackState::notInstalled: *message = camera + " is not installed in " + record->profilesDir; break;
+        case CameraPackState::damaged: *message = camera + " is damaged: " + pack.path + ": " + pack.reason; break;
     }
-    return static_cast<int>(*id);
+    return std::nullopt;
 }
 
 std::string FormatCameraTable(GlobalData* record) {
@@ -86,9 +97,8 @@ std::string FormatCameraTable(GlobalData* record) {
     for (const std::uint32_t id : *record->cameraIDs) {
         const CameraProfileInfo* profile = ProfileOf(record, id);
         if (profile == nullptr || !listed.insert(id).second) continue;
-        const bool installed = PluginRegFuncs::profileInFilesystem(record, static_cast<int>(id));
         table << id << "\t" << CameraDisplayName(*profile) << "\t" << profile->range << "\t"
-              << (installed ? "installed" : "not installed") << "\n";
+              << PackStateText(CheckCameraPack(record, static_cast<int>(id)).state) << "\n";
     }
     return table.str();
 }
