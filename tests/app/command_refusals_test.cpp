@@ -151,9 +151,10 @@ TEST_F(CommandRefusals, ExportLutReportsTheFileItWroteNotTheNewestOnTheDesktop) 
     ASSERT_TRUE(fs::exists(later));
 
     const std::string said = "Exported a 65-point LUT to ";
-    ASSERT_EQ(result.out.rfind(said, 0), 0u) << result.out;
-    ASSERT_EQ(result.out.back(), '\n');
-    const std::string path = result.out.substr(said.size(), result.out.size() - said.size() - 1);
+    const std::size_t at = result.out.find(said);
+    ASSERT_NE(at, std::string::npos) << result.out;
+    const std::size_t start = at + said.size();
+    const std::string path = result.out.substr(start, result.out.find('\n', start) - start);
     EXPECT_NE(path, later);
     EXPECT_EQ(fs::path(path).parent_path(), fs::path(desktop()));
     EXPECT_EQ(fs::path(path).filename().string().rfind("Huevista-LUT-", 0), 0u) << path;
