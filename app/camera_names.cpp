@@ -1,9 +1,11 @@
 #include "app/camera_names.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "app/camera_pack_check.h"
@@ -94,11 +96,25 @@ std::string FormatCameraTable(GlobalData* record) {
     std::ostringstream table;
     if (record == nullptr || record->cameraIDs == nullptr) return {};
     std::set<std::uint32_t> listed;  // an id the list repeats names its last record once
-    for (const std::uint32_t id : *record->cameraIDs) {
-        const CameraProfileInfo* profile = ProfileOf(record, id);
-        if (profile == nullptr || !listed.insert(id).second) continue;
-        table << id << "\t" << CameraDisplayName(*profile) << "\t" << profile->range << "\t"
-              << PackStateText(CheckCameraPack(record, static_cast<int>(id)).state) << "\n";
+    std::vector<std::uint32_t> ids;
+    for (const std::uint32_t id : *record->cameraIDs)
+        if (ProfileOf(record, id) != nullptr && listed.insert(id).second) ids.push_back(id);
+
+    // Each pack is read whole to be verified: a few are checked side by side (each holds its
+    // pack in memory while it is checked).
+    std::vector<CameraPackState> states(ids.size());
+    std::atomic<std::size_t> next{0};
+    const auto checkPacks = [&] {
+        for (std::size_t i; (i = next++) < ids.size();) states[i] = CheckCameraPack(record, static_cast<int>(ids[i])).state;
+    };
+    std::vector<std::thread> checkers(std::min<std::size_t>(ids.size(), std::max(1u, std::thread::hardware_concurrency())));
+    for (std::thread& checker : checkers) checker = std::thread(checkPacks);
+    for (std::thread& checker : checkers) checker.join();
+
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const CameraProfileInfo* profile = ProfileOf(record, ids[i]);
+        table << ids[i] << "\t" << CameraDisplayName(*profile) << "\t" << profile->range << "\t"
+              << PackStateText(states[i]) << "\n";
     }
     return table.str();
 }
