@@ -5,6 +5,7 @@
 #include <cctype>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -82,7 +83,8 @@ std::optional<int> ResolveCameraProfile(GlobalData* record, const std::string& t
         }
     }
     const CameraProfileInfo* profile = ProfileOf(record, *id);
-    const std::string camera = "the pack of camera " + CameraDisplayName(*profile) + " (id " + std::to_string(*id) + ")";
+    const std::string camera =
+        "the pack of camera " + CameraDisplayName(*profile) + " (id " + std::to_string(*id) + ")";
     const CameraPackCheck pack = CheckCameraPack(record, static_cast<int>(*id));
     switch (pack.state) {
         case CameraPackState::installed: return static_cast<int>(*id);
@@ -105,11 +107,18 @@ std::string FormatCameraTable(GlobalData* record) {
     std::vector<CameraPackState> states(ids.size());
     std::atomic<std::size_t> next{0};
     const auto checkPacks = [&] {
-        for (std::size_t i; (i = next++) < ids.size();) states[i] = CheckCameraPack(record, static_cast<int>(ids[i])).state;
+        for (std::size_t i; (i = next++) < ids.size();)
+            states[i] = CheckCameraPack(record, static_cast<int>(ids[i])).state;
     };
-    std::vector<std::thread> checkers(std::min<std::size_t>(ids.size(), std::max(1u, std::thread::hardware_concurrency())));
-    for (std::thread& checker : checkers) checker = std::thread(checkPacks);
-    for (std::thread& checker : checkers) checker.join();
+    std::vector<std::thread> helpers;
+    try {
+        const std::size_t wanted = std::min<std::size_t>(ids.size(), std::thread::hardware_concurrency());
+        while (helpers.size() + 1 < wanted) helpers.emplace_back(checkPacks);
+    } catch (const std::system_error&) {
+        // Fewer helpers: this thread checks what they leave.
+    }
+    checkPacks();
+    for (std::thread& helper : helpers) helper.join();
 
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const CameraProfileInfo* profile = ProfileOf(record, ids[i]);

@@ -36,7 +36,9 @@ TEST_F(CommandOutput, StandardOutputHoldsTheResultsAndStandardErrorTheLog) {
     const std::vector<Case> cases = {
         {{"cameras"}, "id\tMake/Model/Profile\trange\tpack", 0},
         {{"params"}, "id\tname\tkind\tdefault\trange", 0},
-        {{"render", "--in", chart(), "--out", work.file("out.exr"), "--set", "Source Camera=12"}, "Rendered " + chart(), 1},
+        {{"render", "--in", chart(), "--out", work.file("out.exr"), "--set", "Source Camera=12"},
+         "Rendered " + chart(),
+         1},
         {{"export-lut", "--size", "16"}, "Exported a 16-point LUT to " + desktop() + "/Huevista-LUT-", 1},
     };
     for (const Case& c : cases) {

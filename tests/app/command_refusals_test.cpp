@@ -30,7 +30,8 @@ protected:
         for (const auto& entry : fs::directory_iterator(from))
             if (entry.path().filename() != "HVProfiles") fs::create_symlink(entry.path(), to / entry.path().filename());
         for (const auto& entry : fs::directory_iterator(from / "HVProfiles"))
-            if (entry.path().filename() != kPack) fs::create_symlink(entry.path(), to / "HVProfiles" / entry.path().filename());
+            if (entry.path().filename() != kPack)
+                fs::create_symlink(entry.path(), to / "HVProfiles" / entry.path().filename());
         fs::copy(from / "HVProfiles" / kPack, to / "HVProfiles" / kPack, fs::copy_options::recursive);
         return work.file("data");
     }
