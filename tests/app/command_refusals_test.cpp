@@ -137,12 +137,12 @@ TEST_F(CommandRefusals, ExportLutReportsTheFileItWroteNotTheNewestOnTheDesktop) 
     const std::string later = desktop() + "/Huevista-LUT-31-12-2099 23-59-59.cube";
     std::atomic<bool> done{false};
     std::thread other([&] {
-        while (!done) {
+        for (bool last = false; !last; std::this_thread::sleep_for(std::chrono::microseconds(200))) {
+            last = done;  // the export's cube is there by then: the last look finds it
             if (!desktopCubes().empty()) {
                 hvtest::write_file(later, std::string("LUT_3D_SIZE 2\n"));
                 return;
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     const hvtest::ProcessResult result = huevista({"export-lut", "--size", "65", "--set", "Source Camera=12"});
