@@ -1,14 +1,17 @@
 #include "app/camera_names.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <set>
 #include <sstream>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "app/camera_pack_check.h"
 #include "app/global_data.h"
 #include "camera_profiles/camera_records.h"
-#include "camera_profiles/plugin_reg_funcs.h"
 
 namespace {
 
@@ -22,6 +25,15 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+const char* PackStateText(CameraPackState state) {
+    switch (state) {
+        case CameraPackState::installed: return "installed";
+        case CameraPackState::damaged: return "damaged";
+        case CameraPackState::notInstalled: break;
+    }
+    return "not installed";
 }
 
 bool AllDigits(const std::string& text) {
@@ -71,24 +83,47 @@ std::optional<int> ResolveCameraProfile(GlobalData* record, const std::string& t
         }
     }
     const CameraProfileInfo* profile = ProfileOf(record, *id);
-    if (!PluginRegFuncs::profileInFilesystem(record, static_cast<int>(*id))) {
-        *message = "the pack of camera " + CameraDisplayName(*profile) + " (id " + std::to_string(*id) +
-                   ") is not installed in " + record->profilesDir;
-        return std::nullopt;
+    const std::string camera =
+        "the pack of camera " + CameraDisplayName(*profile) + " (id " + std::to_string(*id) + ")";
+    const CameraPackCheck pack = CheckCameraPack(record, static_cast<int>(*id));
+    switch (pack.state) {
+        case CameraPackState::installed: return static_cast<int>(*id);
+        case CameraPackState::notInstalled: *message = camera + " is not installed in " + record->profilesDir; break;
+        case CameraPackState::damaged: *message = camera + " is damaged: " + pack.path + ": " + pack.reason; break;
     }
-    return static_cast<int>(*id);
+    return std::nullopt;
 }
 
 std::string FormatCameraTable(GlobalData* record) {
     std::ostringstream table;
     if (record == nullptr || record->cameraIDs == nullptr) return {};
     std::set<std::uint32_t> listed;  // an id the list repeats names its last record once
-    for (const std::uint32_t id : *record->cameraIDs) {
-        const CameraProfileInfo* profile = ProfileOf(record, id);
-        if (profile == nullptr || !listed.insert(id).second) continue;
-        const bool installed = PluginRegFuncs::profileInFilesystem(record, static_cast<int>(id));
-        table << id << "\t" << CameraDisplayName(*profile) << "\t" << profile->range << "\t"
-              << (installed ? "installed" : "not installed") << "\n";
+    std::vector<std::uint32_t> ids;
+    for (const std::uint32_t id : *record->cameraIDs)
+        if (ProfileOf(record, id) != nullptr && listed.insert(id).second) ids.push_back(id);
+
+    // Each pack is read whole to be verified: a few are checked side by side (each holds its
+    // pack in memory while it is checked).
+    std::vector<CameraPackState> states(ids.size());
+    std::atomic<std::size_t> next{0};
+    const auto checkPacks = [&] {
+        for (std::size_t i; (i = next++) < ids.size();)
+            states[i] = CheckCameraPack(record, static_cast<int>(ids[i])).state;
+    };
+    std::vector<std::thread> helpers;
+    try {
+        const std::size_t wanted = std::min<std::size_t>(ids.size(), std::thread::hardware_concurrency());
+        while (helpers.size() + 1 < wanted) helpers.emplace_back(checkPacks);
+    } catch (const std::system_error&) {
+        // Fewer helpers: this thread checks what they leave.
+    }
+    checkPacks();
+    for (std::thread& helper : helpers) helper.join();
+
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const CameraProfileInfo* profile = ProfileOf(record, ids[i]);
+        table << ids[i] << "\t" << CameraDisplayName(*profile) << "\t" << profile->range << "\t"
+              << PackStateText(states[i]) << "\n";
     }
     return table.str();
 }

@@ -15,9 +15,10 @@ std::string CameraDisplayName(const CameraProfileInfo& profile);
 
 // The profile id that `text` names: an id of the camera list, an id below 2 for no camera, or the
 // display name (exactly, else ignoring case when that names one profile). nullopt (and message)
-// for an id or name the list lacks, or a profile whose pack is not installed.
+// for an id or name the list lacks, or a profile whose pack is not installed or does not load as
+// the render would load it (the message then names the file and the pack reader's reason).
 std::optional<int> ResolveCameraProfile(GlobalData* record, const std::string& text, std::string* message);
 
-// One line per profile in camera list order: id, display name, range and whether its pack is
-// installed.
+// One line per profile in camera list order: id, display name, range and the state of its pack:
+// "installed", "not installed", or "damaged" when the file is there but does not load.
 std::string FormatCameraTable(GlobalData* record);

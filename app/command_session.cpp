@@ -84,6 +84,12 @@ bool HuevistaSession::assign(const std::string& text, std::string* message) {
     if (!assignment) return false;
     const std::optional<HostParameterInfo> parameter = FindParameter(*instance_, assignment->nameOrID, message);
     if (!parameter) return false;
+    if (parameter->parameterID == kParamExportLUT) {
+        // Choosing a size starts an export, which no render asked for; export-lut chooses it.
+        *message = "\"" + parameter->name + "\" (parameter " + std::to_string(kParamExportLUT) +
+                   ") cannot be set: it starts an export; use huevista export-lut --size N";
+        return false;
+    }
     if (parameter->parameterID == kParamSourceCamera || parameter->parameterID == kParamTargetCamera) {
         std::string why;
         const std::optional<int> id = ResolveCameraProfile(record_, assignment->value, &why);
@@ -98,6 +104,18 @@ bool HuevistaSession::assign(const std::string& text, std::string* message) {
         return ParseCustomValueText(info.parameterID, value, why);
     };
     return ApplyParameterAssignment(*instance_, *assignment, CommandTime(), customValues, message);
+}
+
+bool HuevistaSession::chooseExportSize(int entry, std::string* message) {
+    const ParameterAssignment choice{std::to_string(kParamExportLUT), std::to_string(entry)};
+    if (!ApplyParameterAssignment(*instance_, choice, CommandTime(), CustomValueParser(), message)) return false;
+    host_->drain();  // the export runs in the plug-in's answer to the change
+    return true;
+}
+
+std::string HuevistaSession::lastExportedLUTPath() const {
+    const auto plugIn = std::dynamic_pointer_cast<FxHuevistaPlugIn>(instance_->plugIn());
+    return plugIn ? plugIn->lastExportedLUTPath() : std::string();
 }
 
 bool HuevistaSession::assignAll(const std::vector<std::string>& texts, std::string* message) {

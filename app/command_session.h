@@ -56,11 +56,20 @@ public:
 
     // Sets a parameter from "NAME_OR_ID=VALUE" at CommandTime(), with the kind and range checks
     // of the host's command line; the cameras (parameters 3 and 5) take a profile id or
-    // "Make/Model/Profile" of the camera list, whose pack must be installed. false (and message).
+    // "Make/Model/Profile" of the camera list, whose pack must be installed and load. "Export
+    // LUT" (parameter 40) is refused: choosing a size starts an export (see chooseExportSize).
+    // false (and message).
     bool assign(const std::string& text, std::string* message);
     // Every assignment in order; stops at the first that fails. Waits for the plug-in to have
     // handled the changes.
     bool assignAll(const std::vector<std::string>& texts, std::string* message);
+
+    // Chooses the entry (1 "16 cubed" ... 6 "65 cubed") of the "Export LUT" popup as a user would
+    // and waits for the export the plug-in runs in answer. false (and message) when the choice
+    // is refused; whether a file was written is told by lastExportedLUTPath.
+    bool chooseExportSize(int entry, std::string* message);
+    // The file the instance's latest export wrote; empty when it wrote none.
+    std::string lastExportedLUTPath() const;
 
 private:
     HuevistaSession() = default;

@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "app/command_output.h"
 #include "app/gd_huevista.h"
 #include "app/host_commands.h"
 #include "app/huevista_startup.h"
 
 void FxPrincipal::startServicePrincipal(int argc, char** argv) {
+    // Before anything is logged: the log's lines go to standard error from here on.
+    CommandOutput results;
     InstallHuevistaStartup();
     const std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-    const int status = RunHostCommandLine(words, std::cout, std::cerr);
+    int status = RunHostCommandLine(words, results.stream(), std::cerr);
+    status = results.finish(status, std::cerr);
     std::cout.flush();
     std::cerr.flush();
     // The log rotation of this run's start runs on a detached thread; it must not outlive the

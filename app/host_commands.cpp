@@ -35,7 +35,8 @@ constexpr const char* kExportLutHelp =
     "is printed.\n"
     "\n"
     "  --size N             16, 17, 32, 33, 64 or 65\n"
-    "  --set NAME_OR_ID=V   sets a parameter before the export (repeatable); see huevista params\n";
+    "  --set NAME_OR_ID=V   sets a parameter before the export (repeatable); see huevista params.\n"
+    "                       \"Export LUT\" itself is not set: --size chooses it\n";
 
 constexpr const char* kParamsHelp =
     "usage: huevista params\n"
@@ -46,8 +47,9 @@ constexpr const char* kParamsHelp =
 constexpr const char* kCamerasHelp =
     "usage: huevista cameras\n"
     "\n"
-    "Lists the camera profiles of the data folder: id, \"Make/Model/Profile\", range, and whether\n"
-    "the profile's pack is installed. \"Source Camera\" and \"Target Camera\" take either form.\n";
+    "Lists the camera profiles of the data folder: id, \"Make/Model/Profile\", range, and the\n"
+    "profile's pack: installed, not installed, or damaged (there but it does not load; a camera\n"
+    "with a damaged pack cannot be chosen). \"Source Camera\" and \"Target Camera\" take either form.\n";
 
 constexpr const char* kProgramHelp =
     "usage: huevista COMMAND [OPTIONS]\n"

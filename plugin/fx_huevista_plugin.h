@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,9 @@ public:
     // it as "Huevista-LUT-<dd-MM-yyyy HH-mm-ss>.cube" on the Desktop (with " (2)", " (3)", ... added
     // when that name is taken). Every failure is logged; nothing is written from a failed render.
     void exportLUT(FxParameterRetrievalAPI_v6& retrieval, FxParameterSettingAPI_v5& setting, CMTime time);
+    // The path of the file this instance's latest export wrote; empty when that export wrote
+    // none, or before the first. Lets whoever chose the size report the file it asked for.
+    std::string lastExportedLUTPath() const;
     // Grades `cube` (size^3 RGBA floats, red fastest, as GetIdentity_3DLUT_RGBA lays it out) in
     // place with the parameters at time. false (with the error when given) when the render or
     // its read-back fails; the cube is then left as it was.
@@ -123,6 +127,8 @@ public:
 private:
     std::weak_ptr<PROAPIAccessing> _apiManager;
     std::atomic<bool> _histogramDataDirty{true};
+    mutable std::mutex _exportMutex;
+    std::string _lastExportedLUTPath;  // guarded by _exportMutex
     // The pending one-shot timer of createViewForParameterID; only touched on the main thread.
     QTimer* _popupUpdateTimer = nullptr;
 };

@@ -124,6 +124,10 @@ void FxHuevistaPlugIn::exportLUT(FxParameterRetrievalAPI_v6& retrieval, FxParame
     int choice = 0;
     if (!retrieval.getIntValue(&choice, kParamExportLUT, time) || choice == 0) return;
     setting.setIntValue(0, kParamExportLUT, time);  // the popup shows "Select Size" again
+    {
+        std::lock_guard lock(_exportMutex);
+        _lastExportedLUTPath.clear();
+    }
 
     const int size = GetExportLutSize(choice);
     if (size == 0) {
@@ -143,7 +147,15 @@ void FxHuevistaPlugIn::exportLUT(FxParameterRetrievalAPI_v6& retrieval, FxParame
     if (Write3DLut(path.c_str(), name.c_str(), size, cube.data(), message) != 0) {
         shrLog("Failed to write LUT data: %s", message);
         std::remove(path.c_str());  // the empty claim, when the writer could not replace it
+        return;
     }
+    std::lock_guard lock(_exportMutex);
+    _lastExportedLUTPath = path;
+}
+
+std::string FxHuevistaPlugIn::lastExportedLUTPath() const {
+    std::lock_guard lock(_exportMutex);
+    return _lastExportedLUTPath;
 }
 
 bool FxHuevistaPlugIn::renderLUT(float* cube, int size, CMTime time, FxError* error) {

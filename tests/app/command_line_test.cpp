@@ -14,8 +14,7 @@
 
 #include "app/command_options.h"
 #include "app/image_files.h"
-#include "tests/app/huevista_process.h"
-#include "tests/app/sample_data_suite.h"
+#include "tests/app/command_line_suite.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_data/data_folder.h"
 
@@ -23,17 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CommandLine : public hvtest::SampleDataSuite {
-protected:
-    // Runs huevista on the sample data folder, with logs and the Desktop in this test's folders.
-    hvtest::ProcessResult huevista(const std::vector<std::string>& arguments,
-                                   std::map<std::string, std::string> settings = {}) const {
-        settings = suiteSettings(std::move(settings));
-        settings.emplace("XDG_DESKTOP_DIR", desktop());
-        return hvtest::RunCapturing(HUEVISTA_PATH, arguments, settings);
-    }
-    std::string desktop() const { return work.file("Desktop"); }
-};
+using CommandLine = hvtest::CommandLineSuite;
 
 // A float EXR of a small ramp with alpha, for exact comparisons.
 std::string WriteRamp(const std::string& path) {
@@ -114,9 +103,10 @@ TEST_F(CommandLine, EachFaultIsOneLineAndANonZeroExit) {
         const hvtest::ProcessResult result = huevista(c.arguments, c.settings);
         EXPECT_GT(result.status, 0);
         EXPECT_LT(result.status, 128) << "ended by a signal";
-        EXPECT_EQ(LineCount(result.err), 1u) << result.err;
-        EXPECT_EQ(result.err.rfind("huevista", 0), 0u) << result.err;
-        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+        const std::string said = commandMessages(result.err);
+        EXPECT_EQ(LineCount(said), 1u) << result.err;
+        EXPECT_EQ(said.rfind("huevista", 0), 0u) << result.err;
+        EXPECT_NE(said.find(c.says), std::string::npos) << result.err;
     }
     EXPECT_FALSE(fs::exists(out));  // no failed render left an image behind
 }
@@ -127,9 +117,10 @@ TEST_F(CommandLine, AStartUpFailureIsReportedAndLogged) {
     fs::remove(broken.path() / "Huevista" / "Resources" / "hvCameraList_v001.xml");
     const hvtest::ProcessResult result = huevista({"cameras"}, {{"HUEVISTA_SUPPORT_DIR", broken.path().string()}});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(LineCount(result.err), 1u);
+    EXPECT_EQ(LineCount(commandMessages(result.err)), 1u) << result.err;
     EXPECT_NE(result.err.find("the effect could not start"), std::string::npos) << result.err;
-    EXPECT_NE(result.out.find("Failed to find camera xml file!\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find("Failed to find camera xml file!\n"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
     std::string logs;
     for (const auto& entry : fs::directory_iterator(work.file("home") + "/Huevista/Logs"))
         logs += hvtest::read_file(entry.path().string());

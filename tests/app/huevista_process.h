@@ -1,6 +1,7 @@
 #pragma once
 // Runs the huevista program as a separate process (no shell) with extra environment settings,
-// and captures its exit status, standard output and standard error.
+// and captures its exit status, standard output and standard error. Standard output may be
+// given instead (a pipe, a device), and is then not captured.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,7 +25,7 @@ struct ProcessResult {
 };
 
 inline ProcessResult RunCapturing(const std::string& program, const std::vector<std::string>& arguments,
-                                  const std::map<std::string, std::string>& settings) {
+                                  const std::map<std::string, std::string>& settings, int standardOutput = -1) {
     TempDir capture;
     const std::string outPath = capture.file("out"), errPath = capture.file("err");
 
@@ -49,7 +50,8 @@ inline ProcessResult RunCapturing(const std::string& program, const std::vector<
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (standardOutput >= 0) posix_spawn_file_actions_adddup2(&actions, standardOutput, 1);
+    else posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = 0;
     ProcessResult result;

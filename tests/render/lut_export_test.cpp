@@ -6,7 +6,9 @@
 #include <OpenImageIO/imagebuf.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/compute/compute_testing.h"
@@ -27,6 +29,9 @@ protected:
     void Export(FxHostInstance& instance, int entry) { Set(host, instance, "Export LUT", std::to_string(entry)); }
 
     std::vector<std::string> Cubes() const { return desktop.entries(); }
+    static FxHuevistaPlugIn& PlugIn(FxHostInstance& instance) {
+        return *std::dynamic_pointer_cast<FxHuevistaPlugIn>(instance.plugIn());
+    }
 
     // The cube file's lattice size and entries (RGB, red fastest).
     static std::vector<float> ReadCube(const std::string& path, int* size) {
@@ -73,21 +78,32 @@ TEST_F(LutExport, NeutralGradeExportsTheIdentity) {
     }
 }
 
-// Two exports in the same second keep both files.
+// Two exports in the same second keep both files; each export tells the file it wrote.
 TEST_F(LutExport, ExportsInTheSameSecondKeepEveryFile) {
     auto instance = NewInstance(host);
-    for (int i = 0; i < 3; ++i) Export(*instance, 2);
+    std::set<std::string> told;
+    for (int i = 0; i < 3; ++i) {
+        Export(*instance, 2);
+        told.insert(std::filesystem::path(PlugIn(*instance).lastExportedLUTPath()).filename().string());
+    }
     const std::vector<std::string> files = Cubes();
     ASSERT_EQ(files.size(), 3u);
     for (const std::string& name : files) EXPECT_EQ(name.rfind("Huevista-LUT-", 0), 0u) << name;
+    EXPECT_EQ(told, std::set<std::string>(files.begin(), files.end()));
 }
 
-// A render that fails writes no file, and the popup is back at its first entry all the same.
+// A render that fails writes no file, and the popup is back at its first entry all the same; the
+// export tells no file, not the one an earlier export wrote.
 TEST_F(LutExport, FailedRenderWritesNoFile) {
     auto instance = NewInstance(host);
+    EXPECT_EQ(PlugIn(*instance).lastExportedLUTPath(), "");
+    Export(*instance, 1);
+    ASSERT_EQ(Cubes().size(), 1u);
+    EXPECT_EQ(PlugIn(*instance).lastExportedLUTPath(), desktop.file(Cubes()[0]));
     compute_testing::failNextCommandBuffer("device lost");
     Export(*instance, 1);
-    EXPECT_TRUE(Cubes().empty());
+    EXPECT_EQ(Cubes().size(), 1u);
+    EXPECT_EQ(PlugIn(*instance).lastExportedLUTPath(), "");
     EXPECT_EQ(std::get<int>(*instance->valueAt(40, host.currentTime())), 0);
 }
 
