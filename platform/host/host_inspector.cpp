@@ -236,11 +236,11 @@ void HostInspector::refresh() {
 
 void HostInspector::refreshParameter(std::uint32_t parameterID) {
     const auto found = editors_.find(parameterID);
-    if (found != editors_.end()) show(found->second);
+    if (found != editors_.end()) display(found->second);
     refreshUndoButtons();
 }
 
-void HostInspector::show(const Editor& editor) {
+void HostInspector::display(const Editor& editor) {
     const std::optional<HostValue> value =
         instance_.valueAt(editor.info.parameterID, instance_.host().currentTime());
     if (!value) return;

@@ -63,7 +63,7 @@ private:
     QWidget* makeRow(Editor& editor);
     void connectEditor(Editor& editor);
     void refreshParameter(std::uint32_t parameterID);
-    void show(const Editor& editor);
+    void display(const Editor& editor);
     void edit(std::uint32_t parameterID, HostValue value);
     void refreshUndoButtons();
 
