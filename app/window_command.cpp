@@ -208,7 +208,10 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     if (QWidget* showWindow = inspector->row(kParamShowWindow)) {
         if (auto* button = showWindow->findChild<QPushButton*>()) button->click();
     }
-    for (const auto& [parameterID, value] : choices) inspector->enter(parameterID, value);
+    for (const auto& [parameterID, value] : choices) {
+        if (!inspector->enter(parameterID, value))
+            return context.fail("--choose: the inspector does not show parameter " + std::to_string(parameterID));
+    }
 
     if (quitAfter >= 0) {
         const std::optional<std::string> screenshot = options.value("screenshot");

@@ -164,7 +164,7 @@ std::optional<HostValue> ParseParameterValue(const HostParameterInfo& parameter,
             return HostValue{entry};
         }
         case HostParameterKind::Custom:
-            return fail(Label(parameter) + " cannot be set from its text here");
+            return fail(Label(parameter) + " is a custom value and takes no text");
         case HostParameterKind::PushButton:
             return fail(Label(parameter) + " is a button and takes no value");
     }

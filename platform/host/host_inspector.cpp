@@ -56,7 +56,8 @@ HostInspector::HostInspector(FxHostInstance& instance, QWidget* parent) : QWidge
         editor.info = info;
         QWidget* row = makeRow(editor);
         if (row == nullptr) continue;
-        row->setObjectName(QStringLiteral("parameter%1").arg(info.parameterID));
+        if (info.kind != HostParameterKind::Custom)
+            row->setObjectName(QStringLiteral("parameter%1").arg(info.parameterID));
         rows->addWidget(row);
         shown_.push_back(info.parameterID);
         Editor& kept = editors_.emplace(info.parameterID, editor).first->second;
