@@ -64,7 +64,8 @@ protected:
         static char name[] = "inspector_session_tests";
         static char* argv[] = {name, nullptr};
         // Kept to the end of the process: the global record's window goes after the tests.
-        if (QApplication::instance() == nullptr) new QApplication(argc, argv);
+        static QApplication* application = new QApplication(argc, argv);
+        (void)application;
         InstallHuevistaStartup();  // as the program's entry does
         RegisterPopupControllerFactory(
             [] {
