@@ -1,6 +1,7 @@
 // huevista window: the rendered frame beside the control window, as a host shows a clip with the
-// effect's own window open. Every change of a parameter, in the control window or in the
-// viewer's inspector, and every press of "ShowWindow" renders the frame again.
+// effect's own window open, and the host's inspector of the effect's parameters. Every change of a
+// parameter, in the control window or in the inspector, and every press of "ShowWindow" renders
+// the frame again.
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -9,6 +10,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -21,7 +24,9 @@
 #include "app/image_files.h"
 #include "app/popup_controller_factory.h"
 #include "app/window_command.h"
+#include "platform/host/host_command_line.h"
 #include "platform/host/host_frame_render.h"
+#include "platform/host/host_inspector.h"
 #include "platform/host/qt_remote_window.h"
 #include "platform/ui/main_queue.h"
 #include "plugin/parameter_ids.h"
@@ -30,17 +35,20 @@
 const char* const kWindowCommandHelp =
     "usage: huevista window [--in IMG]\n"
     "\n"
-    "Shows the rendered frame beside the control window. Pressing \"ShowWindow\" or changing a\n"
-    "value in the control window renders the frame again.\n"
+    "Shows the rendered frame and the host's inspector of the effect's parameters beside the\n"
+    "control window. Pressing \"ShowWindow\" or changing a value in the inspector or the control\n"
+    "window renders the frame again.\n"
     "\n"
     "  --in IMG             the source image (default: a grey and colour ramp)\n"
     "\n"
     "For tests: --quit-after MS quits after MS milliseconds; --screenshot PNG then saves a picture\n"
-    "of both windows side by side.\n";
+    "of both windows side by side; --choose NAME_OR_ID=VALUE (repeatable) enters a value in the\n"
+    "inspector once the windows are open, as a user does.\n";
 
 namespace {
 
-constexpr int kViewerSize = 640;  // the frame is shown within a square of this many pixels
+constexpr int kViewerSize = 640;         // the frame is shown within a square of this many pixels
+constexpr int kInspectorMaxHeight = 900;  // the inspector scrolls beyond this height
 
 // A ramp from black to white over the top half and through the hues over the bottom half.
 RGBAImage RampImage() {
@@ -92,7 +100,8 @@ std::size_t DeliveredChanges(const FxHostInstance& instance) {
 int RunWindowCommand(const std::vector<std::string>& arguments, const CommandContext& context) {
     ParsedOptions options;
     if (const std::optional<int> done =
-            ParseCommandArguments(arguments, {{"in"}, {"quit-after"}, {"screenshot"}}, context, &options))
+            ParseCommandArguments(arguments, {{"in"}, {"quit-after"}, {"screenshot"}, {"choose", true, true}},
+                                  context, &options))
         return *done;
     std::string message;
     int quitAfter = -1;
@@ -128,6 +137,18 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     session->host().setRemoteWindowProvider(MakeQtRemoteWindowProvider());
     ui::drainMainQueue();  // the controller
 
+    // The values to enter in the inspector, checked before any window opens.
+    std::vector<std::pair<std::uint32_t, HostValue>> choices;
+    for (const std::string& text : options.all("choose")) {
+        const std::optional<ParameterAssignment> assignment = ParseParameterAssignment(text, &message);
+        std::optional<HostParameterInfo> parameter;
+        if (assignment) parameter = FindParameter(session->instance(), assignment->nameOrID, &message);
+        std::optional<HostValue> value;
+        if (parameter) value = ParseParameterValue(*parameter, assignment->value, &message);
+        if (!value) return context.usage("--choose: " + message);
+        choices.emplace_back(parameter->parameterID, *value);
+    }
+
     const HostFrame source =
         HostFrame::fromRGBAFloat(image.width, image.height, HostPixelFormat::RGBA32F, image.rgba.data());
 
@@ -137,19 +158,19 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     auto* frameLabel = new QLabel(&viewer);
     frameLabel->setAlignment(Qt::AlignCenter);
     layout->addWidget(frameLabel, 1);
-    auto* inspector = new QVBoxLayout();
-    layout->addLayout(inspector);
-    for (QWidget* view : session->instance().openInspector()) {
-        view->setFixedSize(view->size());  // the inspector views come at their own size
-        inspector->addWidget(view);
-    }
-    auto* showWindow = new QPushButton(QStringLiteral("ShowWindow"), &viewer);
-    inspector->addWidget(showWindow);
-    auto* status = new QLabel(&viewer);
-    inspector->addWidget(status);
-    inspector->addStretch(1);
-
+    auto* side = new QVBoxLayout();
+    layout->addLayout(side);
     FxHostInstance& instance = session->instance();
+    auto* inspector = new HostInspector(instance);
+    auto* scroller = new QScrollArea(&viewer);
+    scroller->setWidget(inspector);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setMinimumWidth(inspector->sizeHint().width() + scroller->verticalScrollBar()->sizeHint().width() + 4);
+    scroller->setMinimumHeight(std::min(inspector->sizeHint().height() + 4, kInspectorMaxHeight));
+    side->addWidget(scroller, 1);
+    auto* status = new QLabel(&viewer);
+    side->addWidget(status);
     auto render = [&] {
         FrameRenderOptions renderOptions;
         renderOptions.time = CommandTime();
@@ -166,9 +187,8 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
         frameLabel->setPixmap(shown);
         status->setText(QString());
     };
-    QObject::connect(showWindow, &QPushButton::clicked, &viewer, [&] {
-        instance.pressButton(kParamShowWindow);
-        render();
+    inspector->setButtonHandler([&](std::uint32_t parameterID) {
+        if (parameterID == kParamShowWindow) render();
     });
 
     // Changes arrive on the host's service threads; the viewer looks for new ones on its own.
@@ -184,7 +204,14 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
 
     render();
     viewer.show();
-    showWindow->click();  // as the user opens the effect's window
+    // As the user opens the effect's window.
+    if (QWidget* showWindow = inspector->row(kParamShowWindow)) {
+        if (auto* button = showWindow->findChild<QPushButton*>()) button->click();
+    }
+    for (const auto& [parameterID, value] : choices) {
+        if (!inspector->enter(parameterID, value))
+            return context.fail("--choose: the inspector does not show parameter " + std::to_string(parameterID));
+    }
 
     if (quitAfter >= 0) {
         const std::optional<std::string> screenshot = options.value("screenshot");

@@ -96,6 +96,7 @@ public:
 
     std::shared_ptr<FxEffect> plugIn() const;
     std::shared_ptr<PROAPIAccessing> apiManager() const;
+    FxHost& host() const;
 
     // Asks the plug-in for its properties and its parameters.
     bool addParameters(FxError* error);
@@ -117,6 +118,33 @@ public:
     // custom view, on the calling thread (the host does it on the main thread). The views, in
     // parameter order; a parameter whose view the plug-in does not give is left out.
     std::vector<QWidget*> openInspector();
+    // The plug-in's view of one parameter with the custom-view flag, asked on the calling thread;
+    // nullptr for any other parameter or when the plug-in gives none.
+    QWidget* customView(std::uint32_t parameterID);
+
+    // A user's edit in the host's inspector, written at the host's current time through the same
+    // path as the setting interface (limits, change delivery) and kept as one step of the host's
+    // undo, recorded as an undo group named after the parameter. A slider held down is one edit:
+    // beginEdit when it is pressed, edit for every move, endEdit when it is let go; edit outside
+    // beginEdit and endEdit is an edit of its own. Push buttons and custom values are not edited
+    // this way. false when the parameter cannot be edited, another edit is under way, or the host
+    // refuses the value. An edit that changes nothing leaves no undo step.
+    bool beginEdit(std::uint32_t parameterID);
+    bool edit(std::uint32_t parameterID, HostValue value);
+    void endEdit();
+    // Undoes the last edit (writes its value before) or redoes the last undone one; a new edit
+    // forgets what was undone. false when there is nothing to undo or redo, or an edit is under way.
+    bool undo();
+    bool redo();
+    bool canUndo() const;
+    bool canRedo() const;
+
+    // Calls observer with the parameter id after every write that changes a value, whoever wrote
+    // it, on the writing thread (often a service thread). The observer must not add or remove
+    // observers. removeValueObserver waits for a call in progress, so that once it returns the
+    // observer is never called again.
+    int addValueObserver(std::function<void(std::uint32_t)> observer);
+    void removeValueObserver(int observerID);
 
     std::vector<HostEvent> events() const;
     void clearEvents();

@@ -11,8 +11,10 @@
 #include "platform/host/fx_custom_parameter_value.h"
 #include "platform/host/pro_api_accessing.h"
 
-// Parameter flags are bit sets, passed as numbers. The host itself looks at one bit: a parameter
-// with a custom view, for which it asks the plug-in for that view.
+// Parameter flags are bit sets, passed as numbers. The host itself looks at two bits: a hidden
+// parameter, which its inspector does not show, and a parameter with a custom view, for which it
+// asks the plug-in for that view.
+inline constexpr std::uint32_t kFxParameterFlag_HIDDEN = 1u << 1;
 inline constexpr std::uint32_t kFxParameterFlag_CUSTOM_UI = 1u << 6;
 
 // Each call answers true when the parameter exists afterwards.

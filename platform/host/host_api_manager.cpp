@@ -182,17 +182,8 @@ public:
 
 private:
     bool write(HostValue value, std::uint32_t parameterID, CMTime time) {
-        bool changed = false;
-        {
-            std::lock_guard<std::mutex> guard(state_.lock);
-            HostParameter* parameter = state_.find(parameterID);
-            if (parameter == nullptr || !parameter->write(time, std::move(value), &changed)) return false;
-            state_.record(HostEvent::Kind::ParameterWritten, parameterID);
-        }
-        if (changed) {
-            if (auto self = self_.lock()) HostInstanceState::deliverChange(self, parameterID, time);
-        }
-        return true;
+        const std::shared_ptr<HostInstanceState> self = self_.lock();
+        return self && HostInstanceState::write(self, parameterID, std::move(value), time);
     }
 
     HostInstanceState& state_;

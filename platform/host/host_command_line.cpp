@@ -124,6 +124,53 @@ std::optional<HostParameterInfo> FindParameter(const FxHostInstance& instance, s
     return std::nullopt;
 }
 
+std::optional<HostValue> ParseParameterValue(const HostParameterInfo& parameter, std::string_view text,
+                                            std::string* message) {
+    const std::string outOfRange = Label(parameter) + " must be between " + Number(parameter.parameterMin) +
+                                   " and " + Number(parameter.parameterMax) + " (got " + std::string(text) + ")";
+    const auto fail = [message](std::string why) -> std::optional<HostValue> {
+        Fail(message, std::move(why));
+        return std::nullopt;
+    };
+    switch (parameter.kind) {
+        case HostParameterKind::IntSlider: {
+            int value = 0;
+            if (!ParseWhole(text, &value)) return fail(Label(parameter) + " takes a whole number, not " + Quoted(text));
+            if (value < parameter.parameterMin || value > parameter.parameterMax) return fail(outOfRange);
+            return HostValue{value};
+        }
+        case HostParameterKind::FloatSlider: {
+            double value = 0;
+            if (!ParseWhole(text, &value) || !std::isfinite(value))
+                return fail(Label(parameter) + " takes a number, not " + Quoted(text));
+            if (value < parameter.parameterMin || value > parameter.parameterMax) return fail(outOfRange);
+            return HostValue{value};
+        }
+        case HostParameterKind::Toggle: {
+            bool value = false;
+            if (!ParseToggle(text, &value)) return fail(Label(parameter) + " takes on or off, not " + Quoted(text));
+            return HostValue{value};
+        }
+        case HostParameterKind::PopupMenu: {
+            int entry = -1;
+            if (!ParseWhole(text, &entry)) {
+                const auto& entries = parameter.menuEntries;
+                const auto found = std::find_if(entries.begin(), entries.end(),
+                                                [&](const std::string& e) { return Lower(e) == Lower(text); });
+                if (found != entries.end()) entry = static_cast<int>(found - entries.begin());
+            }
+            if (entry < 0 || entry >= static_cast<int>(parameter.menuEntries.size()))
+                return fail(Label(parameter) + " has no entry " + Quoted(text));
+            return HostValue{entry};
+        }
+        case HostParameterKind::Custom:
+            return fail(Label(parameter) + " is a custom value and takes no text");
+        case HostParameterKind::PushButton:
+            return fail(Label(parameter) + " is a button and takes no value");
+    }
+    return fail(Label(parameter) + " cannot be set");
+}
+
 bool ApplyParameterAssignment(FxHostInstance& instance, const ParameterAssignment& assignment, CMTime time,
                               const CustomValueParser& customParser, std::string* message) {
     const std::optional<HostParameterInfo> parameter = FindParameter(instance, assignment.nameOrID, message);
@@ -132,62 +179,19 @@ bool ApplyParameterAssignment(FxHostInstance& instance, const ParameterAssignmen
     if (setting == nullptr) return Fail(message, "the host has no parameter setting interface");
     const std::string& text = assignment.value;
     const std::uint32_t id = parameter->parameterID;
-    const std::string outOfRange = Label(*parameter) + " must be between " + Number(parameter->parameterMin) +
-                                   " and " + Number(parameter->parameterMax) + " (got " + text + ")";
     bool written = false;
-    switch (parameter->kind) {
-        case HostParameterKind::IntSlider: {
-            int value = 0;
-            if (!ParseWhole(text, &value))
-                return Fail(message, Label(*parameter) + " takes a whole number, not " + Quoted(text));
-            if (value < parameter->parameterMin || value > parameter->parameterMax)
-                return Fail(message, outOfRange);
-            written = setting->setIntValue(value, id, time);
-            break;
-        }
-        case HostParameterKind::FloatSlider: {
-            double value = 0;
-            if (!ParseWhole(text, &value) || !std::isfinite(value)) {
-                return Fail(message, Label(*parameter) + " takes a number, not " + Quoted(text));
-            }
-            if (value < parameter->parameterMin || value > parameter->parameterMax)
-                return Fail(message, outOfRange);
-            written = setting->setFloatValue(value, id, time);
-            break;
-        }
-        case HostParameterKind::Toggle: {
-            bool value = false;
-            if (!ParseToggle(text, &value))
-                return Fail(message, Label(*parameter) + " takes on or off, not " + Quoted(text));
-            written = setting->setBoolValue(value, id, time);
-            break;
-        }
-        case HostParameterKind::PopupMenu: {
-            int entry = -1;
-            if (!ParseWhole(text, &entry)) {
-                const auto& entries = parameter->menuEntries;
-                const auto found = std::find_if(entries.begin(), entries.end(), [&](const std::string& e) {
-                    return Lower(e) == Lower(text);
-                });
-                if (found != entries.end()) entry = static_cast<int>(found - entries.begin());
-            }
-            if (entry < 0 || entry >= static_cast<int>(parameter->menuEntries.size())) {
-                return Fail(message, Label(*parameter) + " has no entry " + Quoted(text));
-            }
-            written = setting->setIntValue(entry, id, time);
-            break;
-        }
-        case HostParameterKind::Custom: {
-            if (!customParser)
-                return Fail(message, Label(*parameter) + " cannot be set from the command line");
-            std::string why;
-            const auto value = customParser(*parameter, text, &why);
-            if (!value) return Fail(message, Label(*parameter) + ": " + why);
-            written = setting->setCustomParameterValue(value, id, time);
-            break;
-        }
-        case HostParameterKind::PushButton:
-            return Fail(message, Label(*parameter) + " is a button and takes no value");
+    if (parameter->kind == HostParameterKind::Custom) {
+        if (!customParser) return Fail(message, Label(*parameter) + " cannot be set from the command line");
+        std::string why;
+        const auto value = customParser(*parameter, text, &why);
+        if (!value) return Fail(message, Label(*parameter) + ": " + why);
+        written = setting->setCustomParameterValue(value, id, time);
+    } else {
+        const std::optional<HostValue> value = ParseParameterValue(*parameter, text, message);
+        if (!value) return false;
+        if (const int* number = std::get_if<int>(&*value)) written = setting->setIntValue(*number, id, time);
+        if (const double* number = std::get_if<double>(&*value)) written = setting->setFloatValue(*number, id, time);
+        if (const bool* on = std::get_if<bool>(&*value)) written = setting->setBoolValue(*on, id, time);
     }
     if (!written)
         return Fail(message, "the host refused the value " + Quoted(text) + " for " + Label(*parameter));

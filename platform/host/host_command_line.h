@@ -31,6 +31,12 @@ using CustomValueParser = std::function<std::shared_ptr<const FxCustomParameterV
 std::optional<HostParameterInfo> FindParameter(const FxHostInstance& instance, std::string_view nameOrID,
                                                std::string* message);
 
+// Reads the value of an int or float slider, a toggle or a popup from its text, with the checks
+// below; nullopt (and message) for a value that does not parse or lies outside the limits, and
+// for custom parameters and push buttons.
+std::optional<HostValue> ParseParameterValue(const HostParameterInfo& parameter, std::string_view text,
+                                            std::string* message);
+
 // Parses the value for the parameter's kind and writes it at time through the setting interface:
 // ints and floats must parse whole and lie within the parameter's limits; toggles take
 // 1/0/true/false/on/off/yes/no; popups an entry's number or its text; custom values go through

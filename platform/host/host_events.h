@@ -1,6 +1,7 @@
 #pragma once
-// What the host records of an instance's actions, undo groups, writes and change deliveries, in
-// the order they happened, so tests can check that edits were grouped as the user sees them.
+// What the host records of an instance's actions, undo groups, writes, change deliveries and
+// undone or redone edits, in the order they happened, so tests can check that edits were grouped
+// as the user sees them.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,8 @@ struct HostEvent {
         UndoGroupEnded,
         ChangeDelivered,  // parameterChanged answered true
         ChangeFailed,     // parameterChanged answered false; text holds the error's text
+        EditUndone,       // the host undid a user's edit in its inspector; text holds the edit's name
+        EditRedone,       // the host redid it
     };
     Kind kind;
     std::uint32_t parameterID = 0;

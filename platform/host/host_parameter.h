@@ -60,6 +60,8 @@ public:
     // the host keeps is exactly what the coded form carries. nullopt when it cannot be decoded.
     static std::optional<HostCustomValue> storeCustom(const FxCustomParameterValue& value,
                                                       const FxCustomParameterClass& customClass);
+    // Whether two values are the same: of one kind and equal (custom values by isEqual).
+    static bool sameValue(const HostValue& a, const HostValue& b);
 
 private:
     struct Keyframe {
@@ -70,7 +72,6 @@ private:
     // Clamps value to the parameter's limits in place; false when the parameter cannot hold it.
     bool normalise(HostValue& value) const;
     HostValue interpolate(const Keyframe& from, const Keyframe& to, CMTime time) const;
-    static bool sameValue(const HostValue& a, const HostValue& b);
 
     HostParameterInfo info_;
     bool animated_ = false;
