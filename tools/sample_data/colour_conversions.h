@@ -23,9 +23,9 @@ inline constexpr colorscience::gamma::type kInterchangeCurve = 18;  // ACEScct
 inline constexpr colorscience::gamut::type kInterchangeGamut = 14;  // ACES AP1
 
 // The ACEScct values that the cube's domain [0, 1] spans. ACEScct's own 0 to 1 holds linear light
-// from -0.0069 to 222.9 only; the cameras' code values reach about 470 (LogC4 at code 1) and
-// their code 0 lies below linear 0. The stretched domain holds linear -0.021 to 521, which keeps
-// the lattice almost as fine as ACEScct's own.
+// from -0.0069 to 222.9 only; the cameras' code values reach about 470 (LogC4 at code 1), and
+// their code 0 and saturated colours lie below linear 0. The stretched domain holds linear -0.021
+// to 521; stretching it further coarsens the lattice more than it gains.
 inline constexpr double kInterchangeLow = -0.15;
 inline constexpr double kInterchangeHigh = 1.07;
 
