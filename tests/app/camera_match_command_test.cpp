@@ -168,8 +168,8 @@ TEST_F(CameraMatchCommand, MatchEqualsTheColourSpaceConversionForColoursInsideBo
                 ++compared;
                 double d = 0;
                 for (int c = 0; c < 3; ++c) d = std::max(d, double(std::fabs(matched[i + c] - converted[i + c])));
-                const bool grey = code.x == code.y && code.y == code.z;
-                (grey ? worstGrey : worstColour) = std::max(grey ? worstGrey : worstColour, d);
+                double& worst = code.x == code.y && code.y == code.z ? worstGrey : worstColour;
+                worst = std::max(worst, d);
             }
             SCOPED_TRACE(in);
             EXPECT_GT(compared, 100);
