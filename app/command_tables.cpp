@@ -17,7 +17,9 @@ int RunParamsCommand(const std::vector<std::string>& arguments, const CommandCon
                 << "\nCurves (YRGB, RED, GREEN, BLUE, HUE, SAT, LIGHT) take up to ten points \"x,y x,y ...\" with x\n"
                    "increasing in [0, 1]; y in [0, 1] for YRGB to BLUE (at least two points), in [-0.25, 0.25]\n"
                    "for HUE to LIGHT (0 is neutral). Cameras take a profile id or \"Make/Model/Profile\"\n"
-                   "(see huevista cameras); an id below 2 is no camera.\n";
+                   "(see huevista cameras); an id below 2 is no camera. Source Range and Target Range on declare\n"
+                   "full-range code values (0 to 1023), off legal range (64 to 940): the range of the footage, and\n"
+                   "the range wanted at the output.\n";
     return 0;
 }
 

@@ -205,9 +205,10 @@ void EncodeKernelChain(ChainEncoder& e, const HuevistaData& data, const ChainFra
         ConvertColor(e, kFromHostSpace,
                      {data.hostGamut, source.pack->codec_colorspace(), kRec709Transfer,
                       source.pack->codec_transfer_function()});
+        // 4: from the range declared for the footage (1 legal, 0 full) into the source pack's.
         if (data.sourceRangeConvert) e.step(data.sourceRange != 0 ? kLimitedToFull : kFullToLimited);
         EncodeCameraSpace(e, data, frame, source, hasTarget ? &target : nullptr);
-        // 6: into the range the user declared for the target.
+        // 6: from the target pack's range into the range declared for the output.
         if (data.targetRangeConvert && hasTarget) e.step(data.targetRange != 0 ? kFullToLimited : kLimitedToFull);
     }
 

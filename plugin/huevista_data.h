@@ -20,8 +20,8 @@ struct HuevistaData {
     std::uint8_t lutRender;       // grade the destination in place (LUT export): no copy in or out
     std::int32_t sourceCameraID;  // parameter 3; 1 when no pack is used
     std::int32_t targetCameraID;  // parameter 5; 1 when no pack is used
-    std::int32_t sourceRange;     // parameter 4 as 0 or 1
-    std::int32_t targetRange;     // parameter 6 as 0 or 1
+    std::int32_t sourceRange;     // parameter 4 as a data range: 0 full (switch on), 1 legal
+    std::int32_t targetRange;     // parameter 6 likewise: the range wanted at the output
     std::uint8_t sourcePackLoaded;
     std::uint8_t targetPackLoaded;
     std::int32_t sourceDataRange;  // colorscience::data_range::type of the source pack; 2 when none

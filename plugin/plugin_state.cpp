@@ -6,6 +6,7 @@
 
 #include "app/gd_huevista.h"
 #include "app/rs_exception.h"
+#include "colour_science/enumerations.h"
 #include "gpu/data_manager.h"
 #include "gpu/pthread_lock_guard.h"
 #include "platform/host/fx_parameter_apis.h"
@@ -42,6 +43,10 @@ bool ReadFloats(FxParameterRetrievalAPI_v6& retrieval, CMTime time, std::initial
 }
 
 bool Near0(double value) { return value > -0.001 && value < 0.001; }
+
+std::int32_t RangeOfSwitch(bool fullRange) {
+    return fullRange ? colorscience::data_range::full : colorscience::data_range::legal;
+}
 
 // Checks the pack of one side out (the caller checks it in) for its code-value range. A pack that
 // does not load is logged and the side has no camera: id 1, range 2, not loaded.
@@ -119,11 +124,14 @@ bool FxHuevistaPlugIn::getParameters(HuevistaData* data, CMTime time, FxError* e
     const bool bothPacks = data->sourcePackLoaded && data->targetPackLoaded;
     data->cameraMatchOn = bothPacks && data->sourceCameraID != data->targetCameraID && !cstOnly;
 
+    // The range switches are on for full-range code values; the record holds them as the packs
+    // give theirs (0 full, 1 legal), so the two can be compared and the chain converts from the
+    // declared range into the pack's and back.
     bool fullRange = false;
     if (!retrieval->getBoolValue(&fullRange, kParamSourceRange, time)) return false;
-    data->sourceRange = fullRange ? 1 : 0;
+    data->sourceRange = RangeOfSwitch(fullRange);
     if (!retrieval->getBoolValue(&fullRange, kParamTargetRange, time)) return false;
-    data->targetRange = fullRange ? 1 : 0;
+    data->targetRange = RangeOfSwitch(fullRange);
     if (bothPacks) {
         data->sourceRangeConvert = data->sourceDataRange != data->sourceRange;
         data->targetRangeConvert = data->targetDataRange != data->targetRange;

@@ -83,7 +83,7 @@ TEST_P(PlugInStateCameras, LoadsPacksAndDecidesTheMatch) {
     EXPECT_EQ(data.cameraMatchOn, c.match);
     EXPECT_EQ(data.sourceDataRange, c.sourceLoaded ? 0 : 2);
     EXPECT_EQ(data.targetDataRange, c.targetLoaded ? 0 : 2);
-    EXPECT_EQ(data.sourceRangeConvert + data.targetRangeConvert, 0);  // full range on both sides
+    EXPECT_EQ(data.sourceRangeConvert + data.targetRangeConvert, 0);  // full range by default, as the packs
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,11 +96,32 @@ INSTANTIATE_TEST_SUITE_P(
                       CameraCase{"SourceNotInTheList", "77", "3", "0", 1, 3, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A range switch is on for full-range code values; the record holds the declared ranges as the
+// packs give theirs (0 full, 1 legal), and converts a side only where the two differ. The test
+// packs are full range.
 TEST_F(PlugInState, RangeConversionsFollowTheDeclaredRanges) {
-    const HuevistaData data = StateWith({{"3", "2"}, {"5", "3"}, {"4", "1"}});
-    EXPECT_EQ(data.sourceRange, 1);
-    EXPECT_EQ(data.sourceRangeConvert, 1);
-    EXPECT_EQ(data.targetRangeConvert, 0);
+    const struct {
+        const char* sourceSwitch;
+        const char* targetSwitch;
+        int sourceRange, targetRange;
+        bool sourceConvert, targetConvert;
+    } cases[] = {
+        {"1", "1", 0, 0, false, false},
+        {"0", "1", 1, 0, true, false},
+        {"1", "0", 0, 1, false, true},
+        {"0", "0", 1, 1, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("source switch ") + c.sourceSwitch + ", target switch " + c.targetSwitch);
+        const HuevistaData data = StateWith({{"3", "2"}, {"5", "3"}, {"4", c.sourceSwitch}, {"6", c.targetSwitch}});
+        EXPECT_EQ(data.sourceRange, c.sourceRange);
+        EXPECT_EQ(data.targetRange, c.targetRange);
+        EXPECT_EQ(data.sourceRangeConvert, c.sourceConvert);
+        EXPECT_EQ(data.targetRangeConvert, c.targetConvert);
+    }
+    // Without a target pack nothing is converted, whatever was declared.
+    const HuevistaData sourceOnly = StateWith({{"3", "2"}, {"4", "0"}, {"6", "0"}});
+    EXPECT_EQ(sourceOnly.sourceRangeConvert + sourceOnly.targetRangeConvert, 0);
 }
 
 struct ToolCase {

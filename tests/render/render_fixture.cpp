@@ -183,8 +183,6 @@ std::shared_ptr<FxHostInstance> NewInstance(FxHost& host) {
     FxError error;
     std::shared_ptr<FxHostInstance> instance = host.createInstance(&error);
     if (!instance) throw std::runtime_error("no instance: " + error.text());
-    Set(host, *instance, "4", "0");
-    Set(host, *instance, "6", "0");
     return instance;
 }
 

@@ -57,7 +57,8 @@ HistogramController& Controller();
 FxHost::PlugInFactory HuevistaFactory();
 std::shared_ptr<FxHuevistaPlugIn> PlugInOf(const FxHostInstance& instance);
 
-// A new instance with its parameters, source and target range set to full (the packs' range).
+// A new instance with its parameters at their defaults: both range switches on, so footage and
+// output are full range, as the test packs are.
 std::shared_ptr<FxHostInstance> NewInstance(FxHost& host);
 // Writes a parameter as the inspector would (by name or id) and waits for the change to arrive.
 void Set(FxHost& host, FxHostInstance& instance, const std::string& nameOrID, const std::string& value);

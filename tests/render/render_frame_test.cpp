@@ -51,6 +51,45 @@ TEST(RenderFrame, IdentityKeepsOutOfRangeFloats) {
     EXPECT_EQ(Render(*instance, source), values);
 }
 
+// The range switches, on for full-range code values, through a render of camera A to itself (the
+// test packs are full range): footage declared legal is expanded into the pack's full range before
+// decoding, and a target declared legal leaves legal code values.
+TEST(RenderFrame, RangeSwitchesConvertBetweenTheDeclaredAndThePacksRange) {
+    const auto legal = [](float full) { return (64.0f + 876.0f * full) / 1023.0f; };
+    const std::vector<float> full = {0.0f, 0.1f, 0.5f, 0.9f, 1.0f};
+    struct Case {
+        const char* name;
+        const char* sourceSwitch;  // nullptr: left at its default
+        const char* targetSwitch;
+        bool legalIn, legalOut;
+    };
+    const Case cases[] = {
+        {"DefaultsKeepAFullRangeFrame", nullptr, nullptr, false, false},
+        {"LegalFootageIsExpanded", "0", "1", true, false},
+        {"LegalTargetGetsLegalCodeValues", "1", "0", false, true},
+        {"LegalInLegalOut", "0", "0", true, true},
+    };
+    FxHost host(HuevistaFactory());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto instance = NewInstance(host);
+        Set(host, *instance, "3", std::to_string(kCameraA.id));
+        Set(host, *instance, "5", std::to_string(kCameraA.id));
+        if (c.sourceSwitch) Set(host, *instance, "4", c.sourceSwitch);
+        if (c.targetSwitch) Set(host, *instance, "6", c.targetSwitch);
+        std::vector<float> in, expected;
+        for (float v : full) {
+            const float i = c.legalIn ? legal(v) : v, o = c.legalOut ? legal(v) : v;
+            in.insert(in.end(), {i, i, i, 1.0f});
+            expected.insert(expected.end(), {o, o, o, 1.0f});
+        }
+        const int width = static_cast<int>(full.size());
+        const std::vector<float> out = Render(*instance, FrameOf(width, 1, HostPixelFormat::RGBA32F, in));
+        ASSERT_EQ(out.size(), expected.size());
+        for (std::size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(out[i], expected[i], 2e-5f) << "value " << i;
+    }
+}
+
 struct MatchCase {
     const char* name;
     bool cstOnly;

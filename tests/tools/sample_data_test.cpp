@@ -18,6 +18,7 @@
 #include "resources/lut_files.h"
 #include "resources/scrambled_container.h"
 #include "tests/support/temp_dir.h"
+#include "tools/sample_data/colour_conversions.h"
 #include "tools/sample_data/data_folder.h"
 #include "tools/sample_data/sample_profiles.h"
 #include "tools/sample_data/test_chart.h"
@@ -133,12 +134,15 @@ TEST_F(SampleData, ForwardAndReverseLUTsMeetInTheInterchangeSpace) {
     for (std::size_t s = 0; s < all.size(); ++s) {
         const auto& source = all[s];
         const camerapack::pack& from = packs[s];
-        // Neutral code values stay neutral in the interchange space (white adapted to ACES white).
+        // Neutral code values stay neutral in the interchange space (white adapted to ACES white),
+        // 18% grey at its ACEScct value stretched over the cube's domain.
         const rgb grey_code{encode_one(source.gamma, 0.18f), encode_one(source.gamma, 0.18f), encode_one(source.gamma, 0.18f)};
         const rgb interchange = lookup(from.forward_lut().data, 64, grey_code);
         EXPECT_NEAR(interchange.x, interchange.y, 2e-3) << source.name;
         EXPECT_NEAR(interchange.z, interchange.y, 2e-3) << source.name;
-        EXPECT_NEAR(interchange.y, encode_one(18, 0.18f), 3e-3) << source.name;  // 18% grey in ACEScct
+        const double grey_interchange = (encode_one(18, 0.18f) - sampledata::kInterchangeLow) /
+                                        (sampledata::kInterchangeHigh - sampledata::kInterchangeLow);
+        EXPECT_NEAR(interchange.y, grey_interchange, 3e-3) << source.name;
         for (std::size_t t = 0; t < all.size(); ++t) {
             const auto& target = all[t];
             const camerapack::pack& to = packs[t];

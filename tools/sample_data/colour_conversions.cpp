@@ -60,8 +60,8 @@ CameraColour::CameraColour(colorscience::gamma::type curve, colorscience::gamut:
       encode_(colorscience::gamma::from_linear.find(curve)),
       space_(space) {
     if (decode_ == nullptr || encode_ == nullptr) throw std::invalid_argument("no transfer curve " + std::to_string(curve));
-    to_ap0_ = gamut_conversion(space, kInterchangeGamut);
-    from_ap0_ = math::matrix4<double>::inverse(to_ap0_);
+    to_interchange_ = gamut_conversion(space, kInterchangeGamut);
+    from_interchange_ = math::matrix4<double>::inverse(to_interchange_);
     black_ = decode({0.0, 0.0, 0.0}).x;
 }
 
@@ -75,15 +75,20 @@ rgb CameraColour::encode(const rgb& linear) const {
 }
 
 rgb CameraColour::to_interchange(const rgb& code) const {
-    const auto ap0 = apply(to_ap0_, decode(code));
     const auto cct = colorscience::gamma::from_linear.find(kInterchangeCurve);
-    return widen(cct(narrow(ap0), colorscience::data_range::full));
+    const rgb encoded = widen(cct(narrow(apply(to_interchange_, decode(code))), colorscience::data_range::full));
+    const double span = kInterchangeHigh - kInterchangeLow;
+    return {(encoded.x - kInterchangeLow) / span, (encoded.y - kInterchangeLow) / span,
+            (encoded.z - kInterchangeLow) / span};
 }
 
 rgb CameraColour::from_interchange(const rgb& interchange) const {
     const auto cct = colorscience::gamma::to_linear.find(kInterchangeCurve);
-    const rgb ap0 = widen(cct(narrow(interchange), colorscience::data_range::full));
-    return encode(apply(from_ap0_, ap0));
+    const double span = kInterchangeHigh - kInterchangeLow;
+    const rgb encoded{interchange.x * span + kInterchangeLow, interchange.y * span + kInterchangeLow,
+                      interchange.z * span + kInterchangeLow};
+    const rgb linear = apply(from_interchange_, widen(cct(narrow(encoded), colorscience::data_range::full)));
+    return widen(encode_(narrow(linear), colorscience::data_range::full));
 }
 
 }  // namespace sampledata

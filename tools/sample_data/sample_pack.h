@@ -15,11 +15,12 @@ inline constexpr int kCurvePoints = 1024;  // one point per 10-bit code value
 //    lin_to_cv: the same points with x and y swapped, so the two curves invert each other;
 //  - gamma and gamut keys, the colour space's normalised primary matrix and its inverse;
 //  - code-value range full (the curves' domain), clipping (0, 1);
-//  - the interchange space (ACEScct, ACES AP0 and its matrices) in the target fields;
+//  - the interchange space (ACEScct, ACES AP1 and its matrices) in the target fields;
 //  - the codec's colour description: Rec.709 colour space and transfer, full range (the host
 //    hands log footage through untouched);
 //  - the 64-point forward LUT (camera code values to interchange values) and reverse LUT
-//    (interchange values to camera code values), RGBA with alpha 1, red fastest.
+//    (interchange values to camera code values), RGBA with alpha 1, red fastest; the cubes'
+//    domain spans ACEScct kInterchangeLow to kInterchangeHigh (colour_conversions.h).
 camerapack::pack make_sample_pack(const SampleProfile& profile);
 
 }  // namespace sampledata

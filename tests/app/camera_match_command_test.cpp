@@ -1,0 +1,184 @@
+// Colours through `huevista render` on the sample data folder, as a user renders them: the range
+// switches, and the camera match against the colour-space conversion of the same two cameras.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/image_files.h"
+#include "tests/app/huevista_process.h"
+#include "tests/app/sample_data_suite.h"
+#include "tools/sample_data/colour_conversions.h"
+#include "tools/sample_data/sample_profiles.h"
+
+namespace {
+
+using sampledata::rgb;
+
+constexpr float kCode = 1.0f / 1023.0f;
+
+class CameraMatchCommand : public hvtest::SampleDataSuite {
+protected:
+    // Renders `in` to a float EXR with the given parameter settings and reads the result back.
+    std::vector<float> render(const std::string& in, const std::vector<std::string>& settings) {
+        const std::string out = work.file("out-" + std::to_string(renders++) + ".exr");
+        std::vector<std::string> arguments = {"render", "--in", in, "--out", out, "--pixel-format", "rgba32f"};
+        for (const std::string& setting : settings) arguments.insert(arguments.end(), {"--set", setting});
+        const hvtest::ProcessResult result = hvtest::RunCapturing(HUEVISTA_PATH, arguments, suiteSettings({}));
+        EXPECT_EQ(result.status, 0) << result.err;
+        return read(out).rgba;
+    }
+
+    // Writes colours (code values) as a one-row float EXR.
+    std::string write(const std::string& name, const std::vector<rgb>& colours) const {
+        RGBAImage image{static_cast<int>(colours.size()), 1, 4, {}};
+        for (const rgb& c : colours)
+            image.rgba.insert(image.rgba.end(), {float(c.x), float(c.y), float(c.z), 1.0f});
+        const std::string path = work.file(name);
+        std::string message;
+        EXPECT_TRUE(WriteRGBAImage(path, image, HostPixelFormat::RGBA32F, &message)) << message;
+        return path;
+    }
+
+    static RGBAImage read(const std::string& path) {
+        std::string message;
+        std::optional<RGBAImage> image = ReadRGBAImage(path, &message);
+        EXPECT_TRUE(image) << message;
+        return image ? *image : RGBAImage{};
+    }
+
+    int renders = 0;
+};
+
+// A range switch is on for full-range code values. Camera 12 to itself (a full-range pack): with
+// the defaults a frame comes back as it went in; footage declared legal is expanded; a target
+// declared legal gets legal code values.
+TEST_F(CameraMatchCommand, RangeSwitchesDeclareTheFootageAndOutputRanges) {
+    const auto legal = [](double full) { return (64.0 + 876.0 * full) / 1023.0; };
+    const std::vector<double> levels = {0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 1.0};
+    struct Case {
+        const char* name;
+        std::vector<std::string> switches;
+        bool legalIn, legalOut;
+    };
+    const Case cases[] = {
+        {"defaults", {}, false, false},
+        {"legal footage", {"Source Range=off"}, true, false},
+        {"legal target", {"Target Range=off"}, false, true},
+        {"legal both", {"Source Range=off", "Target Range=off"}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<rgb> in, expected;
+        for (double v : levels) {
+            const double i = c.legalIn ? legal(v) : v, o = c.legalOut ? legal(v) : v;
+            in.push_back({i, i, i});
+            expected.push_back({o, o, o});
+        }
+        std::vector<std::string> settings = {"Source Camera=12", "Target Camera=12"};
+        settings.insert(settings.end(), c.switches.begin(), c.switches.end());
+        const std::vector<float> out = render(write("levels.exr", in), settings);
+        ASSERT_EQ(out.size(), 4 * expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_NEAR(out[4 * i], expected[i].x, 0.05f * kCode) << "level " << levels[i];
+            EXPECT_NEAR(out[4 * i + 1], expected[i].y, 0.05f * kCode) << "level " << levels[i];
+            EXPECT_NEAR(out[4 * i + 2], expected[i].z, 0.05f * kCode) << "level " << levels[i];
+        }
+    }
+}
+
+const sampledata::SampleProfile& Profile(int id) {
+    for (const auto& profile : sampledata::sample_profiles())
+        if (profile.id == id) return profile;
+    throw std::runtime_error("no sample profile " + std::to_string(id));
+}
+
+// Saturated colours of every hue at several exposures, and greys, as scene light in Rec.2020
+// primaries; and the colour that showed the fault, as S-Log3 / S-Gamut3.Cine code values.
+std::vector<rgb> SaturatedAndGreyLight() {
+    std::vector<rgb> light;
+    for (int hue = 0; hue < 360; hue += 15)
+        for (double saturation : {0.5, 0.75, 0.9})
+            for (int stops = -2; stops <= 2; ++stops) {
+                const double h = hue / 60.0, f = h - std::floor(h);
+                const double p = 1 - saturation, q = 1 - saturation * f, t = 1 - saturation * (1 - f);
+                const rgb sectors[6] = {{1, t, p}, {q, 1, p}, {p, 1, t}, {p, q, 1}, {t, p, 1}, {1, p, q}};
+                const rgb c = sectors[static_cast<int>(h) % 6];
+                const double scale = 0.18 * std::exp2(stops) / (0.2627 * c.x + 0.678 * c.y + 0.0593 * c.z);
+                light.push_back({c.x * scale, c.y * scale, c.z * scale});
+            }
+    for (int eighth = -24; eighth <= 40; ++eighth) {
+        const double grey = 0.18 * std::exp2(eighth / 8.0);
+        light.push_back({grey, grey, grey});
+    }
+    return light;
+}
+
+// The camera match of two cameras equals their colour-space conversion ("CST Only") for colours
+// well inside both cameras: every channel at least 2% linear light in both colour spaces (above
+// the curves' toes, where the match's own 64-point cube cannot follow the conversion's bends) and
+// within the target's code values. Greys agree closer still. Checked on the test chart and on a
+// table of saturated colours.
+TEST_F(CameraMatchCommand, MatchEqualsTheColourSpaceConversionForColoursInsideBothCameras) {
+    const std::vector<rgb> light = SaturatedAndGreyLight();
+    const struct {
+        int source, target;
+    } pairs[] = {{12, 21}, {31, 41}, {21, 31}, {12, 22}};
+    for (const auto& pair : pairs) {
+        const sampledata::SampleProfile& from = Profile(pair.source);
+        const sampledata::SampleProfile& to = Profile(pair.target);
+        SCOPED_TRACE(from.name + " -> " + to.name);
+        const sampledata::CameraColour source(from.gamma, from.gamut), target(to.gamma, to.gamut);
+        const math::matrix4<double> sourceToTarget = sampledata::gamut_conversion(from.gamut, to.gamut);
+
+        std::vector<rgb> table;
+        const math::matrix4<double> toSource = sampledata::gamut_conversion(colorscience::gamut::rec2020, from.gamut);
+        for (const rgb& l : light) table.push_back(source.encode(sampledata::apply(toSource, l)));
+        if (pair.source == 12) table.push_back({0.25, 0.55, 0.35});
+        const std::string tableFile = write("table.exr", table);
+
+        const std::vector<std::string> cameras = {"Source Camera=" + std::to_string(pair.source),
+                                                  "Target Camera=" + std::to_string(pair.target)};
+        std::vector<std::string> conversionOnly = cameras;
+        conversionOnly.push_back("CST Only=on");
+        for (const std::string& in : {chart(), tableFile}) {
+            const std::vector<float> codes = read(in).rgba;
+            const std::vector<float> matched = render(in, cameras);
+            const std::vector<float> converted = render(in, conversionOnly);
+            ASSERT_EQ(matched.size(), codes.size());
+            ASSERT_EQ(converted.size(), codes.size());
+            double worstColour = 0, worstGrey = 0;
+            int compared = 0;
+            for (std::size_t i = 0; i < codes.size(); i += 4) {
+                const rgb code{codes[i], codes[i + 1], codes[i + 2]};
+                const rgb sourceLight = source.decode(code);
+                const rgb targetLight = sampledata::apply(sourceToTarget, sourceLight);
+                const rgb targetCode = target.encode(targetLight);
+                const rgb interchange = source.to_interchange(code);
+                const double lowest = std::min({sourceLight.x, sourceLight.y, sourceLight.z, targetLight.x,
+                                                targetLight.y, targetLight.z});
+                const double highest = std::max({targetCode.x, targetCode.y, targetCode.z});
+                const double lowestInterchange = std::min({interchange.x, interchange.y, interchange.z});
+                const double highestInterchange = std::max({interchange.x, interchange.y, interchange.z});
+                if (lowest < 0.02 || highest > 1.0 || lowestInterchange < 0.0 || highestInterchange > 1.0) continue;
+                ++compared;
+                double d = 0;
+                for (int c = 0; c < 3; ++c) d = std::max(d, double(std::fabs(matched[i + c] - converted[i + c])));
+                double& worst = code.x == code.y && code.y == code.z ? worstGrey : worstColour;
+                worst = std::max(worst, d);
+            }
+            SCOPED_TRACE(in);
+            EXPECT_GT(compared, 100);
+            EXPECT_LE(worstColour, 2.0 * kCode) << worstColour * 1023 << "/1023";
+            EXPECT_LE(worstGrey, 0.5 * kCode) << worstGrey * 1023 << "/1023";
+            RecordProperty(from.abbr + "_" + to.abbr + (in == chart() ? "_chart" : "_table"),
+                           std::to_string(worstColour * 1023) + " " + std::to_string(worstGrey * 1023));
+        }
+    }
+}
+
+}  // namespace
