@@ -2,13 +2,13 @@
 // that frees it at process exit.
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <string>
@@ -27,6 +27,7 @@
 #include "platform/log/shr_log.h"
 #include "platform/system/paths.h"
 #include "plugin/log_rotation.h"
+#include "resources/file_functions.h"
 #include "resources/rs_bitmap.h"
 
 namespace {
@@ -109,12 +110,15 @@ void GDHuevista::readHSLBitmap(int index, const char* name, int width, int heigh
     auto image = std::make_shared<NSBitmapImageRep>(width, height);
     char path[kGlobalPathSize * 2];
     std::snprintf(path, sizeof path, "%s/%s", _data->resourcesDir, name);
-    std::ifstream file(path, std::ios::binary);
-    // Reads at most the image's bytes; what the file lacks stays transparent.
-    file.read(reinterpret_cast<char*>(image->bitmapData()), static_cast<std::streamsize>(image->byteCount()));
-    const std::streamsize read = file ? static_cast<std::streamsize>(image->byteCount()) : file.gcount();
-    if (read < static_cast<std::streamsize>(image->byteCount()))
-        shrLog("Window image %s is missing or truncated!\n", path);
+    // Reads at most the image's bytes, and only from a regular file (a pipe under the name would
+    // hold start-up for ever); what the file lacks stays transparent.
+    const unsigned long long wanted = image->byteCount();
+    unsigned long long read = 0;
+    if (const int fd = hv::files::open_regular_file(path); fd >= 0) {
+        read = hv::files::read_fully(fd, image->bitmapData(), wanted);
+        ::close(fd);
+    }
+    if (read < wanted) shrLog("Window image %s is missing or truncated!\n", path);
     _data->hslImages[index] = std::move(image);
 }
 
