@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -22,6 +23,7 @@
 #include "app/popup_controller_factory.h"
 #include "app/rs_exception.h"
 #include "camera_profiles/camera_list.h"
+#include "camera_profiles/plugin_reg_funcs.h"
 #include "gpu/data_manager.h"
 #include "gpu/data_manager_metal.h"
 #include "platform/log/shr_log.h"
@@ -33,6 +35,8 @@
 namespace {
 
 constexpr double kLoggedVersion = 1.22;
+// How long the teardown waits for a profile download to end.
+constexpr std::chrono::seconds kDownloadWaitAtTeardown{10};
 
 struct HSLImageFile {
     const char* name;
@@ -227,6 +231,14 @@ bool HuevistaStartup(GDHuevista& self) { return self.init(); }
 void HuevistaTeardown(GDHuevista& self) {
     if (self._data == nullptr) return;
     shrLog("Destroying global data structures\n");
+    // A profile download still reads the record (its camera map and paths): wait for it, and
+    // when it does not end in time, leave the record to the process's end rather than free it
+    // under the thread.
+    if (!PluginRegFuncs::WaitForDownload(kDownloadWaitAtTeardown)) {
+        shrLog("The profile download is still running; the global data is left in place\n");
+        self._data = nullptr;
+        return;
+    }
     FreeGlobalRecord(self._data, 3);
     self._data = nullptr;
 }
