@@ -43,14 +43,15 @@ std::string numberedLogPath(const std::string& folder, std::size_t number) {
     return folder + prefix() + digits + ".txt";
 }
 
-// The number a numbered log's path carries (its two digits before ".txt").
+// The number a numbered log's path carries (its digits between the prefix and ".txt").
 std::size_t numberOfNumberedLog(const std::string& path) {
     const std::string name = fs::path(path).filename().string();
-    return static_cast<std::size_t>(std::stoi(name.substr(prefix().size(), 2)));
+    return static_cast<std::size_t>(std::stoi(name.substr(prefix().size(), name.size() - prefix().size() - 4)));
 }
 
 // A new numbered log comes after the highest number in use, so that it never lands on an
-// existing log when the numbers have a gap (01 and 03: the new one is 04, not 03).
+// existing log when the numbers have a gap (01 and 03: the new one is 04, not 03). The renumbering
+// at the end of the rotation brings every name back to 01, 02 and so on.
 std::string nextNumberedLogPath(const std::string& folder, const std::vector<std::string>& numbered) {
     std::size_t highest = 0;
     for (const std::string& path : numbered) highest = std::max(highest, numberOfNumberedLog(path));
