@@ -2,13 +2,14 @@
 // that frees it at process exit.
 
 #include <pthread.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <string>
@@ -22,16 +23,20 @@
 #include "app/popup_controller_factory.h"
 #include "app/rs_exception.h"
 #include "camera_profiles/camera_list.h"
+#include "camera_profiles/plugin_reg_funcs.h"
 #include "gpu/data_manager.h"
 #include "gpu/data_manager_metal.h"
 #include "platform/log/shr_log.h"
 #include "platform/system/paths.h"
 #include "plugin/log_rotation.h"
+#include "resources/file_functions.h"
 #include "resources/rs_bitmap.h"
 
 namespace {
 
 constexpr double kLoggedVersion = 1.22;
+// How long the teardown waits for a profile download to end.
+constexpr std::chrono::seconds kDownloadWaitAtTeardown{10};
 
 struct HSLImageFile {
     const char* name;
@@ -109,12 +114,15 @@ void GDHuevista::readHSLBitmap(int index, const char* name, int width, int heigh
     auto image = std::make_shared<NSBitmapImageRep>(width, height);
     char path[kGlobalPathSize * 2];
     std::snprintf(path, sizeof path, "%s/%s", _data->resourcesDir, name);
-    std::ifstream file(path, std::ios::binary);
-    // Reads at most the image's bytes; what the file lacks stays transparent.
-    file.read(reinterpret_cast<char*>(image->bitmapData()), static_cast<std::streamsize>(image->byteCount()));
-    const std::streamsize read = file ? static_cast<std::streamsize>(image->byteCount()) : file.gcount();
-    if (read < static_cast<std::streamsize>(image->byteCount()))
-        shrLog("Window image %s is missing or truncated!\n", path);
+    // Reads at most the image's bytes, and only from a regular file (a pipe under the name would
+    // hold start-up for ever); what the file lacks stays transparent.
+    const unsigned long long wanted = image->byteCount();
+    unsigned long long read = 0;
+    if (const int fd = hv::files::open_regular_file(path); fd >= 0) {
+        read = hv::files::read_fully(fd, image->bitmapData(), wanted);
+        ::close(fd);
+    }
+    if (read < wanted) shrLog("Window image %s is missing or truncated!\n", path);
     _data->hslImages[index] = std::move(image);
 }
 
@@ -223,6 +231,14 @@ bool HuevistaStartup(GDHuevista& self) { return self.init(); }
 void HuevistaTeardown(GDHuevista& self) {
     if (self._data == nullptr) return;
     shrLog("Destroying global data structures\n");
+    // A profile download still reads the record (its camera map and paths): wait for it, and
+    // when it does not end in time, leave the record to the process's end rather than free it
+    // under the thread.
+    if (!PluginRegFuncs::WaitForDownload(kDownloadWaitAtTeardown)) {
+        shrLog("The profile download is still running; the global data is left in place\n");
+        self._data = nullptr;
+        return;
+    }
     FreeGlobalRecord(self._data, 3);
     self._data = nullptr;
 }

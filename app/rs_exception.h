@@ -2,6 +2,7 @@
 // The loaders' and the GPU objects' exceptions: each derived from std::runtime_error and carrying
 // its message.
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -28,3 +29,19 @@ public:
 };
 
 }  // namespace RS::Exception
+
+namespace RS {
+
+// Inside a catch block: the message of the exception being handled, its what() text, or
+// "unknown exception" for one that does not derive from std::exception.
+inline const char* CurrentExceptionText() noexcept {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+}  // namespace RS

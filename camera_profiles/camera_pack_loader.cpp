@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "resources/file_functions.h"
+
 namespace camerapack {
 
 namespace {
@@ -17,7 +19,7 @@ namespace {
 // A read-only file of known size (from fstat) read in one forward pass.
 class pack_file {
 public:
-    explicit pack_file(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    explicit pack_file(const std::string& path) : fd_(hv::files::open_regular_file(path.c_str())) {
         struct stat st {};
         if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
             close();

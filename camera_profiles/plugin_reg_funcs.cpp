@@ -1,7 +1,9 @@
 #include "camera_profiles/plugin_reg_funcs.h"
 
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -31,6 +33,26 @@ struct BusyFlagRelease {
     ~BusyFlagRelease() { data->utilityBusy.store(0); }
 };
 
+// The download threads still running. Made once and never destroyed: a thread may end while the
+// process exits.
+struct DownloadsRunning {
+    std::mutex mutex;
+    std::condition_variable done;
+    int count = 0;
+};
+
+DownloadsRunning& downloadsRunning() {
+    static DownloadsRunning* running = new DownloadsRunning();
+    return *running;
+}
+
+void downloadEnded() {
+    DownloadsRunning& running = downloadsRunning();
+    std::lock_guard lock(running.mutex);
+    --running.count;
+    running.done.notify_all();
+}
+
 }  // namespace
 
 int __system(const char* path, const std::vector<std::string>& arguments) { return RunProgramAndWait(path, arguments); }
@@ -55,14 +77,27 @@ void PluginRegFuncs::LaunchDownloader(GlobalData* data, int source, int target) 
     }
     std::uint8_t idle = 0;
     if (!data->utilityBusy.compare_exchange_strong(idle, 1)) return;
+    {
+        DownloadsRunning& running = downloadsRunning();
+        std::lock_guard lock(running.mutex);
+        ++running.count;
+    }
     try {
-        std::thread(&PluginRegFuncs::ProfileDownloadThreadMain, data, std::move(ids), std::move(description), source,
-                    target)
-            .detach();
+        std::thread([data, ids = std::move(ids), description = std::move(description), source, target]() mutable {
+            ProfileDownloadThreadMain(data, std::move(ids), std::move(description), source, target);
+            downloadEnded();  // after the thread's last use of the record
+        }).detach();
     } catch (...) {
+        downloadEnded();
         data->utilityBusy.store(0);
         throw;
     }
+}
+
+bool PluginRegFuncs::WaitForDownload(std::chrono::milliseconds timeout) {
+    DownloadsRunning& running = downloadsRunning();
+    std::unique_lock lock(running.mutex);
+    return running.done.wait_for(lock, timeout, [&] { return running.count == 0; });
 }
 
 void PluginRegFuncs::ProfileDownloadThreadMain(GlobalData* data, std::string ids, std::string description, int source,

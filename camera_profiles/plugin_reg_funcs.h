@@ -3,6 +3,7 @@
 // profile packs, one download at a time, then tells the window whether any requested pack is
 // still missing.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ public:
     // Whether the pack file profilesDir/pack/pack.pack of the profile exists (any file type);
     // stored in the record's in_filesystem. False, storing nothing, for an id not in the list.
     static bool profileInFilesystem(GlobalData* data, int profileID);
+
+    // Waits until the download thread, if one runs, has ended, at most `timeout`; whether none
+    // runs any more. The teardown calls it before it frees the global record, which the thread
+    // reads (the camera map, the paths) and writes (the busy flag) up to its last step.
+    static bool WaitForDownload(std::chrono::milliseconds timeout);
 
     // The body of the download thread (run synchronously by tests).
     static void ProfileDownloadThreadMain(GlobalData* data, std::string ids, std::string description, int source,

@@ -78,7 +78,8 @@ int DataManager::ReadTexture(const std::string& path, float* out, char* err) {
     unsigned length = 0;
     const int read = UnscrambleDataFromFile(path.c_str(), &bytes, &length, err);
     if (read != 0) return read;
-    const int result = LoadBinaryTextureFromBytes(bytes, static_cast<int>(length), out, err);
+    int result = CheckViewLutFile(path.c_str(), bytes, length, err);
+    if (result == 0) result = LoadBinaryTextureFromBytes(bytes, static_cast<int>(length), out, err);
     delete[] bytes;
     return result;
 }

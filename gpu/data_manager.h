@@ -45,7 +45,8 @@ public:
 
     // Reads the view LUT file at `path` into `out` (64^3 RGBA floats). 0, or the failing step's
     // code with its message in `err` (at least 1024 bytes): -3, -1, -10 from the container
-    // reader, 2 "Lut is truncated!".
+    // reader, 2 "Lut is truncated!", 6 a file longer than a view LUT, 7 a damaged substitution
+    // table (see CheckViewLutFile).
     static int ReadTexture(const std::string& path, float* out, char* err);
 
     // The 64^3 RGBA float buffer that ReadTexture fills for the GPU cache's upload (render lock held).

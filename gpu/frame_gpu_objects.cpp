@@ -1,8 +1,6 @@
 #include "gpu/frame_gpu_objects.h"
 
-#include <exception>
-#include <stdexcept>
-
+#include "app/rs_exception.h"
 #include "gpu/data_manager_metal.h"
 #include "platform/log/shr_log.h"
 
@@ -22,14 +20,20 @@ bool GatherFrameGPUObjects(GlobalData& record, FrameTextureList& textures, Splin
     DataManager::DataManagerMetal& cache = *record.gpuCache;
     const std::uint64_t gpu = choice.registryID;
     bool ok = true;
-    // Each step in order; the first that throws ends the sequence.
+    // Each step in order; the first that throws ends the sequence. Any exception counts, not only
+    // the cache's own: one that got past here (a std::bad_alloc) would leave the objects already
+    // checked out held for ever and end the host.
     auto step = [&](const char* failureText, auto&& checkOut) {
         if (!ok) return;
         try {
             checkOut();
-        } catch (const std::runtime_error& e) {
-            shrLog(failureText, e.what());
+        } catch (...) {
             ok = false;
+            try {
+                shrLog(failureText, RS::CurrentExceptionText());
+            } catch (...) {
+                // out of memory even for the message: the check-in below matters more
+            }
         }
     };
     if (sourcePack)

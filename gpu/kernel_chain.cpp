@@ -108,11 +108,23 @@ bool RenderKernelChain(GlobalData* global, std::uint64_t registryID, const std::
     {
         PthreadLockGuard renderLock(global->renderLock);
         DataManager::DataManager& packs = *global->dataManager;
-        if (data->sourcePackLoaded) frame.sourcePack = CheckOutPack(packs, data->sourceCameraID);
-        if (frame.sourcePack && data->targetPackLoaded) frame.targetPack = CheckOutPack(packs, data->targetCameraID);
-        MatchRecordToPacks(*data, frame.sourcePack != nullptr, frame.targetPack != nullptr);
-        gathered = GatherFrameGPUObjects(*global, frame.textures, frame.splines, frame.sourcePack, frame.targetPack,
-                                         ChoiceOf(*data, registryID), error);
+        try {
+            if (data->sourcePackLoaded) frame.sourcePack = CheckOutPack(packs, data->sourceCameraID);
+            if (frame.sourcePack && data->targetPackLoaded)
+                frame.targetPack = CheckOutPack(packs, data->targetCameraID);
+            MatchRecordToPacks(*data, frame.sourcePack != nullptr, frame.targetPack != nullptr);
+            gathered = GatherFrameGPUObjects(*global, frame.textures, frame.splines, frame.sourcePack,
+                                             frame.targetPack, ChoiceOf(*data, registryID), error);
+        } catch (...) {
+            // Anything else a pack's check-out throws (a std::bad_alloc) fails the frame; the pack
+            // already had is checked back in below, and nothing leaves the render.
+            gathered = false;
+            try {
+                shrLog("Failed to check out the camera packs!\n%s\n", RS::CurrentExceptionText());
+                FxStoreErrorDescription(error, kFxError_GPUObjectsFailed, "Failed to load Metal textures!");
+            } catch (...) {
+            }
+        }
         histogramWanted = histogramRequest.exchange(false);
         data->histogramWanted = histogramWanted ? 1 : 0;
         if (!gathered) CheckInPacks(packs, *data, frame);

@@ -43,6 +43,55 @@ std::string numberedLogPath(const std::string& folder, std::size_t number) {
     return folder + prefix() + digits + ".txt";
 }
 
+// The number a numbered log's path carries (its digits between the prefix and ".txt").
+std::size_t numberOfNumberedLog(const std::string& path) {
+    const std::string name = fs::path(path).filename().string();
+    return static_cast<std::size_t>(std::stoi(name.substr(prefix().size(), name.size() - prefix().size() - 4)));
+}
+
+// A new numbered log comes after the highest number in use, so that it never lands on an
+// existing log when the numbers have a gap (01 and 03: the new one is 04, not 03). The renumbering
+// at the end of the rotation brings every name back to 01, 02 and so on.
+std::string nextNumberedLogPath(const std::string& folder, const std::vector<std::string>& numbered) {
+    std::size_t highest = 0;
+    for (const std::string& path : numbered) highest = std::max(highest, numberOfNumberedLog(path));
+    return numberedLogPath(folder, highest + 1);
+}
+
+// The exclusive lock of one rotation at a time: a lock file in the log folder, held (flock) from
+// the listing to the renumbering. Two processes that start together would otherwise fold the
+// same run logs into the same numbered log through their own buffers, tearing lines and copying
+// a run log twice; the one that finds the lock taken leaves the folding to the other.
+class RotationLock {
+public:
+    explicit RotationLock(const std::string& folder) {
+        const std::string path = folder + kRotationLockFileName;
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            shrLog("Error opening file %s: %s\n", path.c_str(), std::strerror(errno));
+            return;
+        }
+        int locked;
+        while ((locked = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            if (errno != EWOULDBLOCK) shrLog("Error locking file %s: %s\n", path.c_str(), std::strerror(errno));
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RotationLock() {
+        if (fd_ >= 0) ::close(fd_);  // releases the lock
+    }
+    RotationLock(const RotationLock&) = delete;
+    RotationLock& operator=(const RotationLock&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
 // The number of "\n" in a file; 0 when it cannot be read.
 std::uint64_t countLines(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
@@ -152,6 +201,9 @@ int renameNoReplace(const std::string& from, const std::string& to) {
 }
 
 void rotate(const std::string& folder, const std::string& excluded) {
+    const RotationLock lock(folder);
+    if (!lock.held()) return;  // another process is rotating (or the folder is missing)
+
     // 1.
     const std::regex runPattern(prefix() + R"(\d{4}-\d{2}-\d{2}-\d{2}-\d{2}-\d{2}\.txt)");
     const std::regex numberedPattern(prefix() + R"(\d{2}\.txt)");
@@ -192,7 +244,7 @@ void rotate(const std::string& folder, const std::string& excluded) {
         }
     }
     if (targetPath.empty()) {
-        targetPath = numberedLogPath(folder, numbered.size() + 1);
+        targetPath = nextNumberedLogPath(folder, numbered);
         numbered.push_back(targetPath);
         targetLines = 0;
     }
@@ -205,7 +257,7 @@ void rotate(const std::string& folder, const std::string& excluded) {
     for (const std::string& runLog : runLogs) {
         if (targetLines > kNumberedLogLineLimit) {
             target.reset();
-            targetPath = numberedLogPath(folder, numbered.size() + 1);
+            targetPath = nextNumberedLogPath(folder, numbered);
             target = openForAppend(targetPath);
             if (!target) return;
             numbered.push_back(targetPath);

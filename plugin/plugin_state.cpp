@@ -109,12 +109,24 @@ bool FxHuevistaPlugIn::getParameters(HuevistaData* data, CMTime time, FxError* e
     {
         PthreadLockGuard renderLock(global->renderLock);
         DataManager::DataManager& packs = *global->dataManager;
-        if (data->sourceCameraID >= 2)
-            ProbePack(packs, &data->sourceCameraID, &data->sourceDataRange, &data->sourcePackLoaded);
-        if (data->sourcePackLoaded && data->targetCameraID >= 2)
-            ProbePack(packs, &data->targetCameraID, &data->targetDataRange, &data->targetPackLoaded);
+        bool probed = true;
+        try {
+            if (data->sourceCameraID >= 2)
+                ProbePack(packs, &data->sourceCameraID, &data->sourceDataRange, &data->sourcePackLoaded);
+            if (data->sourcePackLoaded && data->targetCameraID >= 2)
+                ProbePack(packs, &data->targetCameraID, &data->targetDataRange, &data->targetPackLoaded);
+        } catch (...) {
+            // Anything but a pack that does not load (a std::bad_alloc) fails the state request,
+            // after the pack already probed is checked back in.
+            probed = false;
+            try {
+                shrLog("Could not load camera profile: %s\n", RS::CurrentExceptionText());
+            } catch (...) {
+            }
+        }
         if (data->sourcePackLoaded) packs.CameraPackCI(static_cast<unsigned>(data->sourceCameraID));
         if (data->targetPackLoaded) packs.CameraPackCI(static_cast<unsigned>(data->targetCameraID));
+        if (!probed) return false;
     }
     auto* gamut = apiManager->apiForProtocol<FxColorGamutAPI_v2>();
     data->hostGamut = (gamut != nullptr && gamut->colorPrimaries() != 0) ? 15 : 12;

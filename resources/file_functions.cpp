@@ -13,9 +13,6 @@
 
 namespace hv::files {
 
-namespace {
-
-// Reads until `size` bytes arrived, end of file or an error; returns the count read.
 unsigned long long read_fully(int fd, unsigned char* into, unsigned long long size) {
     unsigned long long done = 0;
     while (done < size) {
@@ -27,17 +24,37 @@ unsigned long long read_fully(int fd, unsigned char* into, unsigned long long si
     return done;
 }
 
-}  // namespace
+int open_regular_file(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    int error = 0;
+    if (::fstat(fd, &st) != 0) error = errno;
+    else if (S_ISDIR(st.st_mode)) error = EISDIR;
+    else if (!S_ISREG(st.st_mode)) error = EINVAL;
+    else {
+        // Reads of a regular file never wait anyway; the flag is cleared so the descriptor
+        // behaves as an ordinary blocking one.
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error = errno;
+    }
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
 
 ReadStatus read_whole_file(const char* path, std::size_t extra, WholeFile& file) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = open_regular_file(path);
     if (fd < 0) {
         file.error_number = errno;
         return ReadStatus::open_failed;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        file.error_number = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (::fstat(fd, &st) != 0) {
+        file.error_number = errno;
         ::close(fd);
         return ReadStatus::open_failed;
     }

@@ -19,7 +19,8 @@ bool DirExists(const char* path);
 
 // Reads the whole file into a new[] buffer with one NUL byte after the data.
 //  0  *out holds the data, *length the file size (without the NUL)
-//  3  "Could not open file %s\n[%i]" (path, errno); a directory counts as unopenable (EISDIR)
+//  3  "Could not open file %s\n[%i]" (path, errno); only a regular file opens: a directory gives
+//     EISDIR, a pipe or other special file EINVAL (see hv::files::open_regular_file)
 //  10 "Failed to allocate memory!", or "File is too large: %s\n" above kMaxReadableFileSize
 //  1  "Did not read complete file %s\n" when fewer bytes arrived than the size
 // On failure *out and *length are untouched.
@@ -32,6 +33,15 @@ int ReadBytesFromFile(const char* path, unsigned char** out, unsigned* length, c
 int WriteDataToFile(const char* path, const unsigned char* data, std::size_t length, char* err);
 
 namespace hv::files {
+
+// Opens a regular file for reading (close-on-exec) and returns its descriptor, or -1 with errno
+// set: EISDIR for a directory, EINVAL for anything else that is not a regular file (a pipe, a
+// device, a socket). The open itself never waits: a pipe planted under the name would otherwise
+// block it until a writer came.
+int open_regular_file(const char* path);
+
+// Reads until `size` bytes arrived, the end of the file or an error; returns the count read.
+unsigned long long read_fully(int fd, unsigned char* into, unsigned long long size);
 
 // Reads exactly the file's current size (from fstat) from an open descriptor into a new[] buffer
 // of size + extra bytes (the extra bytes are zero). Shared by the whole-file readers.

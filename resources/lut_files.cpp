@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "resources/file_functions.h"
+#include "resources/scrambled_container.h"
 
 int GetIdentity_3DLUT_RGBA(int n, float* out) {
     if (n < 2) return 0;
@@ -99,6 +100,23 @@ int LoadBinaryTextureFromBytes(unsigned char* bytes, int length, float* out, cha
     for (unsigned i = 0; i < kViewLutEntries; ++i) {
         std::memcpy(out + 4 * i, bytes + 12 * i, 12);
         out[4 * i + 3] = 1.0f;
+    }
+    return 0;
+}
+
+int CheckViewLutFile(const char* path, const unsigned char* bytes, unsigned payload, char* err) {
+    if (payload < kViewLutPayloadBytes) {
+        std::snprintf(err, kFileMessageSize, "Lut is truncated!");
+        return 2;
+    }
+    if (payload > kViewLutPayloadBytes) {
+        std::snprintf(err, kFileMessageSize, "View LUT file %s is %llu bytes long instead of %llu!", path,
+                      static_cast<unsigned long long>(payload) + kScrambledTrailerSize, kViewLutFileBytes);
+        return 6;
+    }
+    if (!ScrambleTableIsPermutation(bytes + payload)) {
+        std::snprintf(err, kFileMessageSize, "View LUT file %s has a damaged substitution table!", path);
+        return 7;
     }
     return 0;
 }

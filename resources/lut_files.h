@@ -7,6 +7,9 @@ inline constexpr int kViewLutSize = 64;
 inline constexpr unsigned kViewLutEntries = 64u * 64u * 64u;         // 262,144
 inline constexpr unsigned kViewLutPayloadBytes = kViewLutEntries * 12; // 3,145,728 (RGB floats)
 
+// A view LUT file: its payload in the scrambled container (table and filler after it).
+inline constexpr unsigned long long kViewLutFileBytes = kViewLutPayloadBytes + 429ull;  // 3,146,157
+
 // Smallest and largest lattice a ".cube" file may declare.
 inline constexpr int kCubeMinSize = 2;
 inline constexpr int kCubeMaxSize = 256;
@@ -26,3 +29,11 @@ int Write3DLut(const char* path, const char* title, int n, float* rgba, char* er
 // floats), alpha 1. Returns 0, or 2 with "Lut is truncated!" when `length` is below 3,145,728 or
 // negative; `out` is untouched then. Bytes after the first 3,145,728 are ignored.
 int LoadBinaryTextureFromBytes(unsigned char* bytes, int length, float* out, char* err);
+
+// Checks a view LUT file as UnscrambleDataFromFile hands it out (`payload` bytes, then the file's
+// substitution table): a writer always writes exactly 3,145,728 payload bytes and a permutation,
+// so anything else is a damaged file, whose values would otherwise be rendered as they came.
+//   0 sound; 2 "Lut is truncated!" for a shorter payload;
+//   6 "View LUT file %s is %llu bytes long instead of 3146157!" for a longer file;
+//   7 "View LUT file %s has a damaged substitution table!" when the table is not a permutation.
+int CheckViewLutFile(const char* path, const unsigned char* bytes, unsigned payload, char* err);

@@ -51,3 +51,12 @@ int ScrambleDataToFile(const char* path, const unsigned char* data, std::size_t 
     for (unsigned i = 256; i < kScrambledTrailerSize; ++i) table[i] = static_cast<unsigned char>(filler(generator));
     return WriteDataToFile(path, container.data(), container.size(), err);
 }
+
+bool ScrambleTableIsPermutation(const unsigned char* table) {
+    bool seen[256] = {};
+    for (int k = 0; k < 256; ++k) {
+        if (seen[table[k]]) return false;
+        seen[table[k]] = true;
+    }
+    return true;
+}

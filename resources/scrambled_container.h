@@ -23,3 +23,6 @@ int UnscrambleDataFromFile(const char* path, unsigned char** out, unsigned* leng
 // Writes a container of `data` with a fresh random permutation (temporary file, then rename).
 // Return codes as WriteDataToFile.
 int ScrambleDataToFile(const char* path, const unsigned char* data, std::size_t length, char* err);
+
+// Whether the 256 bytes at `table` hold every byte value once, as every writer's table does.
+bool ScrambleTableIsPermutation(const unsigned char* table);

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "app/ns_bitmap_image_rep.h"
 #include "app/popup_controller_factory.h"
 #include "app/rs_exception.h"
+#include "camera_profiles/plugin_reg_funcs.h"
 #include "platform/log/shr_log.h"
 #include "platform/system/paths.h"
 #include "tests/support/null_popup_controller.h"
@@ -120,6 +124,41 @@ TEST_F(Startup, BuildsTheWholeRecordFromTheDataFolder) {
     creation.destroyInstance();
     EXPECT_NE(runLog().find("Destroying global data structures\n"), std::string::npos);
     EXPECT_EQ(creation.sharedInstance(), nullptr);
+}
+
+// A window controller that records what the profile download tells it.
+struct DownloadButtonWatcher : hvtest::NullPopupController {
+    void updateDownloadButton(bool show) override {
+        std::lock_guard lock(mutex);
+        calls.push_back(show);
+    }
+    std::vector<bool> seen() {
+        std::lock_guard lock(mutex);
+        return calls;
+    }
+    std::mutex mutex;
+    std::vector<bool> calls;
+};
+
+TEST_F(Startup, TeardownWaitsForAProfileDownloadStillRunning) {
+    GDHuevistaCreation creation(&HuevistaStartup, &HuevistaTeardown);
+    GlobalData* record = creation.sharedInstance();
+    ASSERT_NE(record, nullptr);
+    // A utility tool that takes its time; the download thread reads the camera map after it.
+    const std::string tool = support.file("slow-tool");
+    hvtest::write_file(tool, "#!/bin/sh\nsleep 1\n");
+    fs::permissions(tool, fs::perms::owner_all);
+    std::snprintf(record->utilityToolPath, sizeof record->utilityToolPath, "%s", tool.c_str());
+    auto watcher = std::make_shared<DownloadButtonWatcher>();
+    record->controller.store(watcher);
+
+    PluginRegFuncs::LaunchDownloader(record, 12, 0);
+    creation.destroyInstance();
+
+    // The thread had finished with the record before it was freed: it looked the pack up in the
+    // camera map and told the window (this support folder holds no packs: the button stays).
+    EXPECT_EQ(watcher->seen(), std::vector<bool>{true});
+    EXPECT_TRUE(PluginRegFuncs::WaitForDownload(std::chrono::milliseconds(0)));
 }
 
 // Each broken data folder fails the creation with its own log line, and the failure is final.

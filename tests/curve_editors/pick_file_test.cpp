@@ -115,6 +115,42 @@ TEST_F(PickFileRead, OnlyABoundedRegularFileIsRead) {
     EXPECT_EQ(readPickFile(path, 100.0).status, ReadStatus::picked);
 }
 
+TEST_F(PickFileRead, ATimeStampAheadOfTheClockIsNotTaken) {
+    const struct {
+        double now;
+        ReadStatus status;
+    } cases[] = {
+        {99.999, ReadStatus::failed},  // written "after" this read
+        {50.0, ReadStatus::failed},    // far ahead: would pass as fresh until the clock got there
+        {100.0, ReadStatus::picked},   // the very moment of the pick
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.now);
+        hvtest::write_file(path, "100.0:0.25:0.5:0.75");
+        const ReadResult result = readPickFile(path, c.now);
+        EXPECT_EQ(result.status, c.status);
+        if (c.status == ReadStatus::failed) {
+            EXPECT_EQ(result.message, path + ": time stamp ahead of the clock");
+            EXPECT_TRUE(std::filesystem::exists(path));
+        }
+    }
+}
+
+TEST_F(PickFileRead, AnotherUsersFileIsNeitherTakenNorEndsThePoll) {
+    const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
+    for (const char* text : {"100.0:0.25:0.5:0.75", "1.0:0.25:0.5:0.75"}) {  // fresh, then stale
+        SCOPED_TRACE(text);
+        hvtest::write_file(path, text);
+        if (::chown(path.c_str(), other, static_cast<gid_t>(-1)) != 0)
+            GTEST_SKIP() << "a file of another user cannot be made here (not run as root)";
+        const ReadResult result = readPickFile(path, 101.0);
+        EXPECT_EQ(result.status, ReadStatus::failed);
+        EXPECT_EQ(result.message, path + ": owned by another user");
+        EXPECT_TRUE(std::filesystem::exists(path));
+        std::filesystem::remove(path);
+    }
+}
+
 TEST_F(PickFileRead, WriterReplacesAtomicallyAndNeverThroughALink) {
     const std::string victim = dir.file("victim.txt");
     hvtest::write_file(victim, "keep");

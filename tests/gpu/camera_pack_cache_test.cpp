@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "app/rs_exception.h"
 #include "tests/gpu/pack_cache_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -94,6 +96,39 @@ TEST(ReadTexture, ReadsAWholeViewLutAndReportsEachFailingStep) {
     EXPECT_STREQ(err, "Lut is truncated!");
 
     EXPECT_EQ(DataManager::DataManager::ReadTexture(f.viewLutPath("Absent"), out.data(), err), -3);
+}
+
+TEST(ReadTexture, RefusesAViewLutOfTheWrongLengthOrWithADamagedTable) {
+    PackCacheFixture f;
+    f.writeViewLut("Whole", 64 * 64 * 64 * 3, [](std::size_t) { return 0.5f; });
+    const std::string whole = hvtest::read_file(f.viewLutPath("Whole"));
+    ASSERT_EQ(whole.size(), 3146157u);
+    const std::size_t table = whole.size() - 429;
+
+    std::string zeroedTable = whole, twoEqualEntries = whole;
+    std::fill(zeroedTable.begin() + table, zeroedTable.begin() + table + 256, '\0');
+    twoEqualEntries[table + 7] = twoEqualEntries[table + 8];
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Appended", whole + std::string(100, '\x01'), 6, "is 3146257 bytes long instead of 3146157!"},
+        {"OneMore", whole + "x", 6, "is 3146158 bytes long instead of 3146157!"},
+        {"ZeroedTable", zeroedTable, 7, "has a damaged substitution table!"},
+        {"TwoEqualEntries", twoEqualEntries, 7, "has a damaged substitution table!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hvtest::write_file(f.viewLutPath(c.name), c.bytes);
+        std::vector<float> out(DataManager::DataManager::kScratchFloats, -1.0f);
+        char err[1024] = {};
+        EXPECT_EQ(DataManager::DataManager::ReadTexture(f.viewLutPath(c.name), out.data(), err), c.code);
+        EXPECT_EQ(std::string(err), "View LUT file " + f.viewLutPath(c.name) + " " + c.message);
+        EXPECT_EQ(out[0], -1.0f) << "nothing is converted from a damaged file";
+    }
 }
 
 }  // namespace

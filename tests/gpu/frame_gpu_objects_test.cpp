@@ -2,6 +2,7 @@
 
 #include "gpu/frame_gpu_objects.h"
 #include "tests/gpu/cache_fixture.h"
+#include "tests/support/allocation_failure.h"
 
 namespace {
 
@@ -105,6 +106,40 @@ TEST_F(FrameGPUObjects, OneFailingObjectChecksTheOthersBackIn) {
     EXPECT_EQ(f.record.gpuCache->HuevistaTexCO(choice.registryID, src, tgt, 5, 9).use_count(), 2)
         << "the camera match is cached but held by no frame";
     f.record.gpuCache->HuevistaTexCI(choice.registryID, 5, 9);
+}
+
+TEST_F(FrameGPUObjects, RunningOutOfMemoryInACheckOutChecksTheOthersBackIn) {
+    choice.whiteBalanceOn = true;
+    choice.outputTransformOn = true;
+    ASSERT_TRUE(GatherFrameGPUObjects(f.record, textures, splines, src, tgt, choice, nullptr));
+    CheckInFrameGPUObjects(f.record, textures, splines, choice);
+
+    // The models, the white-balance matrix and the view LUT are cached now; the camera match is
+    // composed in this frame, and the composition's cube is the one allocation that fails.
+    choice.cameraMatchOn = true;
+    FxError error;
+    bool gathered = true;
+    {
+        hvtest::FailLargeAllocation outOfMemory(1 << 20);
+        gathered = GatherFrameGPUObjects(f.record, textures, splines, src, tgt, choice, &error);
+        EXPECT_TRUE(outOfMemory.fired());
+    }
+    EXPECT_FALSE(gathered);
+    EXPECT_EQ(error.code, 101002);
+    EXPECT_EQ(splines.sourceModel, nullptr);
+    EXPECT_EQ(splines.whiteBalance, nullptr);
+    EXPECT_EQ(textures[0], nullptr);
+    EXPECT_EQ(textures[1], nullptr);
+    EXPECT_EQ(modelUsers(5), 0);
+    EXPECT_EQ(modelUsers(9), 0);
+
+    // Everything was checked back in: it all expires, and the next frame gathers as usual.
+    f.clock.advance(5000);
+    f.record.gpuCache->Expire(choice.registryID);
+    EXPECT_EQ(f.record.gpuCache->cachedObjectCount(), 0u);
+    ASSERT_TRUE(GatherFrameGPUObjects(f.record, textures, splines, src, tgt, choice, nullptr));
+    EXPECT_NE(textures[0], nullptr);
+    CheckInFrameGPUObjects(f.record, textures, splines, choice);
 }
 
 TEST(FrameKernelChoices, FalseColourKernelsAndProjectKeys) {

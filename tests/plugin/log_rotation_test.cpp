@@ -60,11 +60,13 @@ protected:
         return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
     }
     static std::string name(const std::string& path) { return fs::path(path).filename().string(); }
-    // File name -> contents of the whole folder.
+    // File name -> contents of the whole folder, but for the rotations' lock file.
     std::map<std::string, std::string> snapshot() const {
         std::map<std::string, std::string> files;
-        for (const auto& entry : fs::directory_iterator(folder_))
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            if (entry.path().filename() == kRotationLockFileName) continue;
             files[entry.path().filename().string()] = entry.is_regular_file() ? read(entry.path().string()) : "<dir>";
+        }
         return files;
     }
 
@@ -158,6 +160,63 @@ TEST_F(LogRotation, GapInTheNumbersIsClosedAfterAppendingToTheLast) {
     EXPECT_FALSE(fs::exists(numbered(3)));
 }
 
+TEST_F(LogRotation, NewNumberedLogComesAfterTheHighestNumberInUse) {
+    // 01 and 03 present, 03 full: the new log is not "two logs + 1" = 03, which would pass its
+    // line limit, but 04; the renumbering then closes the gap.
+    const std::string live = runLog(0);
+    write(live, "live\n");
+    write(numbered(1), "one\n");
+    writeLines(numbered(3), 500000, "3");
+    const std::string earlier = runLog(-100);
+    write(earlier, "earlier\n");
+
+    RotateLogsThreadMain(folder_, live);
+
+    EXPECT_EQ(read(numbered(1)), "one\n");
+    EXPECT_EQ(lines(numbered(2)), 500000);
+    EXPECT_EQ(read(numbered(2)).substr(0, 2), "3\n");
+    EXPECT_EQ(read(numbered(3)), name(earlier) + "\nearlier\n");
+    EXPECT_FALSE(fs::exists(numbered(4)));
+}
+
+TEST_F(LogRotation, OverflowDuringTheFoldAlsoTakesTheNumberAfterTheHighest) {
+    const std::string live = runLog(0);
+    write(live, "live\n");
+    write(numbered(2), "two\n");
+    writeLines(numbered(4), 499999, "4");
+    const std::string first = runLog(-200), second = runLog(-100);
+    write(first, "first\n");
+    write(second, "second\n");
+
+    RotateLogsThreadMain(folder_, live);
+
+    // 04 takes the first run log and is then full; the second starts 05, not 03.
+    EXPECT_EQ(read(numbered(1)), "two\n");
+    EXPECT_EQ(lines(numbered(2)), 499999 + 2);
+    EXPECT_EQ(read(numbered(3)), name(second) + "\nsecond\n");
+    EXPECT_FALSE(fs::exists(numbered(4)));
+}
+
+TEST_F(LogRotation, RotationLeavesTheFolderAloneWhileAnotherHoldsTheLock) {
+    const std::string live = runLog(0);
+    write(live, "live\n");
+    const std::string earlier = runLog(-100);
+    write(earlier, "earlier\n");
+    const int fd = ::open((folder_ + kRotationLockFileName).c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);  // another process's rotation under way
+
+    RotateLogsThreadMain(folder_, live);
+    EXPECT_TRUE(fs::exists(earlier));
+    EXPECT_FALSE(fs::exists(numbered(1)));
+
+    ::close(fd);
+    RotateLogsThreadMain(folder_, live);
+    EXPECT_FALSE(fs::exists(earlier));
+    EXPECT_EQ(read(numbered(1)), name(earlier) + "\nearlier\n");
+    EXPECT_TRUE(fs::exists(folder_ + kRotationLockFileName)) << "the lock file stays for the next rotation";
+}
+
 TEST_F(LogRotation, NamesOutsideBothPatternsAreNeitherFoldedNorDeleted) {
     const std::string live = runLog(0);
     write(live, "live\n");
@@ -195,6 +254,17 @@ TEST_F(LogRotation, LogOfAnotherRunningProcessIsLeftAlone) {
     RotateLogsThreadMain(folder_, live);
     EXPECT_FALSE(fs::exists(running));
     EXPECT_EQ(read(numbered(1)), name(ended) + "\nended\n" + name(running) + "\nstill written\n");
+}
+
+TEST_F(LogRotation, TheLogCallAppendsToALogOfTheSameName) {
+    // A second process started in the same second logs under the same name: its lines follow
+    // the first's instead of overwriting them.
+    const std::string shared = runLog(0);
+    write(shared, "first process\n");
+    shrSetLogFileName(shared.c_str());
+    shrLog("second %s\n", "process");
+    shrLog("and more\n");
+    EXPECT_EQ(read(shared), "first process\nsecond process\nand more\n");
 }
 
 TEST_F(LogRotation, TheLogCallMarksItsFileAsLiveForOtherProcessesRotations) {

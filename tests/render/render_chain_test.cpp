@@ -5,24 +5,29 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "gpu/frame_histogram.h"
 #include "platform/compute/compute_testing.h"
 #include "platform/compute/mtl_device.h"
 #include "platform/host/host_frame_render.h"
 #include "tests/render/render_fixture.h"
+#include "tests/support/allocation_failure.h"
 
 namespace {
 
 using namespace rendertest;
 
-// One tile of `frame` through the instance's plug-in, on the default GPU.
+// One tile of `frame` through the instance's plug-in, on the default GPU; with
+// `failAllocationFrom`, the render's first allocation of at least that many bytes fails.
 struct TileRender {
     bool ok = false;
     FxError error;
     std::vector<float> rgba;
+    bool allocationFailed = false;
 };
-TileRender RenderOneTile(FxHost& host, FxHostInstance& instance, const HostFrame& frame, FxRect bounds) {
+TileRender RenderOneTile(FxHost& host, FxHostInstance& instance, const HostFrame& frame, FxRect bounds,
+                         std::size_t failAllocationFrom = 0) {
     TileRender result;
     const std::shared_ptr<MTLDevice> device = MTLCreateSystemDefaultDevice();
     std::vector<std::uint8_t> state;
@@ -34,8 +39,13 @@ TileRender RenderOneTile(FxHost& host, FxHostInstance& instance, const HostFrame
     const auto destination = std::make_unique<FxImageTile>(device->registryID(), bounds, image,
                                                            whole->ioSurface()->pixelFormat(),
                                                            whole->metalTextureForDevice(device));
-    result.ok = PlugInOf(instance)->renderDestinationImage(*destination, {source.get()}, state, host.currentTime(),
-                                                           &result.error);
+    {
+        std::optional<hvtest::FailLargeAllocation> outOfMemory;
+        if (failAllocationFrom != 0) outOfMemory.emplace(failAllocationFrom);
+        result.ok = PlugInOf(instance)->renderDestinationImage(*destination, {source.get()}, state,
+                                                               host.currentTime(), &result.error);
+        result.allocationFailed = outOfMemory && outOfMemory->fired();
+    }
     if (result.ok && bounds.width() > 0 && bounds.height() > 0) {
         HostFrame out(frame.width(), frame.height(), frame.format());
         CopyTileToFrame(device, *destination, &out);
@@ -104,6 +114,28 @@ TEST(RenderChain, FailedCommandBufferHandsNoHistogramOver) {
     EXPECT_EQ(Controller().handOvers(), 0);
     ASSERT_TRUE(RenderOneTile(host, *instance, frame, FxRect{0, 0, 16, 9}).ok);
     EXPECT_EQ(Controller().handOvers(), 1);
+}
+
+// Memory running out while the frame's objects are checked out fails that frame with the
+// objects' error; nothing stays checked out and the host goes on: the next frame renders.
+TEST(RenderChain, RunningOutOfMemoryInTheCheckOutFailsOnlyThatFrame) {
+    FxHost host(HuevistaFactory());
+    auto instance = NewInstance(host);
+    Set(host, *instance, "3", std::to_string(kCameraA.id));
+    Set(host, *instance, "5", std::to_string(kCameraB.id));
+    Set(host, *instance, "10", "1");  // colour-space conversion only: the packs and models are had
+    const HostFrame frame = FrameOf(16, 9, HostPixelFormat::RGBA32F, Chart(16, 9));
+    ASSERT_TRUE(RenderOneTile(host, *instance, frame, FxRect{0, 0, 16, 9}).ok);
+
+    // Now the camera match: its composition's cube is the frame's first large allocation.
+    Set(host, *instance, "10", "0");
+    const TileRender failed = RenderOneTile(host, *instance, frame, FxRect{0, 0, 16, 9}, 1 << 20);
+    EXPECT_TRUE(failed.allocationFailed);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.error.code, 101002);
+
+    const TileRender next = RenderOneTile(host, *instance, frame, FxRect{0, 0, 16, 9});
+    ASSERT_TRUE(next.ok) << next.error.text();
 }
 
 // A project colour space outside 0..3 is Rec.2020 (3) in every step: output transform and the

@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <numeric>
+#include <string>
 
 #include "tests/support/temp_dir.h"
 
@@ -64,6 +71,35 @@ TEST(ReadBytesFromFile, UnopenablePathsGiveCodeThreeAndLeaveOutputs) {
         EXPECT_EQ(std::string(err), "Could not open file " + c.path + "\n[" + std::to_string(c.error_number) + "]");
         EXPECT_EQ(bytes, nullptr);
         EXPECT_EQ(length, 7u);
+    }
+}
+
+TEST(ReadBytesFromFile, PipeOrDeviceIsRefusedWithoutWaiting) {
+    // Nobody ever writes the pipe: an open that waited for a writer would never return.
+    TempDir dir;
+    const std::string pipe = dir.file("hvCameraList_v001.xml");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        auto read = std::async(std::launch::async, [&] {
+            char err[kFileMessageSize] = {};
+            unsigned char* bytes = nullptr;
+            unsigned length = 0;
+            const int code = ReadBytesFromFile(path.c_str(), &bytes, &length, err);
+            unsigned char* scrambled = nullptr;
+            const int unscrambleCode = UnscrambleDataFromFile(path.c_str(), &scrambled, &length, err);
+            return std::make_pair(code * 100 + unscrambleCode, std::string(err));
+        });
+        if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Free the reader stuck in open: a writer comes and goes.
+            ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+            ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+            read.wait();
+            FAIL() << "the read waited on the pipe";
+        }
+        const auto [codes, message] = read.get();
+        EXPECT_EQ(codes, 3 * 100 - 3);
+        EXPECT_EQ(message, "Could not open file " + path + "\n[" + std::to_string(EINVAL) + "]");
     }
 }
 

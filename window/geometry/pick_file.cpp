@@ -129,6 +129,9 @@ ReadResult readPickFile(const std::string& path, double now) {
         result.message = errorText(path.c_str(), errno);
     } else if (!S_ISREG(info.st_mode)) {
         result.message = path + ": not a regular file";
+    } else if (info.st_uid != ::geteuid()) {
+        // Planted by another user of the shared folder: it could hold any colour and any time.
+        result.message = path + ": owned by another user";
     } else if (info.st_size < 0 || static_cast<std::size_t>(info.st_size) > kMaxPickFileSize) {
         result.message = path + ": larger than a pick file can be";
     } else {
@@ -158,6 +161,13 @@ ReadResult readPickFile(const std::string& path, double now) {
 
     if (!parsePickText(text, result.pick)) {
         result.status = ReadStatus::malformed;
+        return result;
+    }
+    if (result.pick.time > now) {
+        // No pick is made after the moment it is read: such a file would pass as fresh for as
+        // long as the clock has not caught up with it.
+        result.status = ReadStatus::failed;
+        result.message = path + ": time stamp ahead of the clock";
         return result;
     }
     if (!(now - result.pick.time < kFreshFor)) {

@@ -4,8 +4,9 @@
 // ":": the system uptime in seconds at the pick, then red, green and blue.
 //
 // The files live in a folder that every user can write to, so a reader trusts nothing in it: only
-// a regular file (never through a symbolic link) of at most kMaxPickFileSize bytes is read, and
-// only four finite numbers make a pick. The writer replaces the file in one step (a temporary
+// a regular file (never through a symbolic link) owned by the user running the window, of at most
+// kMaxPickFileSize bytes, is read; only four finite numbers make a pick, and a time stamp ahead of
+// the reader's clock is refused. The writer replaces the file in one step (a temporary
 // file in the same folder, then a rename), so a reader never sees half a pick.
 
 #include <cstddef>
@@ -45,7 +46,8 @@ std::string formatPickText(const Pick& pick);
 // One read of a kind's pick file at uptime `now` (seconds), as a poll makes it.
 enum class ReadStatus {
     absent,     // no file yet: keep polling quietly
-    failed,     // the file could not be read (message set): log it, keep polling
+    failed,     // the file could not be read or is not taken (another user's, a time stamp
+                // ahead of the clock; message set): log it, keep polling
     malformed,  // not a pick (too few fields, a value not finite): keep polling
     stale,      // the pick is kFreshFor seconds old or older: stop, the file stays
     picked,     // a fresh pick (pick set); the file has been deleted

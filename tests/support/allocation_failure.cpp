@@ -1,0 +1,42 @@
+#include "tests/support/allocation_failure.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+thread_local std::size_t failFrom = 0;  // 0: no allocation fails
+thread_local bool failed = false;
+
+void* allocate(std::size_t size) {
+    if (failFrom != 0 && size >= failFrom) {
+        failFrom = 0;
+        failed = true;
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+namespace hvtest {
+
+FailLargeAllocation::FailLargeAllocation(std::size_t bytes) {
+    failed = false;
+    failFrom = bytes;
+}
+
+FailLargeAllocation::~FailLargeAllocation() { failFrom = 0; }
+
+bool FailLargeAllocation::fired() const { return failed; }
+
+}  // namespace hvtest
+
+// The replaceable allocation functions; the nothrow and array forms of the library call these.
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
