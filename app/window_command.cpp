@@ -26,17 +26,21 @@
 #include "platform/ui/main_queue.h"
 #include "plugin/parameter_ids.h"
 #include "window/popup_controller.h"
+#include "window/popup_view.h"
 
 const char* const kWindowCommandHelp =
-    "usage: huevista window [--in IMG]\n"
+    "usage: huevista window [--in IMG] [--set NAME_OR_ID=VALUE]...\n"
     "\n"
     "Shows the rendered frame beside the control window. Pressing \"ShowWindow\" or changing a\n"
     "value in the control window renders the frame again.\n"
     "\n"
     "  --in IMG             the source image (default: a grey and colour ramp)\n"
+    "  --set NAME_OR_ID=VALUE\n"
+    "                       sets a parameter before the windows open, as render does (repeatable)\n"
     "\n"
     "For tests: --quit-after MS quits after MS milliseconds; --screenshot PNG then saves a picture\n"
-    "of both windows side by side.\n";
+    "of both windows side by side, and --panels-screenshot PNG opens every section of the control\n"
+    "window and saves a picture of its whole content.\n";
 
 namespace {
 
@@ -87,12 +91,32 @@ std::size_t DeliveredChanges(const FxHostInstance& instance) {
     }));
 }
 
+// The control window's content view, when the window is open.
+PopupView* ControlWindowContent(const HuevistaSession& session) {
+    const std::shared_ptr<PopupControllerInterface> controller = session.record()->controller.load();
+    QWidget* window = controller ? controller->window() : nullptr;
+    if (window == nullptr) return nullptr;
+    for (QWidget* child : window->findChildren<QWidget*>())  // the views carry no meta-object of their own
+        if (auto* content = dynamic_cast<PopupView*>(child)) return content;
+    return nullptr;
+}
+
+// The whole content of the control window, every section as it stands, on the window's dark ground.
+QImage ContentPicture(PopupView& content) {
+    QImage picture(content.size(), QImage::Format_RGB32);
+    picture.fill(QColor::fromRgbF(0.08f, 0.08f, 0.08f));
+    content.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
 }  // namespace
 
 int RunWindowCommand(const std::vector<std::string>& arguments, const CommandContext& context) {
     ParsedOptions options;
     if (const std::optional<int> done =
-            ParseCommandArguments(arguments, {{"in"}, {"quit-after"}, {"screenshot"}}, context, &options))
+            ParseCommandArguments(arguments,
+                                  {{"in"}, {"set", true, true}, {"quit-after"}, {"screenshot"}, {"panels-screenshot"}},
+                                  context, &options))
         return *done;
     std::string message;
     int quitAfter = -1;
@@ -125,6 +149,7 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
 
     std::unique_ptr<HuevistaSession> session = HuevistaSession::open(&message);
     if (!session) return context.fail(message);
+    if (!session->assignAll(options.all("set"), &message)) return context.fail(message);
     session->host().setRemoteWindowProvider(MakeQtRemoteWindowProvider());
     ui::drainMainQueue();  // the controller
 
@@ -186,9 +211,26 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     viewer.show();
     showWindow->click();  // as the user opens the effect's window
 
+    const std::optional<std::string> panelsScreenshot = options.value("panels-screenshot");
+    bool pictureFailed = false;  // a picture asked for and not saved fails the command
     if (quitAfter >= 0) {
         const std::optional<std::string> screenshot = options.value("screenshot");
         QTimer::singleShot(quitAfter, &viewer, [&, screenshot] {
+            if (panelsScreenshot) {
+                PopupView* content = ControlWindowContent(*session);
+                if (content != nullptr) {
+                    for (int i = 0; i < PopupView::sectionCount; ++i) {
+                        const auto section = static_cast<PopupView::Section>(i);
+                        if (!content->isOpen(section)) content->toggle(section);
+                    }
+                    context.out << "Control window content: " << content->width() << "x" << content->height()
+                                << std::endl;
+                }
+                if (content == nullptr || !ContentPicture(*content).save(QString::fromStdString(*panelsScreenshot))) {
+                    context.err << "huevista window: cannot save " << *panelsScreenshot << std::endl;
+                    pictureFailed = true;
+                }
+            }
             if (screenshot) {
                 const QPixmap left = viewer.grab();
                 const std::shared_ptr<PopupControllerInterface> controller = session->record()->controller.load();
@@ -201,7 +243,10 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
                 painter.drawPixmap(0, 0, left);
                 painter.drawPixmap(left.width(), 0, right);
                 painter.end();
-                if (!both.save(QString::fromStdString(*screenshot))) context.err << "huevista window: cannot save " << *screenshot << std::endl;
+                if (!both.save(QString::fromStdString(*screenshot))) {
+                    context.err << "huevista window: cannot save " << *screenshot << std::endl;
+                    pictureFailed = true;
+                }
                 context.out << "Windows: viewer " << left.width() << "x" << left.height() << ", control "
                             << right.width() << "x" << right.height() << std::endl;
             }
@@ -210,5 +255,5 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     }
     const int status_ = QApplication::exec();
     session->host().drain();
-    return status_;
+    return status_ != 0 ? status_ : (pictureFailed ? 1 : 0);
 }
