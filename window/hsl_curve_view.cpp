@@ -12,6 +12,7 @@
 #include "window/curve_view_support.h"
 #include "window/geometry/hsl_colour.h"
 #include "window/hsl_channel_images.h"
+#include "window/raw_window_images.h"
 #include "window/window_controller_access.h"
 
 namespace {
@@ -85,11 +86,16 @@ void HSLCurveView::awakeFromNib() {
     handleHovering_ = -1;
     selectionLock_ = -1;
     selectionOffset_ = {0.0, 0.0};
+    // The raw window images of the global record; drawn ones where the process has none.
+    const auto image = [](int raw, const auto& drawn) {
+        QImage made = rawWindowImage(raw);
+        return made.isNull() ? drawn() : made;
+    };
     for (int channel = 0; channel < modeCount; ++channel) {
-        channelImages_[2 * channel] = hslChannelImage(channel, true);
-        channelImages_[2 * channel + 1] = hslChannelImage(channel, false);
+        channelImages_[2 * channel] = image(rawLightHue + channel, [channel] { return hslChannelImage(channel, true); });
+        channelImages_[2 * channel + 1] = image(rawDarkHue + channel, [channel] { return hslChannelImage(channel, false); });
     }
-    colorPickerImg_ = hslColorPickerImage();
+    colorPickerImg_ = image(rawColorPicker, [] { return hslColorPickerImage(); });
     channelImgview->setIcon(QPixmap::fromImage(channelImages_[hueLight]));
     channelImgview->setIconSize(channelImgview->size());
     showChannelImages();
