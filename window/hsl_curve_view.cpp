@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "platform/ui/modifier_flags.h"
 #include "platform/ui/y_up.h"
 #include "window/color_pick_poll.h"
 #include "window/curve_view_support.h"
@@ -39,6 +40,7 @@ enum ChannelImage { hueLight, hueDark, satLight, satDark, lightLight, lightDark 
 
 HSLCurveView::HSLCurveView(QWidget* parent) : ui::View(parent) {
     setFocusPolicy(Qt::ClickFocus);
+    ui::watchCapsLock();  // for the caps-lock bit of the modifier flags
     sourceColorTimer_ = new ColorPickPoll(
         pick_file::Kind::source,
         [this](const math::vector3<float>& colour) {
@@ -282,17 +284,6 @@ void HSLCurveView::flagsChanged(unsigned long modifierFlags) {
 
 namespace {
 
-// The modifier flags of a key event, numbered as AppKit numbers them.
-unsigned long modifierFlagsOf(const QKeyEvent* event) {
-    const Qt::KeyboardModifiers held = event->modifiers();
-    unsigned long flags = 0;
-    if (held & Qt::ShiftModifier) flags |= 0x20000;
-    if (held & Qt::ControlModifier) flags |= 0x40000;
-    if (held & Qt::AltModifier) flags |= 0x80000;
-    if (held & Qt::MetaModifier) flags |= 0x100000;
-    return flags;
-}
-
 bool isModifierKey(int key) {
     return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
            key == Qt::Key_CapsLock;
@@ -305,7 +296,7 @@ void HSLCurveView::keyPressEvent(QKeyEvent* event) {
         ui::View::keyPressEvent(event);
         return;
     }
-    flagsChanged(modifierFlagsOf(event));
+    flagsChanged(ui::modifierFlags(*event));
 }
 
 void HSLCurveView::keyReleaseEvent(QKeyEvent* event) {
@@ -313,7 +304,7 @@ void HSLCurveView::keyReleaseEvent(QKeyEvent* event) {
         ui::View::keyReleaseEvent(event);
         return;
     }
-    flagsChanged(modifierFlagsOf(event));
+    flagsChanged(ui::modifierFlags(*event));
 }
 
 // ---- colour pickers ----
