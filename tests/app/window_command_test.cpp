@@ -177,6 +177,15 @@ TEST_F(WindowCommand, TheControlWindowOnTheDemoGradeShowsItsImagesInPlace) {
     EXPECT_GT(light, 10) << "the picker at " << Describe(inside) << " shows no image";
 }
 
+TEST_F(WindowCommand, ASettingOutOfRangeIsAOneLineFailureBeforeAnyWindowOpens) {
+    const hvtest::ProcessResult result =
+        run(HUEVISTA_PATH, {"window", "--set", "Exposure=99"}, {{"QT_QPA_PLATFORM", "offscreen"}});
+    EXPECT_EQ(result.status, 1);
+    // The toolkit may warn first (a missing runtime folder); the program's own line names the parameter.
+    EXPECT_NE(result.err.find("huevista window: \"Exposure\""), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("Windows:"), std::string::npos) << result.out;
+}
+
 TEST_F(WindowCommand, AnUnreadableImageIsAOneLineFailure) {
     const hvtest::ProcessResult result =
         run(HUEVISTA_PATH, {"window", "--in", work.file("missing.exr")}, {{"QT_QPA_PLATFORM", "offscreen"}});
