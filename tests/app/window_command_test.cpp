@@ -8,21 +8,17 @@
 #include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <cmath>
 #include <filesystem>
 #include <memory>
 
 #include "tests/app/huevista_process.h"
 #include "tests/app/sample_data_suite.h"
+#include "tests/support/control_window_probes.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_data/data_folder.h"
 #include "window/backing_view.h"
 #include "window/camera_settings_panel.h"
-#include "window/color_balls_box.h"
-#include "window/color_correction_panel.h"
-#include "window/hover_button.h"
 #include "window/popup_view.h"
-#include "window/title_panel.h"
 #include "window/window_nib.h"
 
 namespace {
@@ -86,29 +82,6 @@ const std::vector<std::string> kDemoGrade = {
     "--set", "YRGB Curve=0,0 0.25,0.22 0.75,0.78 1,1",
 };
 
-// The bounding box of the pixels of `area` clearly brighter than the window's dark ground.
-QRect InkBox(const QImage& picture, const QRect& area) {
-    QRect box;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (picture.rect().contains(x, y) && std::max({qRed(picture.pixel(x, y)), qGreen(picture.pixel(x, y)),
-                                                           qBlue(picture.pixel(x, y))}) > 0x14 + 40)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
-std::string Describe(const QRect& r) {
-    return QString::asprintf("(%d, %d, %d x %d)", r.x(), r.y(), r.width(), r.height()).toStdString();
-}
-
-template <class View>
-std::vector<View*> ViewsOf(QWidget& root) {
-    std::vector<View*> views;
-    for (QWidget* child : root.findChildren<QWidget*>())  // the views carry no meta-object of their own
-        if (auto* view = dynamic_cast<View*>(child)) views.push_back(view);
-    return views;
-}
-
 TEST_F(WindowCommand, TheControlWindowOnTheDemoGradeShowsItsImagesInPlace) {
     const std::string both = std::string(HUEVISTA_BINARY_DIR) + "/huevista_window_demo_grade.png";
     const std::string panels = std::string(HUEVISTA_BINARY_DIR) + "/huevista_window_demo_grade_panels.png";
@@ -136,45 +109,17 @@ TEST_F(WindowCommand, TheControlWindowOnTheDemoGradeShowsItsImagesInPlace) {
     const WindowNib nib = loadWindowNib();
     std::unique_ptr<BackingView> root(nib.backingView);
     PopupView* popup = nib.popupView;
-    for (int i = 0; i < PopupView::sectionCount; ++i)
-        if (!popup->isOpen(static_cast<PopupView::Section>(i))) popup->toggle(static_cast<PopupView::Section>(i));
-    ASSERT_EQ(picture.size(), popup->size()) << "the program's window is laid out differently";
-
-    // Every reset button: the image in the button's rectangle (2, 5, 12 x 14), nothing around it.
-    const std::vector<HoverButton*> buttons = ViewsOf<HoverButton>(*popup);
-    EXPECT_EQ(buttons.size(), 8u);
-    for (HoverButton* button : buttons) {
-        const QRect icon(button->mapTo(popup, QPoint(2, 5)), QSize(12, 14));
-        const QRect ink = InkBox(picture, icon.adjusted(-3, -3, 3, 3));
-        EXPECT_FALSE(ink.isEmpty()) << "no reset image at " << Describe(icon);
-        EXPECT_TRUE(icon.adjusted(-1, -1, 1, 1).contains(ink)) << Describe(ink) << " outside " << Describe(icon);
-    }
-    // Each colour wheel's reset image centred on its reset point.
-    ColorBallsBox* box = popup->colorPanel()->colorBalls;
-    for (int wheel = 0; wheel < 3; ++wheel) {
-        const wheel_geometry::point p = box->resetPoints()[wheel];
-        const QPoint reset = box->mapTo(popup, QPoint(int(std::lround(p.x)), int(std::lround(box->height() - p.y))));
-        const QRect ink = InkBox(picture, QRect(reset - QPoint(8, 10), QSize(17, 21)));
-        EXPECT_NEAR(QRectF(ink).center().x(), reset.x(), 1.5) << "wheel " << wheel << " " << Describe(ink);
-        EXPECT_NEAR(QRectF(ink).center().y(), reset.y(), 1.5) << "wheel " << wheel << " " << Describe(ink);
-    }
-    // The logo, 0.8 of the title's height and four times as wide, centred in the title.
-    const int titleHeight = popup->titlePanel->height();
-    const double logoHeight = 0.8 * titleHeight, logoWidth = 4.0 * logoHeight;
-    const QRect logo = InkBox(picture, QRect(0, 0, popup->width(), titleHeight));
-    EXPECT_NEAR(logo.left(), (popup->width() - logoWidth) / 2.0, 3.0) << Describe(logo);
-    EXPECT_NEAR(logo.top(), (titleHeight - logoHeight) / 2.0, 3.0) << Describe(logo);
-    EXPECT_NEAR(logo.bottom(), (titleHeight + logoHeight) / 2.0, 3.0) << Describe(logo);
-    EXPECT_GT(logo.right(), (popup->width() + logoWidth) / 2.0 - 0.06 * logoWidth) << Describe(logo);
-    EXPECT_LE(logo.right(), (popup->width() + logoWidth) / 2.0) << Describe(logo);
+    hvtest::openEverySection(*popup);
+    hvtest::expectImagesInPlace(picture, *popup);
     // The white-balance picker shows the light dropper of the data folder's picker image.
     QWidget* picker = popup->camSettingsPanel()->wbColorPicker;
     const QRect inside = QRect(picker->mapTo(popup, QPoint(0, 0)), picker->size()).adjusted(3, 3, -3, -3);
+    ASSERT_EQ(picture.size(), popup->size());
     int light = 0;
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x)
             if (qGray(picture.pixel(x, y)) > 0x90) ++light;
-    EXPECT_GT(light, 10) << "the picker at " << Describe(inside) << " shows no image";
+    EXPECT_GT(light, 10) << "the picker at " << hvtest::describe(inside) << " shows no image";
 }
 
 TEST_F(WindowCommand, ASettingOutOfRangeIsAOneLineFailureBeforeAnyWindowOpens) {

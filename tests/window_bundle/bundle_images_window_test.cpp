@@ -19,15 +19,13 @@
 
 #include "app/gd_huevista.h"
 #include "app/global_data.h"
+#include "tests/support/control_window_probes.h"
 #include "tests/support/null_popup_controller.h"
 #include "tools/bundle_images/bundle_images.h"
 #include "window/backing_view.h"
-#include "window/color_balls_box.h"
 #include "window/color_correction_panel.h"
-#include "window/hover_button.h"
 #include "window/popup_button_view.h"
 #include "window/popup_view.h"
-#include "window/title_panel.h"
 #include "window/window_nib.h"
 
 namespace {
@@ -72,47 +70,8 @@ private:
 
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new ProgramBundle);
 
-constexpr int kGround = 0x14;  // the window's dark ground, white 0.08
-
-int brightness(QRgb p) { return std::max({qRed(p), qGreen(p), qBlue(p)}); }
-
-// The bounding box of the pixels of `area` clearly apart from a grey ground in some channel.
-QRect inkBox(const QImage& picture, const QRect& area, int ground = kGround)
-{
-    const auto apart = [ground](QRgb p) {
-        return std::max({std::abs(qRed(p) - ground), std::abs(qGreen(p) - ground), std::abs(qBlue(p) - ground)}) > 40;
-    };
-    QRect box;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (picture.rect().contains(x, y) && apart(picture.pixel(x, y)))
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
-
-std::string describe(const QRect& r)
-{
-    return QString::asprintf("(%d, %d, %d x %d)", r.x(), r.y(), r.width(), r.height()).toStdString();
-}
-
-// The whole content of the window on its dark ground, as the window shows it.
-QImage contentPicture(PopupView& popup)
-{
-    QImage picture(popup.size(), QImage::Format_RGB32);
-    picture.fill(QColor::fromRgbF(0.08f, 0.08f, 0.08f));
-    popup.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-    return picture;
-}
-
-template <class View>
-std::vector<View*> viewsOf(QWidget& root)
-{
-    std::vector<View*> views;
-    for (QWidget* child : root.findChildren<QWidget*>())  // the views carry no meta-object of their own
-        if (auto* view = dynamic_cast<View*>(child))
-            views.push_back(view);
-    return views;
-}
+using hvtest::describe;
+using hvtest::inkBox;
 
 class ProgramBundleWindow : public ::testing::Test {
 protected:
@@ -121,24 +80,9 @@ protected:
         nib = loadWindowNib();
         root.reset(nib.backingView);
         popup = nib.popupView;
-        for (int i = 0; i < PopupView::sectionCount; ++i)
-            if (!popup->isOpen(static_cast<PopupView::Section>(i)))
-                popup->toggle(static_cast<PopupView::Section>(i));
+        hvtest::openEverySection(*popup);
         box = popup->colorPanel()->colorBalls;
         g_events.clear();
-    }
-
-    // A wheel's reset point (the box's y-up coordinates) in the popup view's coordinates.
-    QPoint resetPointInPopup(int wheel) const
-    {
-        const wheel_geometry::point p = box->resetPoints()[wheel];
-        return box->mapTo(popup, QPoint(int(std::lround(p.x)), int(std::lround(box->height() - p.y))));
-    }
-    // The middle of a wheel's drawn reset icon, found in the picture around its reset point.
-    static QPointF drawnIconCentre(const QImage& picture, QPoint near)
-    {
-        const QRect icon = inkBox(picture, QRect(near - QPoint(8, 10), QSize(17, 21)));
-        return QRectF(icon).center();
     }
 
     WindowNib nib;
@@ -158,42 +102,9 @@ TEST_F(ProgramBundleWindow, TheBuildWritesEveryBundleImageBesideTheProgram)
 
 TEST_F(ProgramBundleWindow, EveryResetButtonTheLogoAndTheWheelResetsAreDrawnInPlace)
 {
-    const QImage picture = contentPicture(*popup);
+    const QImage picture = hvtest::contentPicture(*popup);
     EXPECT_TRUE(picture.save(QString(HUEVISTA_BINARY_DIR) + "/control_window_bundle_images.png"));
-
-    // The panels' reset buttons: exposure, temperature, tint, HSL, saturation, all wheels, curves, levels.
-    const std::vector<HoverButton*> buttons = viewsOf<HoverButton>(*popup);
-    EXPECT_EQ(buttons.size(), 8u);
-    for (HoverButton* button : buttons) {
-        // The image fills the button's rectangle (2, 5, 12, 14) and nothing around it.
-        const QRect icon(button->mapTo(popup, QPoint(2, 5)), QSize(12, 14));
-        const QRect ink = inkBox(picture, icon.adjusted(-3, -3, 3, 3));
-        ASSERT_FALSE(ink.isEmpty()) << "no reset image at " << describe(icon);
-        EXPECT_TRUE(icon.adjusted(-1, -1, 1, 1).contains(ink)) << describe(ink) << " outside " << describe(icon);
-        EXPECT_GE(ink.width(), 8) << describe(ink);
-        EXPECT_GE(ink.height(), 8) << describe(ink);
-    }
-
-    // Each wheel's reset icon is centred on its reset point, the spot that a click resets.
-    for (int wheel = 0; wheel < 3; ++wheel) {
-        const QPoint reset = resetPointInPopup(wheel);
-        const QPointF centre = drawnIconCentre(picture, reset);
-        EXPECT_NEAR(centre.x(), reset.x(), 1.5) << "wheel " << wheel;
-        EXPECT_NEAR(centre.y(), reset.y(), 1.5) << "wheel " << wheel;
-    }
-
-    // The logo: 0.8 of the title's height (48), four times as wide, centred in the 438 x 60 title:
-    // (123, 6, 192 x 48). The image's ring starts at its left edge, its name ends a little short of
-    // the right edge.
-    const QRect logo = inkBox(picture, QRect(0, 0, popup->width(), popup->titlePanel->height()));
-    EXPECT_NEAR(logo.left(), 123, 3) << describe(logo);
-    EXPECT_NEAR(logo.right(), 307, 4) << describe(logo);
-    EXPECT_NEAR(logo.top(), 6, 3) << describe(logo);
-    EXPECT_NEAR(logo.bottom(), 53, 3) << describe(logo);
-    // The hue ring at its left end: colourful on its rim, the ground in its middle.
-    const QRgb rim = picture.pixel(147, 10);
-    EXPECT_GT(std::max({qRed(rim), qGreen(rim), qBlue(rim)}) - std::min({qRed(rim), qGreen(rim), qBlue(rim)}), 100);
-    EXPECT_LT(brightness(picture.pixel(147, 30)), kGround + 10);
+    hvtest::expectImagesInPlace(picture, *popup);
 }
 
 TEST_F(ProgramBundleWindow, EachWheelsResetIconResetsItsOwnWheelWhenClicked)
@@ -208,11 +119,11 @@ TEST_F(ProgramBundleWindow, EachWheelsResetIconResetsItsOwnWheelWhenClicked)
     const ColorBallInfo moved{{0.6, 1.0}, {0.5, 2.0}, {0.4, 3.0}};  // highlights, mid-tones, shadows
     panel->setBallInfo(moved);
     panel->setLggInfo(LGGInfo{0.3, 0.6, 0.7});
-    const QImage picture = contentPicture(*popup);
+    const QImage picture = hvtest::contentPicture(*popup);
 
     for (int wheel = 2; wheel >= 0; --wheel) {
         g_events.clear();
-        const QPointF centre = drawnIconCentre(picture, resetPointInPopup(wheel));
+        const QPointF centre = hvtest::drawnWheelResetCentre(picture, hvtest::wheelResetPoint(*popup, wheel));
         QTest::mouseClick(popup, Qt::LeftButton, {}, centre.toPoint());
         const ColorBallInfo balls = box->ballInfo();
         const LGGInfo lgg = box->lggInfo();
