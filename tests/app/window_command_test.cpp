@@ -82,20 +82,9 @@ const std::vector<std::string> kDemoGrade = {
     "--set", "YRGB Curve=0,0 0.25,0.22 0.75,0.78 1,1",
 };
 
-TEST_F(WindowCommand, TheControlWindowOnTheDemoGradeShowsItsImagesInPlace) {
-    const std::string both = std::string(HUEVISTA_BINARY_DIR) + "/huevista_window_demo_grade.png";
-    const std::string panels = std::string(HUEVISTA_BINARY_DIR) + "/huevista_window_demo_grade_panels.png";
-    std::filesystem::remove(both);
-    std::filesystem::remove(panels);
-    std::vector<std::string> arguments = {"window", "--in", chart(), "--quit-after", "2500", "--screenshot", both,
-                                          "--panels-screenshot", panels};
-    arguments.insert(arguments.end(), kDemoGrade.begin(), kDemoGrade.end());
-    // The images the build put beside the program, not another bundle folder.
-    const hvtest::ProcessResult result =
-        run(HUEVISTA_PATH, arguments,
-            {{"QT_QPA_PLATFORM", "offscreen"}, {"HUEVISTA_BUNDLE_DIR", ""}, {"XDG_CONFIG_HOME", work.file("config")}});
-    ASSERT_EQ(result.status, 0) << result.err;
-    expectBothWindows(both);
+// The control window's images in the program's picture of its whole content, where the window's
+// layout places them.
+void ExpectImagesInContentPicture(const std::string& panels) {
     const QImage picture(QString::fromStdString(panels));
     ASSERT_FALSE(picture.isNull()) << panels;
 
@@ -120,6 +109,41 @@ TEST_F(WindowCommand, TheControlWindowOnTheDemoGradeShowsItsImagesInPlace) {
         for (int x = inside.left(); x <= inside.right(); ++x)
             if (qGray(picture.pixel(x, y)) > 0x90) ++light;
     EXPECT_GT(light, 10) << "the picker at " << hvtest::describe(inside) << " shows no image";
+}
+
+TEST_F(WindowCommand, TheControlWindowOnTheDemoGradeShowsItsImagesInPlace) {
+    struct Display {
+        const char* name;     // of the pictures
+        const char* program;  // run directly, or through xvfb-run
+        const char* platform;
+    };
+    const Display displays[] = {
+        {"huevista_window_demo_grade", HUEVISTA_PATH, "offscreen"},
+        {"huevista_window_demo_grade_xvfb", "/usr/bin/xvfb-run", "xcb"},
+    };
+    for (const Display& display : displays) {
+        SCOPED_TRACE(display.name);
+        const bool xvfb = std::string(display.program) != HUEVISTA_PATH;
+        if (xvfb && !std::filesystem::exists(display.program)) continue;  // no X server to start here
+        const std::string both = std::string(HUEVISTA_BINARY_DIR) + "/" + display.name + ".png";
+        const std::string panels = std::string(HUEVISTA_BINARY_DIR) + "/" + display.name + "_panels.png";
+        std::filesystem::remove(both);
+        std::filesystem::remove(panels);
+        std::vector<std::string> arguments;
+        if (xvfb) arguments = {"-a", HUEVISTA_PATH};
+        const std::vector<std::string> window = {"window", "--in", chart(), "--quit-after", "2500", "--screenshot", both,
+                                                 "--panels-screenshot", panels};
+        arguments.insert(arguments.end(), window.begin(), window.end());
+        arguments.insert(arguments.end(), kDemoGrade.begin(), kDemoGrade.end());
+        // The images the build put beside the program, not another bundle folder.
+        const hvtest::ProcessResult result =
+            run(display.program, arguments,
+                {{"QT_QPA_PLATFORM", display.platform}, {"HUEVISTA_BUNDLE_DIR", ""},
+                 {"XDG_CONFIG_HOME", work.file("config")}});
+        ASSERT_EQ(result.status, 0) << result.err;
+        expectBothWindows(both);
+        ExpectImagesInContentPicture(panels);
+    }
 }
 
 TEST_F(WindowCommand, ASettingOutOfRangeIsAOneLineFailureBeforeAnyWindowOpens) {
