@@ -18,12 +18,14 @@
 #include <algorithm>
 #include <memory>
 #include <ostream>
+#include <thread>
 
 #include "app/command_session.h"
 #include "app/gd_huevista.h"
 #include "app/image_files.h"
 #include "app/popup_controller_factory.h"
 #include "app/window_command.h"
+#include "gpu/fx_mtl_device_cache_item.h"
 #include "platform/host/host_command_line.h"
 #include "platform/host/host_frame_render.h"
 #include "platform/host/host_inspector.h"
@@ -31,19 +33,23 @@
 #include "platform/ui/main_queue.h"
 #include "plugin/parameter_ids.h"
 #include "window/popup_controller.h"
+#include "window/popup_view.h"
 
 const char* const kWindowCommandHelp =
-    "usage: huevista window [--in IMG]\n"
+    "usage: huevista window [--in IMG] [--set NAME_OR_ID=VALUE]...\n"
     "\n"
     "Shows the rendered frame and the host's inspector of the effect's parameters beside the\n"
     "control window. Pressing \"ShowWindow\" or changing a value in the inspector or the control\n"
     "window renders the frame again.\n"
     "\n"
     "  --in IMG             the source image (default: a grey and colour ramp)\n"
+    "  --set NAME_OR_ID=VALUE\n"
+    "                       sets a parameter before the windows open, as render does (repeatable)\n"
     "\n"
     "For tests: --quit-after MS quits after MS milliseconds; --screenshot PNG then saves a picture\n"
-    "of both windows side by side; --choose NAME_OR_ID=VALUE (repeatable) enters a value in the\n"
-    "inspector once the windows are open, as a user does.\n";
+    "of both windows side by side, and --panels-screenshot PNG opens every section of the control\n"
+    "window and saves a picture of its whole content; --choose NAME_OR_ID=VALUE (repeatable) enters\n"
+    "a value in the inspector once the windows are open, as a user does.\n";
 
 namespace {
 
@@ -95,12 +101,32 @@ std::size_t DeliveredChanges(const FxHostInstance& instance) {
     }));
 }
 
+// The control window's content view, when the window is open.
+PopupView* ControlWindowContent(const HuevistaSession& session) {
+    const std::shared_ptr<PopupControllerInterface> controller = session.record()->controller.load();
+    QWidget* window = controller ? controller->window() : nullptr;
+    if (window == nullptr) return nullptr;
+    for (QWidget* child : window->findChildren<QWidget*>())  // the views carry no meta-object of their own
+        if (auto* content = dynamic_cast<PopupView*>(child)) return content;
+    return nullptr;
+}
+
+// The whole content of the control window, every section as it stands, on the window's dark ground.
+QImage ContentPicture(PopupView& content) {
+    QImage picture(content.size(), QImage::Format_RGB32);
+    picture.fill(QColor::fromRgbF(0.08f, 0.08f, 0.08f));
+    content.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
 }  // namespace
 
 int RunWindowCommand(const std::vector<std::string>& arguments, const CommandContext& context) {
     ParsedOptions options;
     if (const std::optional<int> done =
-            ParseCommandArguments(arguments, {{"in"}, {"quit-after"}, {"screenshot"}, {"choose", true, true}},
+            ParseCommandArguments(arguments,
+                                  {{"in"}, {"set", true, true}, {"quit-after"}, {"screenshot"}, {"panels-screenshot"},
+                                   {"choose", true, true}},
                                   context, &options))
         return *done;
     std::string message;
@@ -134,6 +160,7 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
 
     std::unique_ptr<HuevistaSession> session = HuevistaSession::open(&message);
     if (!session) return context.fail(message);
+    if (!session->assignAll(options.all("set"), &message)) return context.fail(message);
     session->host().setRemoteWindowProvider(MakeQtRemoteWindowProvider());
     ui::drainMainQueue();  // the controller
 
@@ -174,6 +201,10 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     auto render = [&] {
         FrameRenderOptions renderOptions;
         renderOptions.time = CommandTime();
+        // As many tiles at once as the GPU has command queues to spare, as the render command does:
+        // one queue stays free for the camera-match composition that a tile's render may start.
+        renderOptions.threads = std::max(1u, std::min(std::thread::hardware_concurrency(),
+                                                      unsigned(FxMTLDeviceCacheItem::kCommandQueuePoolSize) - 1));
         FxError error;
         const std::optional<HostFrame> rendered = RenderFrameInTiles(instance, source, renderOptions, &error);
         if (!rendered) {
@@ -213,9 +244,26 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
             return context.fail("--choose: the inspector does not show parameter " + std::to_string(parameterID));
     }
 
+    const std::optional<std::string> panelsScreenshot = options.value("panels-screenshot");
+    bool pictureFailed = false;  // a picture asked for and not saved fails the command
     if (quitAfter >= 0) {
         const std::optional<std::string> screenshot = options.value("screenshot");
         QTimer::singleShot(quitAfter, &viewer, [&, screenshot] {
+            if (panelsScreenshot) {
+                PopupView* content = ControlWindowContent(*session);
+                if (content != nullptr) {
+                    for (int i = 0; i < PopupView::sectionCount; ++i) {
+                        const auto section = static_cast<PopupView::Section>(i);
+                        if (!content->isOpen(section)) content->toggle(section);
+                    }
+                    context.out << "Control window content: " << content->width() << "x" << content->height()
+                                << std::endl;
+                }
+                if (content == nullptr || !ContentPicture(*content).save(QString::fromStdString(*panelsScreenshot))) {
+                    context.err << "huevista window: cannot save " << *panelsScreenshot << std::endl;
+                    pictureFailed = true;
+                }
+            }
             if (screenshot) {
                 const QPixmap left = viewer.grab();
                 const std::shared_ptr<PopupControllerInterface> controller = session->record()->controller.load();
@@ -228,7 +276,10 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
                 painter.drawPixmap(0, 0, left);
                 painter.drawPixmap(left.width(), 0, right);
                 painter.end();
-                if (!both.save(QString::fromStdString(*screenshot))) context.err << "huevista window: cannot save " << *screenshot << std::endl;
+                if (!both.save(QString::fromStdString(*screenshot))) {
+                    context.err << "huevista window: cannot save " << *screenshot << std::endl;
+                    pictureFailed = true;
+                }
                 context.out << "Windows: viewer " << left.width() << "x" << left.height() << ", control "
                             << right.width() << "x" << right.height() << std::endl;
             }
@@ -237,5 +288,5 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     }
     const int status_ = QApplication::exec();
     session->host().drain();
-    return status_;
+    return status_ != 0 ? status_ : (pictureFailed ? 1 : 0);
 }

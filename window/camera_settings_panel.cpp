@@ -13,6 +13,8 @@
 #include "window/geometry/white_balance_solve.h"
 #include "window/gradient_slider_cell.h"
 #include "window/hover_button.h"
+#include "window/hsl_channel_images.h"
+#include "window/raw_window_images.h"
 #include "window/window_controller_access.h"
 
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStringList>
 #include <exception>
@@ -199,6 +202,12 @@ void CameraSettingsPanel::awakeFromNib()
     addTrackingForButton(resetExposure);
     addTrackingForButton(resetTemp);
     addTrackingForButton(resetTint);
+    // The picker bitmap of the global record; a drawn dropper where the process has none.
+    colorPickerImg_ = rawWindowImage(rawColorPicker);
+    if (colorPickerImg_.isNull())
+        colorPickerImg_ = hslColorPickerImage();
+    wbColorPicker->setIcon(QPixmap::fromImage(colorPickerImg_));
+    wbColorPicker->setIconSize(wbColorPicker->size());
     auto* opacity = new QGraphicsOpacityEffect(wbColorPicker);
     opacity->setOpacity(0.7);
     wbColorPicker->setGraphicsEffect(opacity);

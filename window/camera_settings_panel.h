@@ -2,6 +2,7 @@
 #include "window/panel_base.h"
 #include "window/panel_owners.h"
 
+#include <QImage>
 #include <array>
 
 class BlackPopupButtonCell;
@@ -77,6 +78,8 @@ public:
     bool getWBColor(double now);
     void solveWhiteBalance();
     const std::array<float, 3>& wbColor() const { return wbColor_; }
+    // The picker button's image (40 x 62), made at wake-up.
+    const QImage& colorPickerImg() const { return colorPickerImg_; }
     bool isPolling() const;
     double wbColorTimerStartTime() const;
 
@@ -108,6 +111,7 @@ private:
     int falseColorType_ = 0;
     int falseColorIndex_ = 0;
     std::array<float, 3> wbColor_{0.0f, 0.0f, 0.0f};
+    QImage colorPickerImg_;
     ColorPickPoll* wbColorPoll_ = nullptr;  // the running pick's poll timer and start time
     std::array<Pair, 3> pairs_{};
 };

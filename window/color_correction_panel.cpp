@@ -65,8 +65,10 @@ ColorCorrectionPanel::ColorCorrectionPanel(QWidget* parent) : PanelBase(parent)
     ui::setFrame(saturationText, QRectF(344.0, 11.0, 50.0, 18.0));
     resetSaturationButton = new HoverButton(this);
     ui::setFrame(resetSaturationButton, QRectF(402.0, 7.0, 16.0, 24.0));
+    // The reset of all three wheels sits in the top left corner, clear of the highlights wheel's
+    // own reset at the right end of its label.
     resetWheelsButton = new HoverButton(this);
-    ui::setFrame(resetWheelsButton, QRectF(412.0, 300.0, 16.0, 24.0));
+    ui::setFrame(resetWheelsButton, QRectF(8.0, 300.0, 16.0, 24.0));
 
     saturationSlider->setAction([this](QWidget* sender) { sliderPairChanged(sender); });
     QObject::connect(saturationText, &QLineEdit::editingFinished, this,

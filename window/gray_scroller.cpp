@@ -12,8 +12,10 @@ GrayScroller::GrayScroller(QWidget* parent) : QScrollBar(Qt::Vertical, parent), 
 
 void GrayScroller::awakeFromNib()
 {
-    // No arrows: the slider part takes the whole length (the paint below draws none either).
-    setStyleSheet("QScrollBar { margin: 0px; } QScrollBar::add-line, QScrollBar::sub-line { height: 0px; width: 0px; }");
+    // No arrows: the slider part takes the whole length (the paint below draws none either). Added
+    // to the nib's own style, which sets the scroller's width.
+    setStyleSheet(styleSheet() +
+                  " QScrollBar { margin: 0px; } QScrollBar::add-line, QScrollBar::sub-line { height: 0px; width: 0px; }");
 }
 
 void GrayScroller::drawKnobSlot(QPainter& painter, const QRectF&, bool)

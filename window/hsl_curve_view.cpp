@@ -7,11 +7,13 @@
 #include <QPushButton>
 #include <algorithm>
 
+#include "platform/ui/modifier_flags.h"
 #include "platform/ui/y_up.h"
 #include "window/color_pick_poll.h"
 #include "window/curve_view_support.h"
 #include "window/geometry/hsl_colour.h"
 #include "window/hsl_channel_images.h"
+#include "window/raw_window_images.h"
 #include "window/window_controller_access.h"
 
 namespace {
@@ -38,6 +40,7 @@ enum ChannelImage { hueLight, hueDark, satLight, satDark, lightLight, lightDark 
 
 HSLCurveView::HSLCurveView(QWidget* parent) : ui::View(parent) {
     setFocusPolicy(Qt::ClickFocus);
+    ui::watchCapsLock();  // for the caps-lock bit of the modifier flags
     sourceColorTimer_ = new ColorPickPoll(
         pick_file::Kind::source,
         [this](const math::vector3<float>& colour) {
@@ -85,11 +88,16 @@ void HSLCurveView::awakeFromNib() {
     handleHovering_ = -1;
     selectionLock_ = -1;
     selectionOffset_ = {0.0, 0.0};
+    // The raw window images of the global record; drawn ones where the process has none.
+    const auto image = [](int raw, const auto& drawn) {
+        QImage made = rawWindowImage(raw);
+        return made.isNull() ? drawn() : made;
+    };
     for (int channel = 0; channel < modeCount; ++channel) {
-        channelImages_[2 * channel] = hslChannelImage(channel, true);
-        channelImages_[2 * channel + 1] = hslChannelImage(channel, false);
+        channelImages_[2 * channel] = image(rawLightHue + channel, [channel] { return hslChannelImage(channel, true); });
+        channelImages_[2 * channel + 1] = image(rawDarkHue + channel, [channel] { return hslChannelImage(channel, false); });
     }
-    colorPickerImg_ = hslColorPickerImage();
+    colorPickerImg_ = image(rawColorPicker, [] { return hslColorPickerImage(); });
     channelImgview->setIcon(QPixmap::fromImage(channelImages_[hueLight]));
     channelImgview->setIconSize(channelImgview->size());
     showChannelImages();
@@ -276,17 +284,6 @@ void HSLCurveView::flagsChanged(unsigned long modifierFlags) {
 
 namespace {
 
-// The modifier flags of a key event, numbered as AppKit numbers them.
-unsigned long modifierFlagsOf(const QKeyEvent* event) {
-    const Qt::KeyboardModifiers held = event->modifiers();
-    unsigned long flags = 0;
-    if (held & Qt::ShiftModifier) flags |= 0x20000;
-    if (held & Qt::ControlModifier) flags |= 0x40000;
-    if (held & Qt::AltModifier) flags |= 0x80000;
-    if (held & Qt::MetaModifier) flags |= 0x100000;
-    return flags;
-}
-
 bool isModifierKey(int key) {
     return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
            key == Qt::Key_CapsLock;
@@ -299,7 +296,7 @@ void HSLCurveView::keyPressEvent(QKeyEvent* event) {
         ui::View::keyPressEvent(event);
         return;
     }
-    flagsChanged(modifierFlagsOf(event));
+    flagsChanged(ui::modifierFlags(*event));
 }
 
 void HSLCurveView::keyReleaseEvent(QKeyEvent* event) {
@@ -307,7 +304,7 @@ void HSLCurveView::keyReleaseEvent(QKeyEvent* event) {
         ui::View::keyReleaseEvent(event);
         return;
     }
-    flagsChanged(modifierFlagsOf(event));
+    flagsChanged(ui::modifierFlags(*event));
 }
 
 // ---- colour pickers ----

@@ -25,7 +25,7 @@ PopupButtonView::PopupButtonView(const QRectF& f, QWidget* parent) : ui::View(pa
     // The version label, right of the logo near its bottom edge.
     label_ = new QLabel(versionText(), this);
     QFont font = label_->font();
-    font.setPointSizeF(12.0);
+    font.setPixelSize(12);  // 12 points, one pixel to the point as everywhere in the window
     label_->setFont(font);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     labelFrame_ = QRectF(logoFrame_.x() + iw + 12.0, logoFrame_.y() + 8.0, 60.0, 18.0);

@@ -50,8 +50,13 @@ void Slider::sendAction()
         action_(this);
 }
 
+// Only the left button works a slider; a right-button press and its release pass on untouched.
 void Slider::mouseDown(const MouseEvent& event)
 {
+    if (event.type != leftMouseDown) {
+        View::mouseDown(event);
+        return;
+    }
     const QRectF knob = knobRectForValue(value_);
     if (knob.contains(event.locationInView)) {
         grabOffset_ = event.locationInView.x() - knob.x();
@@ -71,8 +76,12 @@ void Slider::mouseDragged(const MouseEvent& event)
         sendAction();
 }
 
-void Slider::mouseUp(const MouseEvent&)
+void Slider::mouseUp(const MouseEvent& event)
 {
+    if (event.type != leftMouseUp) {
+        View::mouseUp(event);
+        return;
+    }
     sendAction();
 }
 

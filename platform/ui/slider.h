@@ -10,7 +10,8 @@ namespace ui {
 // A horizontal slider over a double range. It sends its action at the press (the begin of a drag;
 // a press on the groove first moves the knob under the pointer), at every move that changes the
 // value while the button is held, and at the release (the end), with currentEventType() telling
-// which: leftMouseDown, leftMouseDragged, leftMouseUp. Setting the value from code sends nothing.
+// which: leftMouseDown, leftMouseDragged, leftMouseUp. Setting the value from code sends nothing;
+// the right button does nothing.
 // Subclasses draw the bar and the knob and may place the knob differently.
 class Slider : public View {
 public:

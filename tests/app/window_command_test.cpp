@@ -1,17 +1,27 @@
 // huevista window: starts on the sample data, shows the viewer and the control window, and quits;
-// offscreen and under a real X server (Xvfb) when one can be started. The picture of both windows
-// is left in the build folder for a person to look at.
+// offscreen and under a real X server (Xvfb) when one can be started. Opened on the demo's grade,
+// the control window shows the images the build put beside the program where the window's own
+// layout places them. The pictures are left in the build folder for a person to look at.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QRect>
 #include <cstdlib>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <filesystem>
+#include <memory>
 
 #include "tests/app/huevista_process.h"
 #include "tests/app/sample_data_suite.h"
+#include "tests/support/control_window_probes.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_data/data_folder.h"
+#include "window/backing_view.h"
+#include "window/camera_settings_panel.h"
+#include "window/popup_view.h"
+#include "window/window_nib.h"
 
 namespace {
 
@@ -120,6 +130,92 @@ TEST_F(WindowCommand, AChoiceTheInspectorCannotTakeIsAUsageFailure) {
         EXPECT_EQ(result.status, 2) << choice;
         EXPECT_NE(result.err.find("huevista window: --choose: "), std::string::npos) << result.err;
     }
+}
+
+// The demo's grade: Sony FX6 to ARRI ALEXA Mini through the target's view, a third of a stop darker,
+// warmer highlights, more saturation, a gentle S-curve.
+const std::vector<std::string> kDemoGrade = {
+    "--set", "Source Camera=Sony/FX6/S-Log3 / S-Gamut3.Cine",
+    "--set", "Target Camera=ARRI/ALEXA Mini/LogC3 / Wide Gamut 3",
+    "--set", "Apply Output Transform=on",
+    "--set", "Exposure=-0.3",
+    "--set", "CC Highs Hue=2.0",
+    "--set", "CC Highs Amount=0.25",
+    "--set", "Saturation=115",
+    "--set", "YRGB Curve=0,0 0.25,0.22 0.75,0.78 1,1",
+};
+
+// The control window's images in the program's picture of its whole content, where the window's
+// layout places them.
+void ExpectImagesInContentPicture(const std::string& panels) {
+    const QImage picture(QString::fromStdString(panels));
+    ASSERT_FALSE(picture.isNull()) << panels;
+
+    // Where the window's layout puts each view, every section open, taken from the same nib here.
+    static int argc = 1;
+    static char name[] = "window_command_tests";
+    static char* argv[] = {name, nullptr};
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    QApplication application(argc, argv);
+    const WindowNib nib = loadWindowNib();
+    std::unique_ptr<BackingView> root(nib.backingView);
+    PopupView* popup = nib.popupView;
+    hvtest::openEverySection(*popup);
+    hvtest::expectImagesInPlace(picture, *popup);
+    // The white-balance picker shows the light dropper of the data folder's picker image.
+    QWidget* picker = popup->camSettingsPanel()->wbColorPicker;
+    const QRect inside = QRect(picker->mapTo(popup, QPoint(0, 0)), picker->size()).adjusted(3, 3, -3, -3);
+    ASSERT_EQ(picture.size(), popup->size());
+    int light = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (qGray(picture.pixel(x, y)) > 0x90) ++light;
+    EXPECT_GT(light, 10) << "the picker at " << hvtest::describe(inside) << " shows no image";
+}
+
+TEST_F(WindowCommand, TheControlWindowOnTheDemoGradeShowsItsImagesInPlace) {
+    struct Display {
+        const char* name;     // of the pictures
+        const char* program;  // run directly, or through xvfb-run
+        const char* platform;
+    };
+    const Display displays[] = {
+        {"huevista_window_demo_grade", HUEVISTA_PATH, "offscreen"},
+        {"huevista_window_demo_grade_xvfb", "/usr/bin/xvfb-run", "xcb"},
+    };
+    for (const Display& display : displays) {
+        SCOPED_TRACE(display.name);
+        const bool xvfb = std::string(display.program) != HUEVISTA_PATH;
+        if (xvfb && !std::filesystem::exists(display.program)) continue;  // no X server to start here
+        const std::string both = std::string(HUEVISTA_BINARY_DIR) + "/" + display.name + ".png";
+        const std::string panels = std::string(HUEVISTA_BINARY_DIR) + "/" + display.name + "_panels.png";
+        std::filesystem::remove(both);
+        std::filesystem::remove(panels);
+        std::vector<std::string> arguments;
+        if (xvfb) arguments = {"-a", HUEVISTA_PATH};
+        const std::vector<std::string> window = {"window", "--in", chart(), "--quit-after", "2500", "--screenshot", both,
+                                                 "--panels-screenshot", panels};
+        arguments.insert(arguments.end(), window.begin(), window.end());
+        arguments.insert(arguments.end(), kDemoGrade.begin(), kDemoGrade.end());
+        // The images the build put beside the program, not another bundle folder.
+        const hvtest::ProcessResult result =
+            run(display.program, arguments,
+                {{"QT_QPA_PLATFORM", display.platform}, {"HUEVISTA_BUNDLE_DIR", ""},
+                 {"XDG_CONFIG_HOME", work.file("config")}});
+        ASSERT_EQ(result.status, 0) << result.err;
+        expectBothWindows(both);
+        ExpectImagesInContentPicture(panels);
+    }
+}
+
+TEST_F(WindowCommand, ASettingOutOfRangeIsAOneLineFailureBeforeAnyWindowOpens) {
+    const hvtest::ProcessResult result =
+        run(HUEVISTA_PATH, {"window", "--set", "Exposure=99"}, {{"QT_QPA_PLATFORM", "offscreen"}});
+    EXPECT_EQ(result.status, 1);
+    // The toolkit may warn first (a missing runtime folder); the program's own line names the parameter.
+    EXPECT_NE(result.err.find("huevista window: \"Exposure\""), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("Windows:"), std::string::npos) << result.out;
 }
 
 TEST_F(WindowCommand, AnUnreadableImageIsAOneLineFailure) {

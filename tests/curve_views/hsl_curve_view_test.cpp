@@ -1,5 +1,7 @@
 // The HSL curve editor and its colour pickers: drags, axis locks, double clicks, channel buttons,
 // the reset button and the two picks through synthetic events and pick files, and pixel probes.
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include "app/global_data.h"
 #include "colour_science/pixel_matrices.h"
 #include "platform/system/tick_count.h"
+#include "platform/ui/modifier_flags.h"
 #include "platform/ui/y_up.h"
 #include "tests/curve_views/curve_views_environment.h"
 #include "tests/support/temp_dir.h"
@@ -128,6 +131,40 @@ TEST_F(HSLEditor, CapsLockKeepsTheAxisLockUntilNoModifierIsHeld) {
     view->flagsChanged(capsLock);  // shift released, caps lock still on
     EXPECT_TRUE(view->shiftIsDown());
     view->flagsChanged(0);
+    EXPECT_FALSE(view->shiftIsDown());
+}
+
+// A modifier key's event as the windowing system sends it: with the modifiers held before it (the
+// toolkit then reports a Shift press as holding shift and its release as not).
+void sendModifierKey(QWidget* view, QEvent::Type type, int key, Qt::KeyboardModifiers before) {
+    QKeyEvent event(type, key, before);
+    QApplication::sendEvent(view, &event);
+}
+
+TEST_F(HSLEditor, RealKeyEventsCarryTheCapsLockIntoTheAxisLock) {
+    view->setFocus();
+    ASSERT_TRUE(view->hasFocus());
+    ASSERT_FALSE(ui::capsLockOn());
+    const auto shiftDown = [this] { sendModifierKey(view, QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier); };
+    const auto shiftUp = [this] { sendModifierKey(view, QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier); };
+    const auto capsLock = [this] {
+        sendModifierKey(view, QEvent::KeyPress, Qt::Key_CapsLock, Qt::NoModifier);
+        sendModifierKey(view, QEvent::KeyRelease, Qt::Key_CapsLock, Qt::NoModifier);
+    };
+    // Caps lock off: releasing shift ends the lock.
+    shiftDown();
+    EXPECT_TRUE(view->shiftIsDown());
+    shiftUp();
+    EXPECT_FALSE(view->shiftIsDown());
+    // Caps lock on: the lock stays after shift is released, until caps lock goes off too.
+    capsLock();
+    EXPECT_TRUE(ui::capsLockOn());
+    shiftDown();
+    EXPECT_TRUE(view->shiftIsDown());
+    shiftUp();
+    EXPECT_TRUE(view->shiftIsDown());
+    capsLock();
+    EXPECT_FALSE(ui::capsLockOn());
     EXPECT_FALSE(view->shiftIsDown());
 }
 

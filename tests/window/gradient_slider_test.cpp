@@ -172,6 +172,18 @@ TEST_F(SliderDrag, ADoubleClickGivesTwoPairedBeginsAndEnds)
         EXPECT_EQ(reports[i].event, expected[i]) << i;
 }
 
+TEST_F(SliderDrag, TheRightButtonNeitherMovesTheKnobNorReports)
+{
+    // On the groove, where a left press would jump the knob, and on the knob itself.
+    for (const QPoint at : {QPoint(31, 9), QPoint(107, 9)}) {
+        QTest::mousePress(slider, Qt::RightButton, {}, at);
+        QTest::mouseMove(slider, at + QPoint(60, 0));
+        QTest::mouseRelease(slider, Qt::RightButton, {}, at + QPoint(60, 0));
+    }
+    EXPECT_TRUE(reports.empty());
+    EXPECT_DOUBLE_EQ(slider->doubleValue(), 0.0);
+}
+
 TEST_F(SliderDrag, SettingTheValueFromCodeReportsNothing)
 {
     slider->setDoubleValue(300);

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <functional>
@@ -209,6 +210,21 @@ TEST_F(WindowLayout, ThePictureOfTheWholeWindow)
     // The generated logo (0xE08010), 0.8 of the title's height, centred.
     EXPECT_TRUE(testenv::near(picture, 219, 30, 0xE08010, 2));
     EXPECT_TRUE(testenv::near(picture, 219, 4, 0x141414, 1));
+}
+
+
+TEST_F(WindowLayout, TheScrollerIsTwelveWideSoThePanelsShowTheirWholeWidth)
+{
+    root->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+    ASSERT_NE(view->scroller, nullptr);
+    EXPECT_EQ(view->scroller->width(), 12);
+    EXPECT_EQ(nib.scrollView->viewport()->width(), view->width());
+    EXPECT_EQ(view->width(), 438);
+    // A header's last column is the header's own grey, the column after it the scroller's slot.
+    const QImage picture = testenv::grabbed(*root);
+    EXPECT_TRUE(testenv::near(picture, 437, 60 + 1 + 12, 0x262626, 0));
+    EXPECT_TRUE(testenv::near(picture, 438, 60 + 1 + 12, 0x161616, 0));
 }
 
 }  // namespace

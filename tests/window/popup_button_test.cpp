@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <cmath>
+#include <functional>
+#include <map>
+
 namespace {
 
 using testenv::brightness;
@@ -78,6 +83,60 @@ TEST(BlackPopupButtonCell, TitleIsRightAlignedBeforeTheChevronsAndDimWhenDisable
     EXPECT_LE(disabledTitle, 0x40);
     EXPECT_GT(disabledTitle, 0x11);
     EXPECT_GE(brightest(picture, QRect(a, 4, 8, 14)), 0x80);  // the chevrons stay light
+}
+
+// The first row of the picture holding ink (pixels brighter than the dark ground); -1 for none.
+int firstInkRow(const QImage& picture)
+{
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (brightness(picture, x, y) > 0x60)
+                return y;
+    return -1;
+}
+
+TEST(BlackPopupButtonCell, ATitleLaidOutExactlySeventeenHighIsRaisedOnePoint)
+{
+    // Fonts whose titles lay out 16, 17 and 18 high: only 17 moves the title off the centre.
+    const QString title = "Middle Grey";
+    std::map<int, QFont> fontsByHeight;
+    for (int pixels = 6; pixels <= 40; ++pixels) {
+        QFont font;
+        font.setPixelSize(pixels);
+        const float h = BlackPopupButtonCell::heightForStringDrawing(title, font, 10000.0f);
+        if (h == std::floor(h) && h >= 16.0f && h <= 18.0f)
+            fontsByHeight.emplace(int(h), font);
+    }
+    ASSERT_EQ(fontsByHeight.count(17), 1u) << "no font lays the title out 17 high";
+    ASSERT_FALSE(fontsByHeight.size() < 2) << "no font lays the title out 16 or 18 high";
+
+    constexpr int kTop = 10;
+    constexpr int kRectHeight = 31;
+    for (const auto& [height, font] : fontsByHeight) {
+        QWidget parent;
+        BlackPopupButtonCell popup(&parent);
+        popup.setFont(font);
+        const auto draw = [&](const std::function<void(QPainter&)>& paint) {
+            QImage picture(200, 60, QImage::Format_RGB32);
+            picture.fill(Qt::black);
+            QPainter painter(&picture);
+            paint(painter);
+            painter.end();
+            return picture;
+        };
+        // The same glyphs drawn from the top of a rectangle give the ink's offset below that top.
+        const int inkBelowTop = firstInkRow(draw([&](QPainter& painter) {
+            painter.setFont(font);
+            painter.setPen(Qt::white);
+            painter.drawText(QRectF(0, 0, 192, 40), Qt::AlignRight | Qt::AlignTop, title);
+        }));
+        const int drawn = firstInkRow(
+            draw([&](QPainter& painter) { popup.drawTitle(painter, title, QRectF(0, kTop, 200, kRectHeight)); }));
+        ASSERT_GE(inkBelowTop, 0);
+        const double centredTop = kTop + (kRectHeight - height) / 2.0;
+        const int raise = height == 17 ? 1 : 0;
+        EXPECT_NEAR(drawn, centredTop - raise + inkBelowTop, 0.5) << "laid out " << height << " high";
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "window/popup_view.h"
 #include "window/value_holders/spline_curve_data2.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -335,6 +336,50 @@ TEST_F(ControllerTest, ARefreshReadsInOneActionAndShowsEveryValueOnTheMainThread
     EXPECT_DOUBLE_EQ(view->curvePanel()->handles()[0][1].y, 0.9);
     ASSERT_EQ(view->curvePanel()->handles()[1].size(), 1u);
     EXPECT_DOUBLE_EQ(view->curvePanel()->handles()[1][0].x, 0.2);
+}
+
+TEST_F(ControllerTest, ARefreshShowsTheDownloadButtonWhenAChosenCamerasPackIsMissing)
+{
+    // Camera 20's pack is installed, camera 21's is not; id 1 is no camera chosen.
+    QTemporaryDir profiles;
+    ASSERT_TRUE(profiles.isValid());
+    ASSERT_TRUE(QDir(profiles.path()).mkpath("Installed"));
+    QFile pack(profiles.filePath("Installed/Installed.pack"));
+    ASSERT_TRUE(pack.open(QIODevice::WriteOnly));
+    pack.close();
+    CameraProfileInfo installed{};
+    std::strcpy(installed.pack, "Installed");
+    CameraProfileInfo missing{};
+    std::strcpy(missing.pack, "Missing");
+    CameraIDMap map;
+    map[20] = &installed;
+    map[21] = &missing;
+    GlobalData global;
+    global.cameraMap = &map;
+    std::strcpy(global.profilesDir, profiles.path().toLocal8Bit().constData());
+    auto withRecord = PopupController::initWithNibName(&global);
+    withRecord->setApiManager(host);
+    CameraSelectorPanel* panel = withRecord->popupView()->camSelectorPanel();
+
+    struct Case {
+        int source, target;
+        bool shown;
+    };
+    const Case cases[] = {
+        {1, 1, false},  {20, 1, false}, {1, 20, false}, {20, 20, false},
+        {21, 1, true},  {1, 21, true},  {20, 21, true}, {21, 20, true},
+    };
+    for (const Case& c : cases) {
+        // From the opposite state, so that each refresh has to decide.
+        withRecord->updateDownloadButton(!c.shown);
+        ui::drainMainQueue();
+        host->ints[3] = c.source;
+        host->ints[5] = c.target;
+        withRecord->updatePopupGUI();
+        ui::drainMainQueue();
+        ui::drainMainQueue();  // the button is queued from the refresh's own block
+        EXPECT_EQ(panel->downloadButtonVisible(), c.shown) << c.source << " -> " << c.target;
+    }
 }
 
 TEST_F(ControllerTest, TheControllerOwnsEveryPanelAndForwardsTheHistogram)

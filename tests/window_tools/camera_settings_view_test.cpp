@@ -2,6 +2,7 @@
 // false-colour switches and popups, and the white-balance picker from pick file to solved
 // temperature and tint.
 #include "app/global_data.h"
+#include "app/ns_bitmap_image_rep.h"
 #include "colour_science/colour_tables.h"
 #include "colour_science/white_balance.h"
 #include "gpu/data_manager.h"
@@ -428,6 +429,35 @@ TEST_F(WhiteBalancePicker, APickerThatCannotStartStartsNoPoll)
                   temp.path().c_str());
     panel->doColorPick();
     EXPECT_FALSE(panel->isPolling());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CameraSettingsPicker, ThePickerButtonShowsThePickerImageOfTheRecord)
+{
+    GlobalData* record = wintest::record();
+    ASSERT_NE(record, nullptr);
+    // A 40 x 62 picture of R, G, B, A bytes from the top: orange over the upper half, clear below.
+    auto picture = std::make_shared<NSBitmapImageRep>(40, 62);
+    for (int y = 0; y < 31; ++y)
+        for (int x = 0; x < 40; ++x) {
+            std::uint8_t* p = picture->bitmapData() + (y * 40 + x) * 4;
+            p[0] = 200, p[1] = 90, p[2] = 10, p[3] = 255;
+        }
+    const std::shared_ptr<NSBitmapImageRep> before = record->hslImages[0];
+    record->hslImages[0] = picture;
+    QWidget host;
+    auto* panel = new CameraSettingsPanel(&host);
+    ui::awakeFromNib(&host);
+    record->hslImages[0] = before;
+
+    const QImage shown = panel->colorPickerImg();
+    ASSERT_EQ(shown.size(), QSize(40, 62));
+    EXPECT_EQ(shown.pixel(20, 10), qRgba(200, 90, 10, 255));
+    EXPECT_EQ(qAlpha(shown.pixel(20, 50)), 0);
+    EXPECT_FALSE(panel->wbColorPicker->icon().isNull());
 }
 
 }  // namespace
