@@ -7,6 +7,7 @@
 #include "app/command_session.h"
 #include "app/host_commands.h"
 #include "app/image_files.h"
+#include "app/image_write_choices.h"
 #include "gpu/fx_mtl_device_cache_item.h"
 #include "platform/host/host_frame_render.h"
 
@@ -29,7 +30,9 @@ const char* PixelFormatName(HostPixelFormat format) {
 int RunRenderCommand(const std::vector<std::string>& arguments, const CommandContext& context) {
     ParsedOptions options;
     if (const std::optional<int> done = ParseCommandArguments(
-            arguments, {{"in"}, {"out"}, {"set", true, true}, {"tile"}, {"pixel-format"}}, context, &options))
+            arguments,
+            {{"in"}, {"out"}, {"set", true, true}, {"tile"}, {"pixel-format"}, {"d"}, {"compression"}}, context,
+            &options))
         return *done;
     const std::optional<std::string> in = options.value("in");
     const std::optional<std::string> out = options.value("out");
@@ -50,26 +53,36 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
         format = *parsed;
     }
 
-    std::optional<RGBAImage> image = ReadRGBAImage(*in, &message);
+    const std::optional<ImageWriteChoices> choices =
+        ParseImageWriteChoices(options.value("d"), options.value("compression"), *out, &message);
+    if (!choices) return context.usage(message);
+
+    ImageFiles* files = LoadImageFiles(&message);
+    if (files == nullptr) return context.fail(message);
+    if (!files->canWrite(*out, &message)) return context.fail(message);
+    std::optional<ImageFile> image = files->read(*in, format, &message);
     if (!image) return context.fail(message);
 
     std::unique_ptr<HuevistaSession> session = HuevistaSession::open(&message);
     if (!session) return context.fail(message);
     if (!session->assignAll(options.all("set"), &message)) return context.fail(message);
 
-    const HostFrame source = HostFrame::fromRGBAFloat(image->width, image->height, format, image->rgba.data());
     render.time = CommandTime();
     // As many tiles at once as the GPU has command queues to spare: one queue stays free for the
     // camera-match composition that a tile's render may start, so no tile is turned away.
     render.threads = std::max(1u, std::min(std::thread::hardware_concurrency(),
                                            static_cast<unsigned>(FxMTLDeviceCacheItem::kCommandQueuePoolSize) - 1));
     FxError error;
-    const std::optional<HostFrame> rendered = RenderFrameInTiles(session->instance(), source, render, &error);
+    const std::optional<HostFrame> rendered = RenderFrameInTiles(session->instance(), image->frame, render, &error);
     if (!rendered) return context.fail("the render failed: " + (error.text().empty() ? "no reason given" : error.text()));
+    const int width = image->frame.width(), height = image->frame.height();
+    // The source frame is done with: written from the rendered one alone, the image takes one
+    // frame's memory fewer.
+    const std::shared_ptr<const ImageFileTraits> traits = std::move(image->traits);
+    image.reset();
 
-    image->rgba = rendered->toRGBAFloat();
-    if (!WriteRGBAImage(*out, *image, format, &message)) return context.fail(message);
-    context.out << "Rendered " << *in << " (" << image->width << " x " << image->height << ", "
+    if (!files->write(*out, *rendered, traits.get(), *choices, &message)) return context.fail(message);
+    context.out << "Rendered " << *in << " (" << width << " x " << height << ", "
                 << PixelFormatName(format) << ", tiles of " << render.tileSize << ") to " << *out << std::endl;
     return 0;
 }

@@ -18,6 +18,11 @@ std::size_t BytesPerPixel(HostPixelFormat format);
 // "bgra8", "rgba16f" or "rgba32f".
 std::optional<HostPixelFormat> ParseHostPixelFormat(std::string_view name);
 
+// `count` pixels between interleaved RGBA floats and the format's bytes, as HostFrame converts
+// whole frames (callers convert row by row on several threads).
+void StorePixelsFromRGBAFloat(const float* rgba, std::size_t count, HostPixelFormat format, std::uint8_t* out);
+void LoadPixelsAsRGBAFloat(const std::uint8_t* in, std::size_t count, HostPixelFormat format, float* rgba);
+
 class HostFrame {
 public:
     // A frame of zeros. Width and height must be positive.
@@ -33,6 +38,7 @@ public:
     HostPixelFormat format() const { return format_; }
     std::size_t rowBytes() const { return static_cast<std::size_t>(width_) * BytesPerPixel(format_); }
     std::uint8_t* row(int y) { return bytes_.data() + rowBytes() * static_cast<std::size_t>(y); }
+    std::uint8_t* data() { return bytes_.data(); }
     const std::uint8_t* row(int y) const { return bytes_.data() + rowBytes() * static_cast<std::size_t>(y); }
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 

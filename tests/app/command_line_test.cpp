@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/command_options.h"
-#include "app/image_files.h"
 #include "tests/app/huevista_process.h"
 #include "tests/app/sample_data_suite.h"
 #include "tests/support/temp_dir.h"
@@ -35,23 +34,46 @@ protected:
     std::string desktop() const { return work.file("Desktop"); }
 };
 
-// A float EXR of a small ramp with alpha, for exact comparisons.
-std::string WriteRamp(const std::string& path) {
-    RGBAImage image{7, 5, 4, {}};
-    for (int i = 0; i < 7 * 5; ++i) {
-        const float v = static_cast<float>(i) / 34.0f;
-        image.rgba.insert(image.rgba.end(), {v, 1.0f - v, 0.25f + v * 0.5f, 0.75f});
-    }
-    std::string message;
-    EXPECT_TRUE(WriteRGBAImage(path, image, HostPixelFormat::RGBA32F, &message)) << message;
-    return path;
+// An image file as the tests look at it: its samples as floats, its data type and compression.
+struct Image {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::vector<float> samples;  // width x height x channels
+    OIIO::TypeDesc type;
+    std::string compression;
+};
+
+bool Write(const std::string& path, const Image& image) {
+    auto output = OIIO::ImageOutput::create(path);
+    if (!output) return false;
+    OIIO::ImageSpec spec(image.width, image.height, image.channels, image.type);
+    if (!image.compression.empty()) spec.attribute("compression", image.compression);
+    return output->open(path, spec) && output->write_image(OIIO::TypeDesc::FLOAT, image.samples.data()) &&
+           output->close();
 }
 
-RGBAImage Read(const std::string& path) {
-    std::string message;
-    std::optional<RGBAImage> image = ReadRGBAImage(path, &message);
-    EXPECT_TRUE(image) << message;
-    return image ? *image : RGBAImage{};
+Image Read(const std::string& path) {
+    Image image;
+    auto input = OIIO::ImageInput::open(path);
+    EXPECT_TRUE(input) << OIIO::geterror();
+    if (!input) return image;
+    const OIIO::ImageSpec& spec = input->spec();
+    image = {spec.width, spec.height, spec.nchannels, {}, spec.format, spec.get_string_attribute("compression")};
+    image.samples.resize(static_cast<std::size_t>(spec.width) * spec.height * spec.nchannels);
+    EXPECT_TRUE(input->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, image.samples.data()));
+    return image;
+}
+
+// A float EXR of a small ramp with alpha, for exact comparisons.
+std::string WriteRamp(const std::string& path) {
+    Image image{7, 5, 4, {}, OIIO::TypeDesc::FLOAT, {}};
+    for (int i = 0; i < 7 * 5; ++i) {
+        const float v = static_cast<float>(i) / 34.0f;
+        image.samples.insert(image.samples.end(), {v, 1.0f - v, 0.25f + v * 0.5f, 0.75f});
+    }
+    EXPECT_TRUE(Write(path, image));
+    return path;
 }
 
 std::size_t LineCount(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
@@ -152,12 +174,12 @@ TEST_F(CommandLine, TheTablesNameParametersAndCameras) {
 
 TEST_F(CommandLine, WithNothingChosenEveryPixelFormatRendersTheImageUnchanged) {
     const std::string ramp = WriteRamp(work.file("ramp.exr"));
-    const RGBAImage source = Read(ramp);
+    const Image source = Read(ramp);
     struct Case {
         const char* format;
         float tolerance;
     };
-    // Written as float EXR from float frames, as half EXR from the others (a half's rounding on top).
+    // Written as the source's float EXR from every frame: only the frame's own rounding shows.
     for (const Case c : {Case{"rgba32f", 0.0f}, Case{"rgba16f", 1e-3f}, Case{"bgra8", 0.5f / 255 + 1.0f / 2048}}) {
         SCOPED_TRACE(c.format);
         const std::string out = work.file(std::string("identity-") + c.format + ".exr");
@@ -165,11 +187,11 @@ TEST_F(CommandLine, WithNothingChosenEveryPixelFormatRendersTheImageUnchanged) {
             huevista({"render", "--in", ramp, "--out", out, "--pixel-format", c.format, "--tile", "16"});
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_NE(result.out.find("Rendered " + ramp), std::string::npos);
-        const RGBAImage rendered = Read(out);
-        ASSERT_EQ(rendered.rgba.size(), source.rgba.size());
+        const Image rendered = Read(out);
+        ASSERT_EQ(rendered.samples.size(), source.samples.size());
         EXPECT_EQ(rendered.channels, 4);
-        for (std::size_t i = 0; i < source.rgba.size(); ++i)
-            ASSERT_NEAR(rendered.rgba[i], source.rgba[i], c.tolerance) << "sample " << i;
+        for (std::size_t i = 0; i < source.samples.size(); ++i)
+            ASSERT_NEAR(rendered.samples[i], source.samples[i], c.tolerance) << "sample " << i;
     }
 }
 
@@ -183,16 +205,16 @@ TEST_F(CommandLine, ACameraNamedByItsNameRendersAsByItsId) {
         EXPECT_EQ(result.status, 0) << result.err;
         return Read(out);
     };
-    const RGBAImage byId = render("12", "21", work.file("by-id.exr"));
-    const RGBAImage byName = render("Sony/FX6/S-Log3 / S-Gamut3.Cine", "arri/alexa mini/logc3 / wide gamut 3",
+    const Image byId = render("12", "21", work.file("by-id.exr"));
+    const Image byName = render("Sony/FX6/S-Log3 / S-Gamut3.Cine", "arri/alexa mini/logc3 / wide gamut 3",
                                     work.file("by-name.exr"));
-    ASSERT_FALSE(byId.rgba.empty());
-    EXPECT_EQ(byId.rgba, byName.rgba);
-    EXPECT_NE(byId.rgba, Read(chart()).rgba);  // the grade did something
+    ASSERT_FALSE(byId.samples.empty());
+    EXPECT_EQ(byId.samples, byName.samples);
+    EXPECT_NE(byId.samples, Read(chart()).samples);  // the grade did something
 
-    // PNG for people: 8-bit when written from an 8-bit frame.
+    // PNG for people: 8-bit when chosen so.
     const std::string png = work.file("graded.png");
-    ASSERT_EQ(huevista({"render", "--in", chart(), "--out", png, "--pixel-format", "bgra8"}).status, 0);
+    ASSERT_EQ(huevista({"render", "--in", chart(), "--out", png, "--pixel-format", "bgra8", "-d", "uint8"}).status, 0);
     auto input = OIIO::ImageInput::open(png);
     ASSERT_TRUE(input);
     EXPECT_EQ(input->spec().format, OIIO::TypeDesc::UINT8);
