@@ -63,11 +63,18 @@ std::string TemporaryPathBeside(const std::string& path) {
     return (target.parent_path() / name).string();
 }
 
+// Room for the samples of a whole image, left as it comes: they are all written next.
+std::unique_ptr<unsigned char[]> SampleBuffer(const OIIO::ImageSpec& spec, int channels, OIIO::TypeDesc type) {
+    return std::unique_ptr<unsigned char[]>(
+        new unsigned char[static_cast<std::size_t>(spec.width) * spec.height * channels * type.size()]);
+}
+
 // The samples of `channels` channels of the file's type, from the frame: red, green, blue, alpha.
-std::vector<unsigned char> FileSamplesOf(const HostFrame& frame, OIIO::TypeDesc type, int channels) {
+std::unique_ptr<unsigned char[]> FileSamplesOf(const HostFrame& frame, const OIIO::ImageSpec& spec,
+                                               OIIO::TypeDesc type, int channels) {
     const int width = frame.width();
     const std::size_t rowBytes = static_cast<std::size_t>(width) * channels * type.size();
-    std::vector<unsigned char> samples(rowBytes * static_cast<std::size_t>(frame.height()));
+    std::unique_ptr<unsigned char[]> samples = SampleBuffer(spec, channels, type);
     ForEachRowBand(frame.height(), [&](int first, int end) {
         std::vector<float> rgba(static_cast<std::size_t>(width) * 4);
         std::vector<float> picked(static_cast<std::size_t>(width) * channels);
@@ -78,7 +85,7 @@ std::vector<unsigned char> FileSamplesOf(const HostFrame& frame, OIIO::TypeDesc 
                     for (int c = 0; c < channels; ++c) picked[x * channels + c] = rgba[x * 4 + c];
             }
             const float* from = channels == 4 ? rgba.data() : picked.data();
-            OIIO::convert_pixel_values(OIIO::TypeDesc::FLOAT, from, type, samples.data() + rowBytes * y,
+            OIIO::convert_pixel_values(OIIO::TypeDesc::FLOAT, from, type, samples.get() + rowBytes * y,
                                        width * channels);
         }
     });
@@ -212,15 +219,14 @@ private:
         const int channels = std::min(spec.nchannels, 4);
         // The file's own type, so that the library only decodes; float where channels differ.
         const OIIO::TypeDesc type = spec.channelformats.empty() ? spec.format : OIIO::TypeDesc::FLOAT;
-        HostFrame frame(spec.width, spec.height, format);
+        HostFrame frame = HostFrame::uninitialised(spec.width, spec.height, format);
         bool read = false;
         if (IsFrameLayout(type, channels, format)) {
             read = input->read_image(0, 0, 0, channels, type, frame.data());
         } else {
-            std::vector<unsigned char> samples(static_cast<std::size_t>(spec.width) * spec.height * channels *
-                                               type.size());
-            read = input->read_image(0, 0, 0, channels, type, samples.data());
-            if (read) StoreFileSamples(samples.data(), type, channels, &frame);
+            const std::unique_ptr<unsigned char[]> samples = SampleBuffer(spec, channels, type);
+            read = input->read_image(0, 0, 0, channels, type, samples.get());
+            if (read) StoreFileSamples(samples.get(), type, channels, &frame);
         }
         if (!read) {
             *message = "cannot read image " + path + ": " + FirstLine(input->geterror());
@@ -253,8 +259,8 @@ private:
         if (IsFrameLayout(type, spec.nchannels, frame.format())) {
             written = output->write_image(type, frame.row(0));
         } else {
-            const std::vector<unsigned char> samples = FileSamplesOf(frame, type, spec.nchannels);
-            written = output->write_image(type, samples.data());
+            const std::unique_ptr<unsigned char[]> samples = FileSamplesOf(frame, spec, type, spec.nchannels);
+            written = output->write_image(type, samples.get());
         }
         if (!written || !output->close()) return fail();
         return true;

@@ -1,7 +1,11 @@
 #include "platform/host/host_frame.h"
 
+#include <sys/mman.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "platform/host/fx_image_tile.h"
@@ -48,10 +52,47 @@ std::optional<HostPixelFormat> ParseHostPixelFormat(std::string_view name) {
     return std::nullopt;
 }
 
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+}  // namespace
+
+template <class T>
+T* FrameAllocator<T>::allocate(std::size_t count) {
+    if (count > std::size_t(-1) / sizeof(T) / 2) throw std::bad_alloc();
+    const std::size_t bytes = count * sizeof(T);
+    if (bytes < 8 * kHugePage) {
+        if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (p == nullptr) throw std::bad_alloc();
+    ::madvise(p, rounded, MADV_HUGEPAGE);  // a hint: without huge pages the frame works the same
+    return static_cast<T*>(p);
+}
+
+template <class T>
+void FrameAllocator<T>::deallocate(T* pointer, std::size_t) noexcept {
+    std::free(pointer);
+}
+
+template struct FrameAllocator<std::uint8_t>;
+
 HostFrame::HostFrame(int width, int height, HostPixelFormat format)
+    : HostFrame(width, height, format, Uninitialised{}) {
+    std::memset(bytes_.data(), 0, bytes_.size());
+}
+
+HostFrame::HostFrame(int width, int height, HostPixelFormat format, Uninitialised)
     : width_(width), height_(height), format_(format) {
     if (width <= 0 || height <= 0) throw std::invalid_argument("a frame needs a positive width and height");
-    bytes_.assign(rowBytes() * static_cast<std::size_t>(height), 0);
+    bytes_.resize(rowBytes() * static_cast<std::size_t>(height));
+}
+
+HostFrame HostFrame::uninitialised(int width, int height, HostPixelFormat format) {
+    return HostFrame(width, height, format, Uninitialised{});
 }
 
 namespace {
@@ -111,7 +152,7 @@ void LoadPixelsAsRGBAFloat(const std::uint8_t* in, std::size_t count, HostPixelF
 }
 
 HostFrame HostFrame::fromRGBAFloat(int width, int height, HostPixelFormat format, const float* rgba) {
-    HostFrame frame(width, height, format);
+    HostFrame frame = uninitialised(width, height, format);
     StorePixelsFromRGBAFloat(rgba, static_cast<std::size_t>(width) * static_cast<std::size_t>(height), format,
                              frame.bytes_.data());
     return frame;
