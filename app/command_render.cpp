@@ -1,6 +1,7 @@
 // huevista render: one image through the effect, rendered in tiles as a host renders a frame.
 
 #include <algorithm>
+#include <future>
 #include <ostream>
 #include <thread>
 
@@ -23,6 +24,33 @@ const char* PixelFormatName(HostPixelFormat format) {
         case HostPixelFormat::RGBA32F: return "rgba32f";
     }
     return "?";
+}
+
+// The source image and the module that read it; the module is null, or the image empty, with the
+// message of what failed.
+struct LoadedImage {
+    ImageFiles* files = nullptr;
+    std::optional<ImageFile> image;
+    std::string message;
+};
+
+// Loads the image module, checks that the output can be written and reads the source.
+LoadedImage LoadSourceImage(const std::string& in, const std::string& out, HostPixelFormat format) {
+    LoadedImage loaded;
+    loaded.files = LoadImageFiles(&loaded.message);
+    if (loaded.files != nullptr && loaded.files->canWrite(out, &loaded.message))
+        loaded.image = loaded.files->read(in, format, &loaded.message);
+    return loaded;
+}
+
+// Has the effect work out its state once, as the render will: the camera profiles and tables it
+// loads stay in its caches. A failure is left for the render to report.
+void PrepareEffect(HuevistaSession& session) {
+    if (auto* effect = dynamic_cast<FxTileableEffect*>(session.instance().plugIn().get())) {
+        std::vector<std::uint8_t> state;
+        FxError ignored;
+        effect->pluginStateAtTimeQuality(&state, CommandTime(), 0, &ignored);
+    }
 }
 
 }  // namespace
@@ -57,15 +85,15 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
         ParseImageWriteChoices(options.value("d"), options.value("compression"), *out, &message);
     if (!choices) return context.usage(message);
 
-    ImageFiles* files = LoadImageFiles(&message);
-    if (files == nullptr) return context.fail(message);
-    if (!files->canWrite(*out, &message)) return context.fail(message);
-    std::optional<ImageFile> image = files->read(*in, format, &message);
-    if (!image) return context.fail(message);
-
+    // The image library loads and the image is read while the effect starts and prepares its grade.
+    std::future<LoadedImage> loading = std::async(std::launch::async, LoadSourceImage, *in, *out, format);
     std::unique_ptr<HuevistaSession> session = HuevistaSession::open(&message);
-    if (!session) return context.fail(message);
-    if (!session->assignAll(options.all("set"), &message)) return context.fail(message);
+    const bool ready = session && session->assignAll(options.all("set"), &message);
+    if (ready) PrepareEffect(*session);
+    LoadedImage loaded = loading.get();
+    if (!loaded.image) return context.fail(loaded.message);
+    if (!ready) return context.fail(message);
+    std::optional<ImageFile>& image = loaded.image;
 
     render.time = CommandTime();
     // As many tiles at once as the GPU has command queues to spare: one queue stays free for the
@@ -73,15 +101,15 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
     render.threads = std::max(1u, std::min(std::thread::hardware_concurrency(),
                                            static_cast<unsigned>(FxMTLDeviceCacheItem::kCommandQueuePoolSize) - 1));
     FxError error;
-    const std::optional<HostFrame> rendered = RenderFrameInTiles(session->instance(), image->frame, render, &error);
-    if (!rendered) return context.fail("the render failed: " + (error.text().empty() ? "no reason given" : error.text()));
     const int width = image->frame.width(), height = image->frame.height();
-    // The source frame is done with: written from the rendered one alone, the image takes one
-    // frame's memory fewer.
+    // The source frame is used up by the render, which may render into its memory.
+    const std::optional<HostFrame> rendered =
+        RenderFrameInTiles(session->instance(), std::move(image->frame), render, &error);
+    if (!rendered) return context.fail("the render failed: " + (error.text().empty() ? "no reason given" : error.text()));
     const std::shared_ptr<const ImageFileTraits> traits = std::move(image->traits);
     image.reset();
 
-    if (!files->write(*out, *rendered, traits.get(), *choices, &message)) return context.fail(message);
+    if (!loaded.files->write(*out, *rendered, traits.get(), *choices, &message)) return context.fail(message);
     context.out << "Rendered " << *in << " (" << width << " x " << height << ", "
                 << PixelFormatName(format) << ", tiles of " << render.tileSize << ") to " << *out << std::endl;
     return 0;

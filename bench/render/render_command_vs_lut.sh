@@ -49,7 +49,9 @@ grade=(
   --set "YRGB Curve=0,0 0.25,0.22 0.75,0.78 1,1"
 )
 "$huevista" export-lut --size 33 "${grade[@]}" >/dev/null
-cube=$(ls "$XDG_DESKTOP_DIR"/*.cube | head -n 1)
+# Under a plain name: the exported one has spaces, which the filter's arguments would split at.
+cube="$work/grade.cube"
+cp "$(ls "$XDG_DESKTOP_DIR"/*.cube | head -n 1)" "$cube"
 
 render_huevista=("$huevista" render --in "$frame" --out "$work/huevista.tif" "${grade[@]}")
 render_ffmpeg=(ffmpeg -y -loglevel error -i "$frame" -vf "lut3d=file=$cube" -pix_fmt rgb48le

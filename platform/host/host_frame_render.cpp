@@ -131,8 +131,13 @@ void CopyTileToFrame(const std::shared_ptr<MTLDevice>& device, const FxImageTile
                       frame->rowBytes(), TileRegionOf(shared), 0);
 }
 
-std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const HostFrame& source,
-                                            const FrameRenderOptions& options, FxError* error) {
+namespace {
+
+// The render of RenderFrameInTiles. With `reusable`, the source frame's own memory takes the output
+// when every output tile needs exactly its own pixels of the source, in a frame of the same size:
+// each tile then reads and writes only its own pixels, and no other tile touches them.
+std::optional<HostFrame> RenderTiles(FxHostInstance& instance, const HostFrame& source, HostFrame* reusable,
+                                     const FrameRenderOptions& options, FxError* error) {
     auto* effect = dynamic_cast<FxTileableEffect*>(instance.plugIn().get());
     if (effect == nullptr) return Fail(error, "The effect does not render tiles."), std::nullopt;
     if (options.tileSize <= 0) return Fail(error, "The tile size must be positive."), std::nullopt;
@@ -159,8 +164,6 @@ std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const Host
     if (output.width() <= 0 || output.height() <= 0)
         return Fail(error, "The effect gave an empty output."), std::nullopt;
 
-    // Every pixel of the output lies in one tile, which writes it.
-    HostFrame destination = HostFrame::uninitialised(output.width(), output.height(), source.format());
     std::vector<FxRect> tiles;
     for (int top = output.top; top > output.bottom; top -= options.tileSize) {
         for (int left = output.left; left < output.right; left += options.tileSize) {
@@ -168,6 +171,19 @@ std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const Host
                                    std::min(left + options.tileSize, output.right), top});
         }
     }
+    // The source each tile needs, asked before any tile renders.
+    std::vector<FxRect> needs(tiles.size());
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        if (!effect->sourceTileRect(&needs[i], 0, sourceImages, tiles[i], destinationImage, state, options.time,
+                                    error))
+            return std::nullopt;
+    }
+    const bool inPlace = reusable != nullptr && output == image && needs == tiles;
+
+    // Every pixel of the output lies in one tile, which writes it.
+    std::optional<HostFrame> separate;
+    if (!inPlace) separate = HostFrame::uninitialised(output.width(), output.height(), source.format());
+    HostFrame& destination = inPlace ? *reusable : *separate;
 
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
@@ -180,13 +196,8 @@ std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const Host
     const auto work = [&] {
         for (std::size_t i = next++; i < tiles.size() && !failed; i = next++) {
             const FxRect tileBounds = tiles[i];
+            const FxRect needed = needs[i];
             FxError tileError;
-            FxRect needed;
-            if (!effect->sourceTileRect(&needed, 0, sourceImages, tileBounds, destinationImage, state,
-                                        options.time, &tileError)) {
-                fail(tileError);
-                return;
-            }
             const auto sourceTile = MakeSourceTile(device, source, needed);
             const auto destinationTile = MakeDestinationTile(device, source.format(), tileBounds, output);
             if (!sourceTile || !destinationTile) {
@@ -219,5 +230,17 @@ std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const Host
         if (error != nullptr) *error = firstError;
         return std::nullopt;
     }
-    return destination;
+    return std::move(destination);
+}
+
+}  // namespace
+
+std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const HostFrame& source,
+                                            const FrameRenderOptions& options, FxError* error) {
+    return RenderTiles(instance, source, nullptr, options, error);
+}
+
+std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, HostFrame&& source,
+                                            const FrameRenderOptions& options, FxError* error) {
+    return RenderTiles(instance, source, &source, options, error);
 }
