@@ -228,8 +228,11 @@ private:
             read = input->read_image(0, 0, 0, channels, type, samples.get());
             if (read) StoreFileSamples(samples.get(), type, channels, &frame);
         }
-        if (!read) {
-            *message = "cannot read image " + path + ": " + FirstLine(input->geterror());
+        // The TIFF reader reports a strip it could not read (a file cut short) as an error yet
+        // answers success: any error at all fails the read.
+        const std::string problems = input->geterror();
+        if (!read || !problems.empty()) {
+            *message = "cannot read image " + path + ": " + (problems.empty() ? "unreadable pixels" : FirstLine(problems));
             return std::nullopt;
         }
         auto traits = std::make_shared<ImageFileTraits>();
@@ -248,7 +251,8 @@ private:
             return false;
         }
         const auto fail = [&] {
-            *message = "cannot write image " + path + ": " + FirstLine(output->geterror());
+            const std::string problems = output->geterror();
+            *message = "cannot write image " + path + ": " + (problems.empty() ? "the write failed" : FirstLine(problems));
             return false;
         };
         if (!output->open(partial, OutputSpec(frame, source, choices))) return fail();
@@ -262,7 +266,8 @@ private:
             const std::unique_ptr<unsigned char[]> samples = FileSamplesOf(frame, spec, type, spec.nchannels);
             written = output->write_image(type, samples.get());
         }
-        if (!written || !output->close()) return fail();
+        // As with reads, an error the writer recorded fails the write even when it answered success.
+        if (!written || !output->close() || output->has_error()) return fail();
         return true;
     }
 };

@@ -15,6 +15,7 @@
 #include "app/command_options.h"
 #include "tests/app/huevista_process.h"
 #include "tests/app/sample_data_suite.h"
+#include "tests/app/test_images.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_data/data_folder.h"
 
@@ -34,45 +35,12 @@ protected:
     std::string desktop() const { return work.file("Desktop"); }
 };
 
-// An image file as the tests look at it: its samples as floats, its data type and compression.
-struct Image {
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    std::vector<float> samples;  // width x height x channels
-    OIIO::TypeDesc type;
-    std::string compression;
-};
-
-bool Write(const std::string& path, const Image& image) {
-    auto output = OIIO::ImageOutput::create(path);
-    if (!output) return false;
-    OIIO::ImageSpec spec(image.width, image.height, image.channels, image.type);
-    if (!image.compression.empty()) spec.attribute("compression", image.compression);
-    return output->open(path, spec) && output->write_image(OIIO::TypeDesc::FLOAT, image.samples.data()) &&
-           output->close();
-}
-
-Image Read(const std::string& path) {
-    Image image;
-    auto input = OIIO::ImageInput::open(path);
-    EXPECT_TRUE(input) << OIIO::geterror();
-    if (!input) return image;
-    const OIIO::ImageSpec& spec = input->spec();
-    image = {spec.width, spec.height, spec.nchannels, {}, spec.format, spec.get_string_attribute("compression")};
-    image.samples.resize(static_cast<std::size_t>(spec.width) * spec.height * spec.nchannels);
-    EXPECT_TRUE(input->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, image.samples.data()));
-    return image;
-}
+using hvtest::ReadTestImage;
+using hvtest::TestImage;
 
 // A float EXR of a small ramp with alpha, for exact comparisons.
 std::string WriteRamp(const std::string& path) {
-    Image image{7, 5, 4, {}, OIIO::TypeDesc::FLOAT, {}};
-    for (int i = 0; i < 7 * 5; ++i) {
-        const float v = static_cast<float>(i) / 34.0f;
-        image.samples.insert(image.samples.end(), {v, 1.0f - v, 0.25f + v * 0.5f, 0.75f});
-    }
-    EXPECT_TRUE(Write(path, image));
+    EXPECT_TRUE(hvtest::WriteTestImage(path, hvtest::Ramp(7, 5, 4)));
     return path;
 }
 
@@ -96,6 +64,15 @@ TEST_F(CommandLine, EveryCommandHasItsHelp) {
 TEST_F(CommandLine, EachFaultIsOneLineAndANonZeroExit) {
     const std::string ramp = WriteRamp(work.file("ramp.exr"));
     const std::string out = work.file("out.exr");
+    // A TIFF cut in half.
+    const std::string truncated = work.file("truncated.tif");
+    ASSERT_TRUE(hvtest::WriteTestImage(truncated, [] {
+        TestImage image = hvtest::Ramp(64, 64, 3);
+        image.type = OIIO::TypeDesc::UINT16;
+        image.compression = "none";
+        return image;
+    }()));
+    fs::resize_file(truncated, fs::file_size(truncated) / 2);
     struct Case {
         std::vector<std::string> arguments;
         std::string says;  // part of the line on standard error
@@ -109,10 +86,20 @@ TEST_F(CommandLine, EachFaultIsOneLineAndANonZeroExit) {
         {{"render", "--in", ramp, "--out", out, "--tile", "8"}, "--tile must be a whole number from 16 to 8192"},
         {{"render", "--in", ramp, "--out", out, "--tile", "64x"}, "--tile must be a whole number"},
         {{"render", "--in", ramp, "--out", out, "--pixel-format", "rgb8"}, "--pixel-format must be"},
+        {{"render", "--in", ramp, "--out", out, "-d", "uint12"}, "-d must be uint8, uint16, half, float, not \"uint12\""},
+        {{"render", "--in", ramp, "--out", out, "-d"}, "-d needs a value"},
+        {{"render", "--in", ramp, "--out", out, "--compression", "zap"},
+         "--compression for .exr files must be none, rle, zip, zips, piz, pxr24, b44, b44a, dwaa, dwab"},
+        {{"render", "--in", ramp, "--out", out, "--compression", "lzw"}, "--compression for .exr files must be"},
+        {{"render", "--in", ramp, "--out", out, "--compression", "dwaa:much"}, "not \"dwaa:much\""},
+        {{"render", "--in", ramp, "--out", work.file("out.bmp"), "--compression", "none"},
+         "--compression cannot be chosen for .bmp files"},
+        {{"render", "--in", truncated, "--out", out}, "cannot read image " + truncated},
         {{"render", "--in", work.file("absent.exr"), "--out", out}, "cannot read image"},
         {{"render", "--in", work.file("home"), "--out", out}, "cannot read image"},
         {{"render", "--in", ramp, "--out", work.file("out.nosuchformat")}, "cannot write image"},
         {{"render", "--in", ramp, "--out", work.file("no/such/folder/out.exr")}, "cannot write image"},
+        {{"render", "--in", ramp, "--out", ramp + "/out.exr"}, "cannot write image " + ramp + "/out.exr"},
         {{"render", "--in", ramp, "--out", out, "--set", "Exposur=1"}, "unknown parameter"},
         {{"render", "--in", ramp, "--out", out, "--set", "Exposure"}, "expected NAME_OR_ID=VALUE"},
         {{"render", "--in", ramp, "--out", out, "--set", "Exposure=9"}, "must be between -4 and 4"},
@@ -174,7 +161,7 @@ TEST_F(CommandLine, TheTablesNameParametersAndCameras) {
 
 TEST_F(CommandLine, WithNothingChosenEveryPixelFormatRendersTheImageUnchanged) {
     const std::string ramp = WriteRamp(work.file("ramp.exr"));
-    const Image source = Read(ramp);
+    const TestImage source = ReadTestImage(ramp);
     struct Case {
         const char* format;
         float tolerance;
@@ -187,7 +174,7 @@ TEST_F(CommandLine, WithNothingChosenEveryPixelFormatRendersTheImageUnchanged) {
             huevista({"render", "--in", ramp, "--out", out, "--pixel-format", c.format, "--tile", "16"});
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_NE(result.out.find("Rendered " + ramp), std::string::npos);
-        const Image rendered = Read(out);
+        const TestImage rendered = ReadTestImage(out);
         ASSERT_EQ(rendered.samples.size(), source.samples.size());
         EXPECT_EQ(rendered.channels, 4);
         for (std::size_t i = 0; i < source.samples.size(); ++i)
@@ -203,14 +190,14 @@ TEST_F(CommandLine, ACameraNamedByItsNameRendersAsByItsId) {
         arguments.insert(arguments.end(), grade.begin(), grade.end());
         const hvtest::ProcessResult result = huevista(arguments);
         EXPECT_EQ(result.status, 0) << result.err;
-        return Read(out);
+        return ReadTestImage(out);
     };
-    const Image byId = render("12", "21", work.file("by-id.exr"));
-    const Image byName = render("Sony/FX6/S-Log3 / S-Gamut3.Cine", "arri/alexa mini/logc3 / wide gamut 3",
+    const TestImage byId = render("12", "21", work.file("by-id.exr"));
+    const TestImage byName = render("Sony/FX6/S-Log3 / S-Gamut3.Cine", "arri/alexa mini/logc3 / wide gamut 3",
                                     work.file("by-name.exr"));
     ASSERT_FALSE(byId.samples.empty());
     EXPECT_EQ(byId.samples, byName.samples);
-    EXPECT_NE(byId.samples, Read(chart()).samples);  // the grade did something
+    EXPECT_NE(byId.samples, ReadTestImage(chart()).samples);  // the grade did something
 
     // PNG for people: 8-bit when chosen so.
     const std::string png = work.file("graded.png");
