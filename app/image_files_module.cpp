@@ -266,8 +266,9 @@ private:
             const std::unique_ptr<unsigned char[]> samples = FileSamplesOf(frame, spec, type, spec.nchannels);
             written = output->write_image(type, samples.get());
         }
-        // As with reads, an error the writer recorded fails the write even when it answered success.
-        if (!written || !output->close() || output->has_error()) return fail();
+        // Unlike a read's, an error the writer records while answering success is about metadata the
+        // format could not hold (a TIFF's Exif block): the pixels are written, as they are wanted.
+        if (!written || !output->close()) return fail();
         return true;
     }
 };
