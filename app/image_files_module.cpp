@@ -92,19 +92,19 @@ std::unique_ptr<unsigned char[]> FileSamplesOf(const HostFrame& frame, const OII
     return samples;
 }
 
-// The frame of the samples of `channels` channels of the file's type: grey is copied to red,
-// green and blue, and alpha is 1 where the file has none.
-void StoreFileSamples(const unsigned char* samples, OIIO::TypeDesc type, int channels, HostFrame* frame) {
+// The frame of samples of the file's type, `stride` channels a pixel of which the first `channels`
+// are used: grey is copied to red, green and blue, and alpha is 1 where the file has none.
+void StoreFileSamples(const unsigned char* samples, OIIO::TypeDesc type, int stride, int channels, HostFrame* frame) {
     const int width = frame->width();
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * channels * type.size();
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * stride * type.size();
     ForEachRowBand(frame->height(), [&](int first, int end) {
-        std::vector<float> values(static_cast<std::size_t>(width) * channels);
+        std::vector<float> values(static_cast<std::size_t>(width) * stride);
         std::vector<float> rgba(static_cast<std::size_t>(width) * 4);
         for (int y = first; y < end; ++y) {
             OIIO::convert_pixel_values(type, samples + rowBytes * y, OIIO::TypeDesc::FLOAT, values.data(),
-                                       width * channels);
+                                       width * stride);
             for (int x = 0; x < width; ++x) {
-                const float* in = &values[static_cast<std::size_t>(x) * channels];
+                const float* in = &values[static_cast<std::size_t>(x) * stride];
                 float* out = &rgba[static_cast<std::size_t>(x) * 4];
                 if (channels <= 2) {
                     out[0] = out[1] = out[2] = in[0];
@@ -217,16 +217,23 @@ private:
             return std::nullopt;
         }
         const int channels = std::min(spec.nchannels, 4);
-        // The file's own type, so that the library only decodes; float where channels differ.
-        const OIIO::TypeDesc type = spec.channelformats.empty() ? spec.format : OIIO::TypeDesc::FLOAT;
+        // Scanline files whose channels share one type are read as they are stored, every channel,
+        // straight into memory of ours; others through the library's conversion to float.
+        const bool native = spec.tile_width == 0 && spec.channelformats.empty();
+        const OIIO::TypeDesc type = native ? spec.format : OIIO::TypeDesc::FLOAT;
+        const int stride = native ? spec.nchannels : channels;
+        const auto readInto = [&](void* samples) {
+            return native ? input->read_native_scanlines(0, 0, spec.y, spec.y + spec.height, spec.z, samples)
+                          : input->read_image(0, 0, 0, channels, type, samples);
+        };
         HostFrame frame = HostFrame::uninitialised(spec.width, spec.height, format);
         bool read = false;
-        if (IsFrameLayout(type, channels, format)) {
-            read = input->read_image(0, 0, 0, channels, type, frame.data());
+        if (IsFrameLayout(type, stride, format)) {
+            read = readInto(frame.data());
         } else {
-            const std::unique_ptr<unsigned char[]> samples = SampleBuffer(spec, channels, type);
-            read = input->read_image(0, 0, 0, channels, type, samples.get());
-            if (read) StoreFileSamples(samples.get(), type, channels, &frame);
+            const std::unique_ptr<unsigned char[]> samples = SampleBuffer(spec, stride, type);
+            read = readInto(samples.get());
+            if (read) StoreFileSamples(samples.get(), type, stride, channels, &frame);
         }
         // The TIFF reader reports a strip it could not read (a file cut short) as an error yet
         // answers success: any error at all fails the read.

@@ -73,6 +73,29 @@ TEST_F(RenderImageFiles, TheOutputKeepsTheSourcesDataTypeCompressionAndMetadata)
     }
 }
 
+// Grey is copied to red, green and blue; a grey image's alpha stays its alpha.
+TEST_F(RenderImageFiles, GreyImagesComeBackAsColourOnes) {
+    for (const int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        TestImage grey = hvtest::Ramp(24, 10, channels);
+        grey.type = OIIO::TypeDesc::UINT16;
+        const std::string in = work.file("grey.tif"), out = work.file("out.tif");
+        ASSERT_TRUE(hvtest::WriteTestImage(in, grey));
+        const hvtest::ProcessResult result = huevista({"render", "--in", in, "--out", out});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const TestImage read = ReadTestImage(in), written = ReadTestImage(out);
+        const int outChannels = channels == 2 ? 4 : 3;
+        ASSERT_EQ(written.channels, outChannels);
+        for (int p = 0; p < 24 * 10; ++p) {
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(written.samples[p * outChannels + c], read.samples[p * channels]) << "pixel " << p;
+            if (channels == 2) {
+                ASSERT_EQ(written.samples[p * 4 + 3], read.samples[p * 2 + 1]) << "pixel " << p;
+            }
+        }
+    }
+}
+
 TEST_F(RenderImageFiles, DataTypeAndCompressionAreChosenOrLeftToTheFormat) {
     const std::string tiff16 = source("16-bit.tif", OIIO::TypeDesc::UINT16, "none");
     const std::string half = source("half.exr", OIIO::TypeDesc::HALF, "piz");
