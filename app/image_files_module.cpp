@@ -217,10 +217,11 @@ private:
             return std::nullopt;
         }
         const int channels = std::min(spec.nchannels, 4);
-        // Scanline files whose channels share one type are read as they are stored, every channel,
-        // straight into memory of ours; others through the library's conversion to float.
+        // Samples stay in the file's type (float where its channels differ), so the library only
+        // decodes. Scanline files are read as they are stored, every channel, straight into memory
+        // of ours; tiled ones through the library's whole-image read.
+        const OIIO::TypeDesc type = spec.channelformats.empty() ? spec.format : OIIO::TypeDesc::FLOAT;
         const bool native = spec.tile_width == 0 && spec.channelformats.empty();
-        const OIIO::TypeDesc type = native ? spec.format : OIIO::TypeDesc::FLOAT;
         const int stride = native ? spec.nchannels : channels;
         const auto readInto = [&](void* samples) {
             return native ? input->read_native_scanlines(0, 0, spec.y, spec.y + spec.height, spec.z, samples)
