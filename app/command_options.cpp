@@ -14,6 +14,10 @@ std::vector<std::string> ParsedOptions::all(const std::string& name) const {
     return found == values.end() ? std::vector<std::string>{} : found->second;
 }
 
+std::string OptionWord(const std::string& name) {
+    return (name.size() == 1 ? "-" : "--") + name;
+}
+
 std::optional<ParsedOptions> ParseCommandOptions(const std::vector<std::string>& arguments,
                                                  const std::vector<CommandOption>& options, std::string* message) {
     ParsedOptions parsed;
@@ -23,11 +27,12 @@ std::optional<ParsedOptions> ParseCommandOptions(const std::vector<std::string>&
             parsed.help = true;
             continue;
         }
-        if (word.size() < 3 || word.compare(0, 2, "--") != 0) {
+        const bool letter = word.size() == 2 && word[0] == '-' && word[1] != '-';
+        if (!letter && (word.size() < 3 || word.compare(0, 2, "--") != 0)) {
             *message = "unexpected argument \"" + word + "\"";
             return std::nullopt;
         }
-        std::string name = word.substr(2);
+        std::string name = word.substr(letter ? 1 : 2);
         std::optional<std::string> inlineValue;
         if (const auto equals = name.find('='); equals != std::string::npos) {
             inlineValue = name.substr(equals + 1);
@@ -37,16 +42,16 @@ std::optional<ParsedOptions> ParseCommandOptions(const std::vector<std::string>&
         for (const CommandOption& candidate : options)
             if (candidate.name == name) option = &candidate;
         if (option == nullptr) {
-            *message = "unknown option --" + name;
+            *message = "unknown option " + OptionWord(name);
             return std::nullopt;
         }
         if (!option->repeatable && parsed.has(name)) {
-            *message = "--" + name + " is given more than once";
+            *message = OptionWord(name) + " is given more than once";
             return std::nullopt;
         }
         if (!option->takesValue) {
             if (inlineValue) {
-                *message = "--" + name + " takes no value";
+                *message = OptionWord(name) + " takes no value";
                 return std::nullopt;
             }
             parsed.values[name].push_back("");
@@ -54,7 +59,7 @@ std::optional<ParsedOptions> ParseCommandOptions(const std::vector<std::string>&
         }
         if (!inlineValue) {
             if (i + 1 >= arguments.size()) {
-                *message = "--" + name + " needs a value";
+                *message = OptionWord(name) + " needs a value";
                 return std::nullopt;
             }
             inlineValue = arguments[++i];

@@ -1,6 +1,7 @@
 #pragma once
 // The options of one command of the program's command line: "--name VALUE" or "--name=VALUE" for
-// options with a value, "--name" for flags; "--help" everywhere. Every fault is one line of text.
+// options with a value, "--name" for flags; one-letter options as "-n VALUE"; "--help" everywhere.
+// Every fault is one line of text.
 
 #include <map>
 #include <optional>
@@ -8,7 +9,7 @@
 #include <vector>
 
 struct CommandOption {
-    std::string name;        // without the leading "--"
+    std::string name;        // without the leading "--" (or "-" for one letter)
     bool takesValue = true;  // false: a flag
     bool repeatable = false;
 };
@@ -23,6 +24,9 @@ struct ParsedOptions {
     // Every value of a repeatable option, in command-line order.
     std::vector<std::string> all(const std::string& name) const;
 };
+
+// How the option is written on the command line: "-d" for one letter, else "--name".
+std::string OptionWord(const std::string& name);
 
 // Parses `arguments` (the words after the command's name) against `options`. nullopt (and
 // message) for an unknown option, a missing or unexpected value, a repeated single option or a

@@ -1,12 +1,14 @@
 // huevista render: one image through the effect, rendered in tiles as a host renders a frame.
 
 #include <algorithm>
+#include <future>
 #include <ostream>
 #include <thread>
 
 #include "app/command_session.h"
 #include "app/host_commands.h"
 #include "app/image_files.h"
+#include "app/image_write_choices.h"
 #include "gpu/fx_mtl_device_cache_item.h"
 #include "platform/host/host_frame_render.h"
 
@@ -24,12 +26,41 @@ const char* PixelFormatName(HostPixelFormat format) {
     return "?";
 }
 
+// The source image and the module that read it; the module is null, or the image empty, with the
+// message of what failed.
+struct LoadedImage {
+    ImageFiles* files = nullptr;
+    std::optional<ImageFile> image;
+    std::string message;
+};
+
+// Loads the image module, checks that the output can be written and reads the source.
+LoadedImage LoadSourceImage(const std::string& in, const std::string& out, HostPixelFormat format) {
+    LoadedImage loaded;
+    loaded.files = LoadImageFiles(&loaded.message);
+    if (loaded.files != nullptr && loaded.files->canWrite(out, &loaded.message))
+        loaded.image = loaded.files->read(in, format, &loaded.message);
+    return loaded;
+}
+
+// Has the effect work out its state once, as the render will: the camera profiles and tables it
+// loads stay in its caches. A failure is left for the render to report.
+void PrepareEffect(HuevistaSession& session) {
+    if (auto* effect = dynamic_cast<FxTileableEffect*>(session.instance().plugIn().get())) {
+        std::vector<std::uint8_t> state;
+        FxError ignored;
+        effect->pluginStateAtTimeQuality(&state, CommandTime(), 0, &ignored);
+    }
+}
+
 }  // namespace
 
 int RunRenderCommand(const std::vector<std::string>& arguments, const CommandContext& context) {
     ParsedOptions options;
     if (const std::optional<int> done = ParseCommandArguments(
-            arguments, {{"in"}, {"out"}, {"set", true, true}, {"tile"}, {"pixel-format"}}, context, &options))
+            arguments,
+            {{"in"}, {"out"}, {"set", true, true}, {"tile"}, {"pixel-format"}, {"d"}, {"compression"}}, context,
+            &options))
         return *done;
     const std::optional<std::string> in = options.value("in");
     const std::optional<std::string> out = options.value("out");
@@ -50,26 +81,36 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
         format = *parsed;
     }
 
-    std::optional<RGBAImage> image = ReadRGBAImage(*in, &message);
-    if (!image) return context.fail(message);
+    const std::optional<ImageWriteChoices> choices =
+        ParseImageWriteChoices(options.value("d"), options.value("compression"), *out, &message);
+    if (!choices) return context.usage(message);
 
+    // The image library loads and the image is read while the effect starts and prepares its grade.
+    std::future<LoadedImage> loading = std::async(std::launch::async, LoadSourceImage, *in, *out, format);
     std::unique_ptr<HuevistaSession> session = HuevistaSession::open(&message);
-    if (!session) return context.fail(message);
-    if (!session->assignAll(options.all("set"), &message)) return context.fail(message);
+    const bool ready = session && session->assignAll(options.all("set"), &message);
+    if (ready) PrepareEffect(*session);
+    LoadedImage loaded = loading.get();
+    if (!loaded.image) return context.fail(loaded.message);
+    if (!ready) return context.fail(message);
+    std::optional<ImageFile>& image = loaded.image;
 
-    const HostFrame source = HostFrame::fromRGBAFloat(image->width, image->height, format, image->rgba.data());
     render.time = CommandTime();
     // As many tiles at once as the GPU has command queues to spare: one queue stays free for the
     // camera-match composition that a tile's render may start, so no tile is turned away.
     render.threads = std::max(1u, std::min(std::thread::hardware_concurrency(),
                                            static_cast<unsigned>(FxMTLDeviceCacheItem::kCommandQueuePoolSize) - 1));
     FxError error;
-    const std::optional<HostFrame> rendered = RenderFrameInTiles(session->instance(), source, render, &error);
+    const int width = image->frame.width(), height = image->frame.height();
+    // The source frame is used up by the render, which may render into its memory.
+    const std::optional<HostFrame> rendered =
+        RenderFrameInTiles(session->instance(), std::move(image->frame), render, &error);
     if (!rendered) return context.fail("the render failed: " + (error.text().empty() ? "no reason given" : error.text()));
+    const std::shared_ptr<const ImageFileTraits> traits = std::move(image->traits);
+    image.reset();
 
-    image->rgba = rendered->toRGBAFloat();
-    if (!WriteRGBAImage(*out, *image, format, &message)) return context.fail(message);
-    context.out << "Rendered " << *in << " (" << image->width << " x " << image->height << ", "
+    if (!loaded.files->write(*out, *rendered, traits.get(), *choices, &message)) return context.fail(message);
+    context.out << "Rendered " << *in << " (" << width << " x " << height << ", "
                 << PixelFormatName(format) << ", tiles of " << render.tileSize << ") to " << *out << std::endl;
     return 0;
 }

@@ -9,12 +9,13 @@ namespace {
 
 constexpr const char* kRenderHelp =
     "usage: huevista render --in IMG --out IMG [--set NAME_OR_ID=VALUE]... [--tile N]\n"
-    "                       [--pixel-format bgra8|rgba16f|rgba32f]\n"
+    "                       [--pixel-format bgra8|rgba16f|rgba32f] [-d TYPE] [--compression NAME]\n"
     "\n"
     "Renders an image through the effect, as a host renders a frame: cut into tiles of N x N pixels\n"
     "(default 512) rendered on several threads, in the host pixel format given (default rgba32f).\n"
     "Images are read and written with OpenImageIO (EXR, DPX, TIFF, PNG, ...); the output's format\n"
-    "follows its file name.\n"
+    "follows its file name. The output keeps the input's data type, compression and metadata where\n"
+    "its format can hold them, else takes the format's own.\n"
     "\n"
     "  --in IMG             the source image\n"
     "  --out IMG            the rendered image\n"
@@ -23,6 +24,10 @@ constexpr const char* kRenderHelp =
     "                       see huevista cameras\n"
     "  --tile N             tile size in pixels, 16 to 8192\n"
     "  --pixel-format F     bgra8, rgba16f or rgba32f\n"
+    "  -d TYPE              the output's data type: uint8, uint16, half or float\n"
+    "  --compression NAME   the output's compression, as NAME or NAME:QUALITY: for TIFF none, lzw,\n"
+    "                       zip, packbits, jpeg, ccittrle; for EXR none, rle, zip, zips, piz, pxr24,\n"
+    "                       b44, b44a, dwaa, dwab; for PNG none, zip\n"
     "\n"
     "example: huevista render --in chart.exr --out graded.png --set \"Source Camera=12\" \\\n"
     "             --set \"Target Camera=ARRI/ALEXA Mini/LogC3 / Wide Gamut 3\" --set Exposure=0.5\n";
@@ -65,7 +70,9 @@ constexpr const char* kProgramHelpFooter =
 
 const std::vector<HostCommand>& HostCommands() {
     static const std::vector<HostCommand> commands = {
-        {"render", "render --in IMG --out IMG [--set NAME_OR_ID=VALUE]... [--tile N] [--pixel-format F]",
+        {"render",
+         "render --in IMG --out IMG [--set NAME_OR_ID=VALUE]... [--tile N] [--pixel-format F] [-d TYPE]\n"
+         "                  [--compression NAME]",
          kRenderHelp, &RunRenderCommand},
         {"export-lut", "export-lut --size N [--set NAME_OR_ID=VALUE]...", kExportLutHelp, &RunExportLutCommand},
         {"params", "params", kParamsHelp, &RunParamsCommand},

@@ -1,26 +1,60 @@
 #pragma once
-// Images in and out of the host through OpenImageIO (EXR, DPX, TIFF, PNG and the other formats it
-// reads), as interleaved RGBA floats. Every fault is one line of text.
+// Images in and out of the host (EXR, DPX, TIFF, PNG and the other formats OpenImageIO reads).
+// The image library is large and slow to load, so it lives in its own module,
+// "libhv_image_files.so", loaded on the first read or write: commands that touch no image never
+// load it. Every fault is one line of text.
 
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/host/host_frame.h"
 
-struct RGBAImage {
-    int width = 0;
-    int height = 0;
-    int channels = 0;          // of the file: 1 grey, 2 grey and alpha, 3 RGB, 4 or more RGBA
-    std::vector<float> rgba;   // width x height x 4, rows from the top; alpha 1 when the file has none
+// What a written image copies from the image it was made from: the file's data type, compression,
+// metadata and whether it has alpha. Opaque outside the module.
+struct ImageFileTraits;
+
+struct ImageFile {
+    HostFrame frame;
+    int channels = 0;  // of the file: 1 grey, 2 grey and alpha, 3 RGB, 4 or more RGBA
+    std::shared_ptr<const ImageFileTraits> traits;
 };
 
-// The first subimage of the file; nullopt (and message) when it cannot be read.
-std::optional<RGBAImage> ReadRGBAImage(const std::string& path, std::string* message);
+// How to write an image; empty: as the image it was made from.
+struct ImageWriteChoices {
+    std::string dataType;     // "uint8", "uint16", "half" or "float"
+    std::string compression;  // a compression of the output's format, as "zip" or "dwaa:45"
+};
 
-// Writes the image as the file's name says (its extension picks the format), with the image's
-// channel count (alpha only when it has one). The sample type follows the frame's pixel format
-// where the file format can hold it: EXR half or float; TIFF 16-bit or float; DPX and PNG 16-bit,
-// PNG 8-bit for BGRA 8-bit frames; other formats 8-bit. false (and message, and no file left
-// behind) on failure.
-bool WriteRGBAImage(const std::string& path, const RGBAImage& image, HostPixelFormat format, std::string* message);
+// The module's functions. Reads and writes convert on every core and hand whole images to the
+// image library, which reads and writes them on its own threads.
+class ImageFiles {
+public:
+    virtual ~ImageFiles() = default;
+
+    // The first subimage of the file as a frame of that pixel format (grey copied to red, green
+    // and blue; alpha 1 when the file has none); nullopt (and message) when it cannot be read.
+    virtual std::optional<ImageFile> read(const std::string& path, HostPixelFormat format,
+                                          std::string* message) = 0;
+
+    // Checks that a file of that name could be written (a known format, an existing folder) before
+    // any work is spent on it; false and message otherwise.
+    virtual bool canWrite(const std::string& path, std::string* message) = 0;
+
+    // Writes the frame as the file's name says (its extension picks the format), with red, green
+    // and blue, and alpha when the source had one. The data type, compression and metadata are the
+    // source's where the format can hold them (else the format's own), unless chosen; without a
+    // source, RGBA of the frame's own data type. Written under a temporary name and renamed: false
+    // (and message) on failure, with no file left behind and an earlier file of that name
+    // untouched.
+    virtual bool write(const std::string& path, const HostFrame& frame, const ImageFileTraits* source,
+                       const ImageWriteChoices& choices, std::string* message) = 0;
+};
+
+// The module's entry point, looked up by name after loading.
+extern "C" ImageFiles* HuevistaImageFiles();
+#define HUEVISTA_IMAGE_FILES_ENTRY "HuevistaImageFiles"
+
+// The module, loaded on first use from the setting HUEVISTA_IMAGE_LIBRARY when set, else beside
+// the executable, else from the build tree; nullptr (and message) when it cannot be loaded.
+ImageFiles* LoadImageFiles(std::string* message);

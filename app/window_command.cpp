@@ -57,17 +57,14 @@ constexpr int kViewerSize = 640;         // the frame is shown within a square o
 constexpr int kInspectorMaxHeight = 900;  // the inspector scrolls beyond this height
 
 // A ramp from black to white over the top half and through the hues over the bottom half.
-RGBAImage RampImage() {
-    RGBAImage image;
-    image.width = 512;
-    image.height = 288;
-    image.channels = 4;
-    image.rgba.resize(std::size_t(image.width) * image.height * 4);
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            float* p = &image.rgba[(std::size_t(y) * image.width + x) * 4];
-            const float t = float(x) / float(image.width - 1);
-            if (y < image.height / 2) {
+HostFrame RampFrame() {
+    constexpr int width = 512, height = 288;
+    std::vector<float> rgba(std::size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            float* p = &rgba[(std::size_t(y) * width + x) * 4];
+            const float t = float(x) / float(width - 1);
+            if (y < height / 2) {
                 p[0] = p[1] = p[2] = t;
             } else {
                 const QColor hue = QColor::fromHsvF(t * 0.999f, 0.8f, 0.8f);
@@ -78,7 +75,7 @@ RGBAImage RampImage() {
             p[3] = 1.0f;
         }
     }
-    return image;
+    return HostFrame::fromRGBAFloat(width, height, HostPixelFormat::RGBA32F, rgba.data());
 }
 
 QImage ToQImage(const std::vector<float>& rgba, int width, int height) {
@@ -136,13 +133,15 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
         if (!ms) return context.usage(message);
         quitAfter = *ms;
     }
-    RGBAImage image;
+    std::optional<HostFrame> image;
     if (const std::optional<std::string> in = options.value("in")) {
-        std::optional<RGBAImage> read = ReadRGBAImage(*in, &message);
+        ImageFiles* files = LoadImageFiles(&message);
+        if (files == nullptr) return context.fail(message);
+        std::optional<ImageFile> read = files->read(*in, HostPixelFormat::RGBA32F, &message);
         if (!read) return context.fail(message);
-        image = std::move(*read);
+        image = std::move(read->frame);
     } else {
-        image = RampImage();
+        image = RampFrame();
     }
 
     static int argc = 1;
@@ -176,8 +175,7 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
         choices.emplace_back(parameter->parameterID, *value);
     }
 
-    const HostFrame source =
-        HostFrame::fromRGBAFloat(image.width, image.height, HostPixelFormat::RGBA32F, image.rgba.data());
+    const HostFrame source = std::move(*image);
 
     QWidget viewer;
     viewer.setWindowTitle(QStringLiteral("Huevista viewer"));

@@ -1,7 +1,11 @@
 #include "platform/host/host_frame.h"
 
+#include <sys/mman.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "platform/host/fx_image_tile.h"
@@ -48,10 +52,47 @@ std::optional<HostPixelFormat> ParseHostPixelFormat(std::string_view name) {
     return std::nullopt;
 }
 
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+}  // namespace
+
+template <class T>
+T* FrameAllocator<T>::allocate(std::size_t count) {
+    if (count > std::size_t(-1) / sizeof(T) / 2) throw std::bad_alloc();
+    const std::size_t bytes = count * sizeof(T);
+    if (bytes < 8 * kHugePage) {
+        if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (p == nullptr) throw std::bad_alloc();
+    ::madvise(p, rounded, MADV_HUGEPAGE);  // a hint: without huge pages the frame works the same
+    return static_cast<T*>(p);
+}
+
+template <class T>
+void FrameAllocator<T>::deallocate(T* pointer, std::size_t) noexcept {
+    std::free(pointer);
+}
+
+template struct FrameAllocator<std::uint8_t>;
+
 HostFrame::HostFrame(int width, int height, HostPixelFormat format)
+    : HostFrame(width, height, format, Uninitialised{}) {
+    std::memset(bytes_.data(), 0, bytes_.size());
+}
+
+HostFrame::HostFrame(int width, int height, HostPixelFormat format, Uninitialised)
     : width_(width), height_(height), format_(format) {
     if (width <= 0 || height <= 0) throw std::invalid_argument("a frame needs a positive width and height");
-    bytes_.assign(rowBytes() * static_cast<std::size_t>(height), 0);
+    bytes_.resize(rowBytes() * static_cast<std::size_t>(height));
+}
+
+HostFrame HostFrame::uninitialised(int width, int height, HostPixelFormat format) {
+    return HostFrame(width, height, format, Uninitialised{});
 }
 
 namespace {
@@ -64,10 +105,7 @@ std::uint8_t ToByte(float value) {
 
 }  // namespace
 
-HostFrame HostFrame::fromRGBAFloat(int width, int height, HostPixelFormat format, const float* rgba) {
-    HostFrame frame(width, height, format);
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::uint8_t* out = frame.bytes_.data();
+void StorePixelsFromRGBAFloat(const float* rgba, std::size_t count, HostPixelFormat format, std::uint8_t* out) {
     switch (format) {
         case HostPixelFormat::BGRA8:
             for (std::size_t i = 0; i < count; ++i) {
@@ -78,24 +116,20 @@ HostFrame HostFrame::fromRGBAFloat(int width, int height, HostPixelFormat format
                 out[4 * i + 3] = ToByte(p[3]);
             }
             break;
-        case HostPixelFormat::RGBA16F: {
-            std::vector<_Float16> half(4 * count);
-            for (std::size_t i = 0; i < half.size(); ++i) half[i] = static_cast<_Float16>(rgba[i]);
-            std::memcpy(out, half.data(), half.size() * sizeof(_Float16));
+        case HostPixelFormat::RGBA16F:
+            for (std::size_t i = 0; i < 4 * count; ++i) {
+                const _Float16 half = static_cast<_Float16>(rgba[i]);
+                std::memcpy(out + i * sizeof half, &half, sizeof half);
+            }
             break;
-        }
         case HostPixelFormat::RGBA32F:
             std::memcpy(out, rgba, 4 * count * sizeof(float));
             break;
     }
-    return frame;
 }
 
-std::vector<float> HostFrame::toRGBAFloat() const {
-    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    std::vector<float> rgba(4 * count);
-    const std::uint8_t* in = bytes_.data();
-    switch (format_) {
+void LoadPixelsAsRGBAFloat(const std::uint8_t* in, std::size_t count, HostPixelFormat format, float* rgba) {
+    switch (format) {
         case HostPixelFormat::BGRA8:
             for (std::size_t i = 0; i < count; ++i) {
                 rgba[4 * i + 0] = in[4 * i + 2] / 255.0f;
@@ -104,15 +138,29 @@ std::vector<float> HostFrame::toRGBAFloat() const {
                 rgba[4 * i + 3] = in[4 * i + 3] / 255.0f;
             }
             break;
-        case HostPixelFormat::RGBA16F: {
-            std::vector<_Float16> half(4 * count);
-            std::memcpy(half.data(), in, half.size() * sizeof(_Float16));
-            for (std::size_t i = 0; i < half.size(); ++i) rgba[i] = static_cast<float>(half[i]);
+        case HostPixelFormat::RGBA16F:
+            for (std::size_t i = 0; i < 4 * count; ++i) {
+                _Float16 half;
+                std::memcpy(&half, in + i * sizeof half, sizeof half);
+                rgba[i] = static_cast<float>(half);
+            }
             break;
-        }
         case HostPixelFormat::RGBA32F:
-            std::memcpy(rgba.data(), in, 4 * count * sizeof(float));
+            std::memcpy(rgba, in, 4 * count * sizeof(float));
             break;
     }
+}
+
+HostFrame HostFrame::fromRGBAFloat(int width, int height, HostPixelFormat format, const float* rgba) {
+    HostFrame frame = uninitialised(width, height, format);
+    StorePixelsFromRGBAFloat(rgba, static_cast<std::size_t>(width) * static_cast<std::size_t>(height), format,
+                             frame.bytes_.data());
+    return frame;
+}
+
+std::vector<float> HostFrame::toRGBAFloat() const {
+    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    std::vector<float> rgba(4 * count);
+    LoadPixelsAsRGBAFloat(bytes_.data(), count, format_, rgba.data());
     return rgba;
 }

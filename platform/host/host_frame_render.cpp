@@ -56,17 +56,30 @@ std::shared_ptr<MTLTexture> NewTileTexture(const std::shared_ptr<MTLDevice>& dev
     return device->newTextureWithDescriptor(descriptor);
 }
 
-// For each row of the tile that lies in the frame, the span of columns both share.
-template <class CopyRow>
-void ForEachSharedRow(FxRect bounds, int frameWidth, int frameHeight, CopyRow copyRow) {
+// The part of a tile that lies in the frame: where it starts in the tile's texture and in the
+// frame (rows from the top), and its size; empty when they do not meet.
+struct SharedRegion {
+    int tileColumn = 0, tileRow = 0, frameColumn = 0, frameRow = 0, columns = 0, rows = 0;
+    bool empty() const { return columns <= 0 || rows <= 0; }
+};
+
+SharedRegion SharedRegionOf(FxRect bounds, int frameWidth, int frameHeight) {
+    SharedRegion shared;
     const int firstColumn = std::max(bounds.left, 0), lastColumn = std::min(bounds.right, frameWidth);
-    if (firstColumn >= lastColumn) return;
     const int topRow = TopRowOf(bounds, frameHeight);
-    for (int tileRow = 0; tileRow < bounds.height(); ++tileRow) {
-        const int frameRow = topRow + tileRow;
-        if (frameRow < 0 || frameRow >= frameHeight) continue;
-        copyRow(tileRow, frameRow, firstColumn - bounds.left, firstColumn, lastColumn - firstColumn);
-    }
+    const int firstTileRow = std::max(0, -topRow), lastTileRow = std::min(bounds.height(), frameHeight - topRow);
+    shared.tileColumn = firstColumn - bounds.left;
+    shared.frameColumn = firstColumn;
+    shared.columns = lastColumn - firstColumn;
+    shared.tileRow = firstTileRow;
+    shared.frameRow = topRow + firstTileRow;
+    shared.rows = lastTileRow - firstTileRow;
+    return shared;
+}
+
+MTLRegion TileRegionOf(const SharedRegion& shared) {
+    return MTLRegionMake2D(static_cast<NSUInteger>(shared.tileColumn), static_cast<NSUInteger>(shared.tileRow),
+                           static_cast<NSUInteger>(shared.columns), static_cast<NSUInteger>(shared.rows));
 }
 
 bool Fail(FxError* error, std::string text) {
@@ -86,18 +99,15 @@ std::shared_ptr<MTLDevice> HostDeviceWithRegistryID(std::uint64_t registryID) {
 
 std::unique_ptr<FxImageTile> MakeSourceTile(const std::shared_ptr<MTLDevice>& device, const HostFrame& frame,
                                             FxRect tileBounds) {
+    // A new texture is zeros: only the part inside the frame is copied in, straight from its rows.
     std::shared_ptr<MTLTexture> texture = NewTileTexture(device, frame.format(), tileBounds);
     if (!texture) return nullptr;
-    const std::size_t pixelBytes = BytesPerPixel(frame.format());
-    const std::size_t rowBytes = pixelBytes * static_cast<std::size_t>(tileBounds.width());
-    std::vector<std::uint8_t> pixels(rowBytes * static_cast<std::size_t>(tileBounds.height()), 0);
-    ForEachSharedRow(tileBounds, frame.width(), frame.height(),
-                     [&](int tileRow, int frameRow, int tileColumn, int frameColumn, int columns) {
-                         std::memcpy(pixels.data() + rowBytes * tileRow + pixelBytes * tileColumn,
-                                     frame.row(frameRow) + pixelBytes * frameColumn, pixelBytes * columns);
-                     });
-    texture->replaceRegion(MTLRegionMake2D(0, 0, tileBounds.width(), tileBounds.height()), 0, pixels.data(),
-                           rowBytes);
+    const SharedRegion shared = SharedRegionOf(tileBounds, frame.width(), frame.height());
+    if (!shared.empty()) {
+        texture->replaceRegion(TileRegionOf(shared), 0,
+                               frame.row(shared.frameRow) + BytesPerPixel(frame.format()) * shared.frameColumn,
+                               frame.rowBytes());
+    }
     const FxRect image{0, 0, frame.width(), frame.height()};
     return std::make_unique<FxImageTile>(device->registryID(), tileBounds, image,
                                          SurfaceFormatOf(frame.format()), std::move(texture));
@@ -115,21 +125,19 @@ std::unique_ptr<FxImageTile> MakeDestinationTile(const std::shared_ptr<MTLDevice
 void CopyTileToFrame(const std::shared_ptr<MTLDevice>& device, const FxImageTile& tile, HostFrame* frame) {
     const std::shared_ptr<MTLTexture> texture = tile.metalTextureForDevice(device);
     if (!texture || FormatOfSurface(tile.ioSurface()->pixelFormat()) != frame->format()) return;
-    const FxRect bounds = tile.tilePixelBounds();
-    const std::size_t pixelBytes = BytesPerPixel(frame->format());
-    const std::size_t rowBytes = pixelBytes * static_cast<std::size_t>(bounds.width());
-    std::vector<std::uint8_t> pixels(rowBytes * static_cast<std::size_t>(bounds.height()));
-    texture->getBytes(pixels.data(), rowBytes, MTLRegionMake2D(0, 0, bounds.width(), bounds.height()), 0);
-    ForEachSharedRow(bounds, frame->width(), frame->height(),
-                     [&](int tileRow, int frameRow, int tileColumn, int frameColumn, int columns) {
-                         std::memcpy(frame->row(frameRow) + pixelBytes * frameColumn,
-                                     pixels.data() + rowBytes * tileRow + pixelBytes * tileColumn,
-                                     pixelBytes * columns);
-                     });
+    const SharedRegion shared = SharedRegionOf(tile.tilePixelBounds(), frame->width(), frame->height());
+    if (shared.empty()) return;
+    texture->getBytes(frame->row(shared.frameRow) + BytesPerPixel(frame->format()) * shared.frameColumn,
+                      frame->rowBytes(), TileRegionOf(shared), 0);
 }
 
-std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const HostFrame& source,
-                                            const FrameRenderOptions& options, FxError* error) {
+namespace {
+
+// The render of RenderFrameInTiles. With `reusable`, the source frame's own memory takes the output
+// when every output tile needs exactly its own pixels of the source, in a frame of the same size:
+// each tile then reads and writes only its own pixels, and no other tile touches them.
+std::optional<HostFrame> RenderTiles(FxHostInstance& instance, const HostFrame& source, HostFrame* reusable,
+                                     const FrameRenderOptions& options, FxError* error) {
     auto* effect = dynamic_cast<FxTileableEffect*>(instance.plugIn().get());
     if (effect == nullptr) return Fail(error, "The effect does not render tiles."), std::nullopt;
     if (options.tileSize <= 0) return Fail(error, "The tile size must be positive."), std::nullopt;
@@ -156,7 +164,6 @@ std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const Host
     if (output.width() <= 0 || output.height() <= 0)
         return Fail(error, "The effect gave an empty output."), std::nullopt;
 
-    HostFrame destination(output.width(), output.height(), source.format());
     std::vector<FxRect> tiles;
     for (int top = output.top; top > output.bottom; top -= options.tileSize) {
         for (int left = output.left; left < output.right; left += options.tileSize) {
@@ -164,6 +171,19 @@ std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const Host
                                    std::min(left + options.tileSize, output.right), top});
         }
     }
+    // The source each tile needs, asked before any tile renders.
+    std::vector<FxRect> needs(tiles.size());
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        if (!effect->sourceTileRect(&needs[i], 0, sourceImages, tiles[i], destinationImage, state, options.time,
+                                    error))
+            return std::nullopt;
+    }
+    const bool inPlace = reusable != nullptr && output == image && needs == tiles;
+
+    // Every pixel of the output lies in one tile, which writes it.
+    std::optional<HostFrame> separate;
+    if (!inPlace) separate = HostFrame::uninitialised(output.width(), output.height(), source.format());
+    HostFrame& destination = inPlace ? *reusable : *separate;
 
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
@@ -176,13 +196,8 @@ std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const Host
     const auto work = [&] {
         for (std::size_t i = next++; i < tiles.size() && !failed; i = next++) {
             const FxRect tileBounds = tiles[i];
+            const FxRect needed = needs[i];
             FxError tileError;
-            FxRect needed;
-            if (!effect->sourceTileRect(&needed, 0, sourceImages, tileBounds, destinationImage, state,
-                                        options.time, &tileError)) {
-                fail(tileError);
-                return;
-            }
             const auto sourceTile = MakeSourceTile(device, source, needed);
             const auto destinationTile = MakeDestinationTile(device, source.format(), tileBounds, output);
             if (!sourceTile || !destinationTile) {
@@ -215,5 +230,17 @@ std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const Host
         if (error != nullptr) *error = firstError;
         return std::nullopt;
     }
-    return destination;
+    return std::move(destination);
+}
+
+}  // namespace
+
+std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const HostFrame& source,
+                                            const FrameRenderOptions& options, FxError* error) {
+    return RenderTiles(instance, source, nullptr, options, error);
+}
+
+std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, HostFrame&& source,
+                                            const FrameRenderOptions& options, FxError* error) {
+    return RenderTiles(instance, source, &source, options, error);
 }

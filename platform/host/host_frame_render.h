@@ -30,6 +30,11 @@ struct FrameRenderOptions {
 // command queues are all busy (FxPlugErrorDomain 101000) is rendered again once one is free.
 std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const HostFrame& source,
                                             const FrameRenderOptions& options, FxError* error);
+// The same, for a source frame the caller is done with: when every output tile needs exactly its
+// own pixels of the source, the output is rendered into the source frame's memory (one frame in
+// memory instead of two); otherwise into a frame of its own. Either way the source is used up.
+std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, HostFrame&& source,
+                                            const FrameRenderOptions& options, FxError* error);
 
 // Tiles for callers that drive the effect tile by tile (tests, benchmarks). Bounds are in the
 // image's pixels with the origin at the bottom left, as the host's tile bounds are; texture row 0

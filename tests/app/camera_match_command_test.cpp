@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/image_files.h"
 #include "tests/app/huevista_process.h"
 #include "tests/app/sample_data_suite.h"
+#include "tests/app/test_images.h"
 #include "tools/sample_data/colour_conversions.h"
 #include "tools/sample_data/sample_profiles.h"
 
@@ -35,20 +35,33 @@ protected:
 
     // Writes colours (code values) as a one-row float EXR.
     std::string write(const std::string& name, const std::vector<rgb>& colours) const {
-        RGBAImage image{static_cast<int>(colours.size()), 1, 4, {}};
+        hvtest::TestImage image;
+        image.width = static_cast<int>(colours.size());
+        image.height = 1;
+        image.channels = 4;
         for (const rgb& c : colours)
-            image.rgba.insert(image.rgba.end(), {float(c.x), float(c.y), float(c.z), 1.0f});
+            image.samples.insert(image.samples.end(), {float(c.x), float(c.y), float(c.z), 1.0f});
         const std::string path = work.file(name);
-        std::string message;
-        EXPECT_TRUE(WriteRGBAImage(path, image, HostPixelFormat::RGBA32F, &message)) << message;
+        EXPECT_TRUE(hvtest::WriteTestImage(path, image)) << path;
         return path;
     }
 
-    static RGBAImage read(const std::string& path) {
-        std::string message;
-        std::optional<RGBAImage> image = ReadRGBAImage(path, &message);
-        EXPECT_TRUE(image) << message;
-        return image ? *image : RGBAImage{};
+    // The image's samples as RGBA, alpha 1 where the file has none.
+    struct Pixels {
+        std::vector<float> rgba;
+    };
+    static Pixels read(const std::string& path) {
+        const hvtest::TestImage image = hvtest::ReadTestImage(path);
+        EXPECT_GE(image.channels, 3) << path;
+        Pixels pixels;
+        if (image.channels < 3) return pixels;
+        const std::size_t count = std::size_t(image.width) * std::size_t(image.height);
+        pixels.rgba.reserve(count * 4);
+        for (std::size_t i = 0; i < count; ++i) {
+            const float* p = &image.samples[i * std::size_t(image.channels)];
+            pixels.rgba.insert(pixels.rgba.end(), {p[0], p[1], p[2], image.channels > 3 ? p[3] : 1.0f});
+        }
+        return pixels;
     }
 
     int renders = 0;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/command_options.h"
-#include "app/image_files.h"
 #include "tests/app/command_line_suite.h"
+#include "tests/app/test_images.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_data/data_folder.h"
 
@@ -24,23 +24,13 @@ namespace fs = std::filesystem;
 
 using CommandLine = hvtest::CommandLineSuite;
 
+using hvtest::ReadTestImage;
+using hvtest::TestImage;
+
 // A float EXR of a small ramp with alpha, for exact comparisons.
 std::string WriteRamp(const std::string& path) {
-    RGBAImage image{7, 5, 4, {}};
-    for (int i = 0; i < 7 * 5; ++i) {
-        const float v = static_cast<float>(i) / 34.0f;
-        image.rgba.insert(image.rgba.end(), {v, 1.0f - v, 0.25f + v * 0.5f, 0.75f});
-    }
-    std::string message;
-    EXPECT_TRUE(WriteRGBAImage(path, image, HostPixelFormat::RGBA32F, &message)) << message;
+    EXPECT_TRUE(hvtest::WriteTestImage(path, hvtest::Ramp(7, 5, 4)));
     return path;
-}
-
-RGBAImage Read(const std::string& path) {
-    std::string message;
-    std::optional<RGBAImage> image = ReadRGBAImage(path, &message);
-    EXPECT_TRUE(image) << message;
-    return image ? *image : RGBAImage{};
 }
 
 std::size_t LineCount(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
@@ -63,6 +53,15 @@ TEST_F(CommandLine, EveryCommandHasItsHelp) {
 TEST_F(CommandLine, EachFaultIsOneLineAndANonZeroExit) {
     const std::string ramp = WriteRamp(work.file("ramp.exr"));
     const std::string out = work.file("out.exr");
+    // A TIFF cut in half.
+    const std::string truncated = work.file("truncated.tif");
+    ASSERT_TRUE(hvtest::WriteTestImage(truncated, [] {
+        TestImage image = hvtest::Ramp(64, 64, 3);
+        image.type = OIIO::TypeDesc::UINT16;
+        image.compression = "none";
+        return image;
+    }()));
+    fs::resize_file(truncated, fs::file_size(truncated) / 2);
     struct Case {
         std::vector<std::string> arguments;
         std::string says;  // part of the line on standard error
@@ -76,10 +75,20 @@ TEST_F(CommandLine, EachFaultIsOneLineAndANonZeroExit) {
         {{"render", "--in", ramp, "--out", out, "--tile", "8"}, "--tile must be a whole number from 16 to 8192"},
         {{"render", "--in", ramp, "--out", out, "--tile", "64x"}, "--tile must be a whole number"},
         {{"render", "--in", ramp, "--out", out, "--pixel-format", "rgb8"}, "--pixel-format must be"},
+        {{"render", "--in", ramp, "--out", out, "-d", "uint12"}, "-d must be uint8, uint16, half, float, not \"uint12\""},
+        {{"render", "--in", ramp, "--out", out, "-d"}, "-d needs a value"},
+        {{"render", "--in", ramp, "--out", out, "--compression", "zap"},
+         "--compression for .exr files must be none, rle, zip, zips, piz, pxr24, b44, b44a, dwaa, dwab"},
+        {{"render", "--in", ramp, "--out", out, "--compression", "lzw"}, "--compression for .exr files must be"},
+        {{"render", "--in", ramp, "--out", out, "--compression", "dwaa:much"}, "not \"dwaa:much\""},
+        {{"render", "--in", ramp, "--out", work.file("out.bmp"), "--compression", "none"},
+         "--compression cannot be chosen for .bmp files"},
+        {{"render", "--in", truncated, "--out", out}, "cannot read image " + truncated},
         {{"render", "--in", work.file("absent.exr"), "--out", out}, "cannot read image"},
         {{"render", "--in", work.file("home"), "--out", out}, "cannot read image"},
         {{"render", "--in", ramp, "--out", work.file("out.nosuchformat")}, "cannot write image"},
         {{"render", "--in", ramp, "--out", work.file("no/such/folder/out.exr")}, "cannot write image"},
+        {{"render", "--in", ramp, "--out", ramp + "/out.exr"}, "cannot write image " + ramp + "/out.exr"},
         {{"render", "--in", ramp, "--out", out, "--set", "Exposur=1"}, "unknown parameter"},
         {{"render", "--in", ramp, "--out", out, "--set", "Exposure"}, "expected NAME_OR_ID=VALUE"},
         {{"render", "--in", ramp, "--out", out, "--set", "Exposure=9"}, "must be between -4 and 4"},
@@ -143,12 +152,12 @@ TEST_F(CommandLine, TheTablesNameParametersAndCameras) {
 
 TEST_F(CommandLine, WithNothingChosenEveryPixelFormatRendersTheImageUnchanged) {
     const std::string ramp = WriteRamp(work.file("ramp.exr"));
-    const RGBAImage source = Read(ramp);
+    const TestImage source = ReadTestImage(ramp);
     struct Case {
         const char* format;
         float tolerance;
     };
-    // Written as float EXR from float frames, as half EXR from the others (a half's rounding on top).
+    // Written as the source's float EXR from every frame: only the frame's own rounding shows.
     for (const Case c : {Case{"rgba32f", 0.0f}, Case{"rgba16f", 1e-3f}, Case{"bgra8", 0.5f / 255 + 1.0f / 2048}}) {
         SCOPED_TRACE(c.format);
         const std::string out = work.file(std::string("identity-") + c.format + ".exr");
@@ -156,11 +165,11 @@ TEST_F(CommandLine, WithNothingChosenEveryPixelFormatRendersTheImageUnchanged) {
             huevista({"render", "--in", ramp, "--out", out, "--pixel-format", c.format, "--tile", "16"});
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_NE(result.out.find("Rendered " + ramp), std::string::npos);
-        const RGBAImage rendered = Read(out);
-        ASSERT_EQ(rendered.rgba.size(), source.rgba.size());
+        const TestImage rendered = ReadTestImage(out);
+        ASSERT_EQ(rendered.samples.size(), source.samples.size());
         EXPECT_EQ(rendered.channels, 4);
-        for (std::size_t i = 0; i < source.rgba.size(); ++i)
-            ASSERT_NEAR(rendered.rgba[i], source.rgba[i], c.tolerance) << "sample " << i;
+        for (std::size_t i = 0; i < source.samples.size(); ++i)
+            ASSERT_NEAR(rendered.samples[i], source.samples[i], c.tolerance) << "sample " << i;
     }
 }
 
@@ -172,18 +181,18 @@ TEST_F(CommandLine, ACameraNamedByItsNameRendersAsByItsId) {
         arguments.insert(arguments.end(), grade.begin(), grade.end());
         const hvtest::ProcessResult result = huevista(arguments);
         EXPECT_EQ(result.status, 0) << result.err;
-        return Read(out);
+        return ReadTestImage(out);
     };
-    const RGBAImage byId = render("12", "21", work.file("by-id.exr"));
-    const RGBAImage byName = render("Sony/FX6/S-Log3 / S-Gamut3.Cine", "arri/alexa mini/logc3 / wide gamut 3",
+    const TestImage byId = render("12", "21", work.file("by-id.exr"));
+    const TestImage byName = render("Sony/FX6/S-Log3 / S-Gamut3.Cine", "arri/alexa mini/logc3 / wide gamut 3",
                                     work.file("by-name.exr"));
-    ASSERT_FALSE(byId.rgba.empty());
-    EXPECT_EQ(byId.rgba, byName.rgba);
-    EXPECT_NE(byId.rgba, Read(chart()).rgba);  // the grade did something
+    ASSERT_FALSE(byId.samples.empty());
+    EXPECT_EQ(byId.samples, byName.samples);
+    EXPECT_NE(byId.samples, ReadTestImage(chart()).samples);  // the grade did something
 
-    // PNG for people: 8-bit when written from an 8-bit frame.
+    // PNG for people: 8-bit when chosen so.
     const std::string png = work.file("graded.png");
-    ASSERT_EQ(huevista({"render", "--in", chart(), "--out", png, "--pixel-format", "bgra8"}).status, 0);
+    ASSERT_EQ(huevista({"render", "--in", chart(), "--out", png, "--pixel-format", "bgra8", "-d", "uint8"}).status, 0);
     auto input = OIIO::ImageInput::open(png);
     ASSERT_TRUE(input);
     EXPECT_EQ(input->spec().format, OIIO::TypeDesc::UINT8);

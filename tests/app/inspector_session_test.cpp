@@ -110,10 +110,13 @@ protected:
     }
     HostFrame render() const {
         std::string message;
-        const std::optional<RGBAImage> image = ReadRGBAImage(chart(), &message);
+        ImageFiles* files = LoadImageFiles(&message);
+        EXPECT_TRUE(files) << message;
+        std::optional<ImageFile> image;
+        if (files) image = files->read(chart(), HostPixelFormat::RGBA32F, &message);
         EXPECT_TRUE(image) << message;
-        const HostFrame source =
-            HostFrame::fromRGBAFloat(image->width, image->height, HostPixelFormat::RGBA32F, image->rgba.data());
+        if (!image) return HostFrame(1, 1, HostPixelFormat::RGBA32F);
+        const HostFrame source = std::move(image->frame);
         FrameRenderOptions options;
         options.time = CommandTime();
         FxError error;

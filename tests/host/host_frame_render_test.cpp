@@ -41,6 +41,7 @@ public:
                         FxRect destinationTile, const FxImageTile&, const std::vector<std::uint8_t>&, CMTime,
                         FxError*) override {
         *rect = destinationTile;
+        rect->left -= reachLeft;
         return true;
     }
     bool renderDestinationImage(const FxImageTile& destination,
@@ -86,6 +87,9 @@ public:
     int meetInside = 0;
     int badStates = 0;
     int failAt = -1;
+    // Columns of source the effect reaches to the left of each tile: with 1, each output pixel is
+    // the source pixel to its left (zero at the left edge).
+    int reachLeft = 0;
     std::atomic<int> calls{0};
 };
 
@@ -110,15 +114,18 @@ struct Rendered {
     FxError error;
 };
 
-Rendered Render(const HostFrame& source, FrameRenderOptions options, int failAt = -1, int meetInside = 0) {
+template <class Source>
+Rendered Render(Source&& source, FrameRenderOptions options, int failAt = -1, int meetInside = 0,
+                int reachLeft = 0) {
     auto effect = std::make_shared<CopyEffect>();
     effect->failAt = failAt;
     effect->meetInside = meetInside;
+    effect->reachLeft = reachLeft;
     FxHost host([effect](std::shared_ptr<PROAPIAccessing>) { return effect; });
     auto instance = host.createInstance(nullptr);
     Rendered rendered;
     rendered.effect = effect;
-    rendered.frame = RenderFrameInTiles(*instance, source, options, &rendered.error);
+    rendered.frame = RenderFrameInTiles(*instance, std::forward<Source>(source), options, &rendered.error);
     return rendered;
 }
 
@@ -166,6 +173,25 @@ TEST(HostFrameRender, ManyThreadsGiveTheImageOfOne) {
     EXPECT_EQ(one.effect->threads.size(), 1u);
     EXPECT_EQ(one.effect->mostInside, 1);
     EXPECT_EQ(eight.effect->mostInside, 8);  // eight tile renders were in the effect at once
+}
+
+// A source frame handed over renders into its own memory when each tile needs only its own pixels,
+// and into a frame of its own when tiles reach into their neighbours (which, rendered first, would
+// otherwise have overwritten what a later tile reads); the pictures are those of a kept source.
+TEST(HostFrameRender, AHandedOverSourceIsRenderedInPlaceOnlyWhenTilesKeepToThemselves) {
+    for (const int reachLeft : {0, 1}) {
+        SCOPED_TRACE(reachLeft);
+        const HostFrame kept = Gradient(37, 23, HostPixelFormat::RGBA32F);
+        const FrameRenderOptions options{.tileSize = 8, .threads = 1};
+        const Rendered expected = Render(kept, options, -1, 0, reachLeft);
+        HostFrame handed = kept;
+        const std::uint8_t* memory = handed.bytes().data();
+        const Rendered rendered = Render(std::move(handed), options, -1, 0, reachLeft);
+        ASSERT_TRUE(expected.frame && rendered.frame) << rendered.error.text();
+        EXPECT_EQ(rendered.frame->bytes(), expected.frame->bytes());
+        EXPECT_EQ(rendered.frame->bytes().data() == memory, reachLeft == 0);
+        if (reachLeft == 1) EXPECT_NE(expected.frame->bytes(), kept.bytes());  // the shift shows
+    }
 }
 
 TEST(HostFrameRender, FailuresAreReported) {

@@ -24,7 +24,7 @@ TEST(HostFrame, EightBitFramesAreStoredBlueFirstAndRounded) {
                            0.25f};
     const HostFrame frame = HostFrame::fromRGBAFloat(2, 1, HostPixelFormat::BGRA8, rgba);
     const std::vector<std::uint8_t> expected = {0, 128, 255, 255, 0, 255, 0, 64};
-    EXPECT_EQ(frame.bytes(), expected);
+    EXPECT_EQ(std::vector<std::uint8_t>(frame.bytes().begin(), frame.bytes().end()), expected);
     const std::vector<float> back = frame.toRGBAFloat();
     EXPECT_FLOAT_EQ(back[0], 1.0f);
     EXPECT_FLOAT_EQ(back[1], 128 / 255.0f);

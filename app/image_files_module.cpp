@@ -1,0 +1,289 @@
+// The image module: reads and writes whole images through OpenImageIO. Pixels go to and from the
+// library in the file's own data type, so the library reads, decodes, encodes and compresses on its
+// own threads; the conversion between that and the host's pixel format runs row by row on every
+// core. Built as its own shared library so that only the commands that touch images load it.
+
+#include <OpenImageIO/imageio.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include "app/image_files.h"
+
+struct ImageFileTraits {
+    OIIO::ImageSpec spec;  // the source file's, with its metadata
+    bool alpha = false;
+};
+
+namespace {
+
+constexpr int kRowsPerTask = 8;
+
+std::string FirstLine(std::string text) {
+    if (const auto end = text.find('\n'); end != std::string::npos) text.resize(end);
+    return text;
+}
+
+// Runs rows(first, end) over bands of the image's rows on every core.
+template <class Rows>
+void ForEachRowBand(int height, const Rows& rows) {
+    tbb::parallel_for(tbb::blocked_range<int>(0, height, kRowsPerTask),
+                      [&](const tbb::blocked_range<int>& band) { rows(band.begin(), band.end()); });
+}
+
+// The data type of the frame's samples, when the library has one.
+OIIO::TypeDesc SampleTypeOf(HostPixelFormat format) {
+    switch (format) {
+        case HostPixelFormat::BGRA8: return OIIO::TypeDesc::UINT8;
+        case HostPixelFormat::RGBA16F: return OIIO::TypeDesc::HALF;
+        case HostPixelFormat::RGBA32F: return OIIO::TypeDesc::FLOAT;
+    }
+    return OIIO::TypeDesc::FLOAT;
+}
+
+// Whether four channels of that type are laid out exactly as the frame's pixels (BGRA is not).
+bool IsFrameLayout(OIIO::TypeDesc type, int channels, HostPixelFormat format) {
+    return channels == 4 && format != HostPixelFormat::BGRA8 && type == SampleTypeOf(format);
+}
+
+std::string TemporaryPathBeside(const std::string& path) {
+    // Same folder and extension (which picks the format), so the rename is atomic.
+    const std::filesystem::path target(path);
+    std::string name(".");
+    name.append(target.stem().string())
+        .append(".partial-")
+        .append(std::to_string(::getpid()))
+        .append(target.extension().string());
+    return (target.parent_path() / name).string();
+}
+
+// Room for the samples of a whole image, left as it comes: they are all written next.
+std::unique_ptr<unsigned char[]> SampleBuffer(const OIIO::ImageSpec& spec, int channels, OIIO::TypeDesc type) {
+    return std::unique_ptr<unsigned char[]>(
+        new unsigned char[static_cast<std::size_t>(spec.width) * spec.height * channels * type.size()]);
+}
+
+// The samples of `channels` channels of the file's type, from the frame: red, green, blue, alpha.
+std::unique_ptr<unsigned char[]> FileSamplesOf(const HostFrame& frame, const OIIO::ImageSpec& spec,
+                                               OIIO::TypeDesc type, int channels) {
+    const int width = frame.width();
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * channels * type.size();
+    std::unique_ptr<unsigned char[]> samples = SampleBuffer(spec, channels, type);
+    ForEachRowBand(frame.height(), [&](int first, int end) {
+        std::vector<float> rgba(static_cast<std::size_t>(width) * 4);
+        std::vector<float> picked(static_cast<std::size_t>(width) * channels);
+        for (int y = first; y < end; ++y) {
+            LoadPixelsAsRGBAFloat(frame.row(y), width, frame.format(), rgba.data());
+            if (channels != 4) {
+                for (int x = 0; x < width; ++x)
+                    for (int c = 0; c < channels; ++c) picked[x * channels + c] = rgba[x * 4 + c];
+            }
+            const float* from = channels == 4 ? rgba.data() : picked.data();
+            OIIO::convert_pixel_values(OIIO::TypeDesc::FLOAT, from, type, samples.get() + rowBytes * y,
+                                       width * channels);
+        }
+    });
+    return samples;
+}
+
+// The frame of samples of the file's type, `stride` channels a pixel of which the first `channels`
+// are used: grey is copied to red, green and blue, and alpha is 1 where the file has none.
+void StoreFileSamples(const unsigned char* samples, OIIO::TypeDesc type, int stride, int channels, HostFrame* frame) {
+    const int width = frame->width();
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * stride * type.size();
+    ForEachRowBand(frame->height(), [&](int first, int end) {
+        std::vector<float> values(static_cast<std::size_t>(width) * stride);
+        std::vector<float> rgba(static_cast<std::size_t>(width) * 4);
+        for (int y = first; y < end; ++y) {
+            OIIO::convert_pixel_values(type, samples + rowBytes * y, OIIO::TypeDesc::FLOAT, values.data(),
+                                       width * stride);
+            for (int x = 0; x < width; ++x) {
+                const float* in = &values[static_cast<std::size_t>(x) * stride];
+                float* out = &rgba[static_cast<std::size_t>(x) * 4];
+                if (channels <= 2) {
+                    out[0] = out[1] = out[2] = in[0];
+                    out[3] = channels == 2 ? in[1] : 1.0f;
+                } else {
+                    out[0] = in[0];
+                    out[1] = in[1];
+                    out[2] = in[2];
+                    out[3] = channels == 4 ? in[3] : 1.0f;
+                }
+            }
+            StorePixelsFromRGBAFloat(rgba.data(), width, frame->format(), frame->row(y));
+        }
+    });
+}
+
+// The spec of the written file: the source's (metadata included) at the frame's size, scanlines
+// of red, green, blue and alpha when there is one, in the chosen or the source's data type.
+OIIO::ImageSpec OutputSpec(const HostFrame& frame, const ImageFileTraits* source, const ImageWriteChoices& choices) {
+    OIIO::ImageSpec spec = source ? source->spec : OIIO::ImageSpec();
+    const int channels = !source || source->alpha ? 4 : 3;
+    spec.x = spec.y = spec.z = 0;
+    spec.full_x = spec.full_y = spec.full_z = 0;
+    spec.width = spec.full_width = frame.width();
+    spec.height = spec.full_height = frame.height();
+    spec.depth = spec.full_depth = 1;
+    spec.tile_width = spec.tile_height = spec.tile_depth = 0;
+    spec.nchannels = channels;
+    spec.channelnames = {"R", "G", "B"};
+    if (channels == 4) spec.channelnames.emplace_back("A");
+    spec.alpha_channel = channels == 4 ? 3 : -1;
+    spec.z_channel = -1;
+    spec.channelformats.clear();
+
+    const OIIO::TypeDesc sourceType = source ? source->spec.format : SampleTypeOf(frame.format());
+    const OIIO::TypeDesc type = choices.dataType.empty() ? sourceType : OIIO::TypeDesc(choices.dataType);
+    if (type != sourceType) spec.erase_attribute("oiio:BitsPerSample");  // the source's bit depth
+    spec.set_format(type);
+    if (!choices.compression.empty()) spec.attribute("compression", choices.compression);
+    return spec;
+}
+
+class LibraryImageFiles final : public ImageFiles {
+public:
+    std::optional<ImageFile> read(const std::string& path, HostPixelFormat format, std::string* message) override {
+        try {
+            return readImage(path, format, message);
+        } catch (const std::bad_alloc&) {
+            *message = "cannot read image " + path + ": not enough memory for it";
+        } catch (const std::length_error&) {
+            *message = "cannot read image " + path + ": not enough memory for it";
+        }
+        return std::nullopt;
+    }
+
+    bool canWrite(const std::string& path, std::string* message) override {
+        if (!OIIO::ImageOutput::create(path)) {
+            OIIO::geterror();  // the library's own error, replaced by ours
+            *message = "cannot write image " + path + ": no image format for its name";
+            return false;
+        }
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+            *message = "cannot write image " + path + ": no folder " + folder.string();
+            return false;
+        }
+        return true;
+    }
+
+    bool write(const std::string& path, const HostFrame& frame, const ImageFileTraits* source,
+               const ImageWriteChoices& choices, std::string* message) override {
+        const std::string partial = TemporaryPathBeside(path);
+        bool written = false;
+        try {
+            written = writeImage(path, partial, frame, source, choices, message);
+        } catch (const std::bad_alloc&) {
+            *message = "cannot write image " + path + ": not enough memory for it";
+        }
+        if (!written) {
+            std::remove(partial.c_str());
+            return false;
+        }
+        std::error_code ec;
+        std::filesystem::rename(partial, path, ec);
+        if (ec) {
+            *message = "cannot write image " + path + ": " + ec.message();
+            std::remove(partial.c_str());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static std::optional<ImageFile> readImage(const std::string& path, HostPixelFormat format,
+                                              std::string* message) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            *message = "cannot read image " + path + ": no such file";
+            return std::nullopt;
+        }
+        auto input = OIIO::ImageInput::open(path);
+        if (!input) {
+            *message = "cannot read image " + path + ": " + FirstLine(OIIO::geterror());
+            return std::nullopt;
+        }
+        const OIIO::ImageSpec& spec = input->spec();
+        if (spec.width <= 0 || spec.height <= 0 || spec.nchannels <= 0 || spec.depth > 1) {
+            *message = "cannot read image " + path + ": not a 2D image with pixels";
+            return std::nullopt;
+        }
+        const int channels = std::min(spec.nchannels, 4);
+        // Samples stay in the file's type (float where its channels differ), so the library only
+        // decodes. Scanline files are read as they are stored, every channel, straight into memory
+        // of ours; tiled ones through the library's whole-image read.
+        const OIIO::TypeDesc type = spec.channelformats.empty() ? spec.format : OIIO::TypeDesc::FLOAT;
+        const bool native = spec.tile_width == 0 && spec.channelformats.empty();
+        const int stride = native ? spec.nchannels : channels;
+        const auto readInto = [&](void* samples) {
+            return native ? input->read_native_scanlines(0, 0, spec.y, spec.y + spec.height, spec.z, samples)
+                          : input->read_image(0, 0, 0, channels, type, samples);
+        };
+        HostFrame frame = HostFrame::uninitialised(spec.width, spec.height, format);
+        bool read = false;
+        if (IsFrameLayout(type, stride, format)) {
+            read = readInto(frame.data());
+        } else {
+            const std::unique_ptr<unsigned char[]> samples = SampleBuffer(spec, stride, type);
+            read = readInto(samples.get());
+            if (read) StoreFileSamples(samples.get(), type, stride, channels, &frame);
+        }
+        // The TIFF reader reports a strip it could not read (a file cut short) as an error yet
+        // answers success: any error at all fails the read.
+        const std::string problems = input->geterror();
+        if (!read || !problems.empty()) {
+            *message = "cannot read image " + path + ": " + (problems.empty() ? "unreadable pixels" : FirstLine(problems));
+            return std::nullopt;
+        }
+        auto traits = std::make_shared<ImageFileTraits>();
+        traits->spec = spec;
+        traits->alpha = spec.nchannels == 2 || spec.nchannels >= 4;
+        input->close();
+        return ImageFile{std::move(frame), spec.nchannels, std::move(traits)};
+    }
+
+    static bool writeImage(const std::string& path, const std::string& partial, const HostFrame& frame,
+                           const ImageFileTraits* source, const ImageWriteChoices& choices, std::string* message) {
+        auto output = OIIO::ImageOutput::create(path);
+        if (!output) {
+            OIIO::geterror();
+            *message = "cannot write image " + path + ": no image format for its name";
+            return false;
+        }
+        const auto fail = [&] {
+            const std::string problems = output->geterror();
+            *message = "cannot write image " + path + ": " + (problems.empty() ? "the write failed" : FirstLine(problems));
+            return false;
+        };
+        if (!output->open(partial, OutputSpec(frame, source, choices))) return fail();
+        // The format may have changed the data type to one it holds.
+        const OIIO::ImageSpec& spec = output->spec();
+        const OIIO::TypeDesc type = spec.channelformats.empty() ? spec.format : OIIO::TypeDesc::FLOAT;
+        bool written = false;
+        if (IsFrameLayout(type, spec.nchannels, frame.format())) {
+            written = output->write_image(type, frame.row(0));
+        } else {
+            const std::unique_ptr<unsigned char[]> samples = FileSamplesOf(frame, spec, type, spec.nchannels);
+            written = output->write_image(type, samples.get());
+        }
+        // Unlike a read's, an error the writer records while answering success is about metadata the
+        // format could not hold (a TIFF's Exif block): the pixels are written, as they are wanted.
+        if (!written || !output->close()) return fail();
+        return true;
+    }
+};
+
+}  // namespace
+
+extern "C" ImageFiles* HuevistaImageFiles() {
+    static LibraryImageFiles files;
+    return &files;
+}

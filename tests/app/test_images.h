@@ -1,0 +1,65 @@
+#pragma once
+// Image files as the program's tests make and look at them, through OpenImageIO directly.
+
+#include <gtest/gtest.h>
+
+#include <OpenImageIO/imageio.h>
+
+#include <string>
+#include <vector>
+
+namespace hvtest {
+
+struct TestImage {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::vector<float> samples;  // width x height x channels
+    OIIO::TypeDesc type = OIIO::TypeDesc::FLOAT;
+    std::string compression;      // empty: the format's own
+    std::string description;      // the ImageDescription metadata; empty: none
+};
+
+inline bool WriteTestImage(const std::string& path, const TestImage& image) {
+    auto output = OIIO::ImageOutput::create(path);
+    if (!output) return false;
+    OIIO::ImageSpec spec(image.width, image.height, image.channels, image.type);
+    if (!image.compression.empty()) spec.attribute("compression", image.compression);
+    if (!image.description.empty()) spec.attribute("ImageDescription", image.description);
+    return output->open(path, spec) && output->write_image(OIIO::TypeDesc::FLOAT, image.samples.data()) &&
+           output->close();
+}
+
+inline TestImage ReadTestImage(const std::string& path) {
+    TestImage image;
+    auto input = OIIO::ImageInput::open(path);
+    EXPECT_TRUE(input) << OIIO::geterror();
+    if (!input) return image;
+    const OIIO::ImageSpec& spec = input->spec();
+    image.width = spec.width;
+    image.height = spec.height;
+    image.channels = spec.nchannels;
+    image.type = spec.format;
+    image.compression = spec.get_string_attribute("compression");
+    image.description = spec.get_string_attribute("ImageDescription");
+    image.samples.resize(static_cast<std::size_t>(spec.width) * spec.height * spec.nchannels);
+    EXPECT_TRUE(input->read_image(0, 0, 0, spec.nchannels, OIIO::TypeDesc::FLOAT, image.samples.data()));
+    return image;
+}
+
+// A ramp whose every sample differs, with alpha when `channels` is 4.
+inline TestImage Ramp(int width, int height, int channels) {
+    TestImage image;
+    image.width = width;
+    image.height = height;
+    image.channels = channels;
+    const int count = width * height;
+    for (int i = 0; i < count; ++i) {
+        const float v = static_cast<float>(i) / static_cast<float>(count - 1);
+        const float pixel[4] = {v, 1.0f - v, 0.25f + v * 0.5f, 0.75f};
+        image.samples.insert(image.samples.end(), pixel, pixel + channels);
+    }
+    return image;
+}
+
+}  // namespace hvtest
