@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "platform/compute/mtl_device.h"
+#include "platform/host/device_render_slots.h"
 
 namespace {
 
-// Renders a tile; a tile the effect turns away because every command queue of its GPU is busy
-// (FxPlugErrorDomain 101000) is handed to it again shortly after, as a host re-issues work the
-// GPU could not take, after a pause that grows from 0.2 to 20 ms, for up to ten seconds. (Each
-// render already spreads its work over every core, so fewer renders in flight cost no speed.)
+// Renders a tile, holding one of its GPU's render slots, so that the host's own threads never
+// ask a GPU for more renders than it has queues. A tile the effect still turns away because
+// every command queue of its GPU is busy (FxPlugErrorDomain 101000: the queues serve other work
+// of the effect too, such as a LUT export) is handed to it again shortly after, as a host
+// re-issues work the GPU could not take, after a pause that grows from 0.2 to 20 ms, for up to
+// ten seconds. (Each render already spreads its work over every core, so fewer renders in flight
+// cost no speed.)
 bool RenderTileWhenGPUFree(FxTileableEffect& effect, const FxImageTile& destination,
                            const std::vector<const FxImageTile*>& sources, const std::vector<std::uint8_t>& state,
                            CMTime time, FxError* error) {
@@ -24,7 +28,12 @@ bool RenderTileWhenGPUFree(FxTileableEffect& effect, const FxImageTile& destinat
     auto pause = std::chrono::microseconds(200);
     for (;;) {
         FxError attempt;
-        if (effect.renderDestinationImage(destination, sources, state, time, &attempt)) return true;
+        bool rendered = false;
+        {
+            const DeviceRenderSlot slot(destination.deviceRegistryID());
+            rendered = effect.renderDestinationImage(destination, sources, state, time, &attempt);
+        }
+        if (rendered) return true;
         if (attempt.domain != FxPlugErrorDomain || attempt.code != kFxError_NoCommandQueue ||
             std::chrono::steady_clock::now() > giveUp) {
             if (error != nullptr) *error = attempt;
@@ -56,17 +65,27 @@ std::shared_ptr<MTLTexture> NewTileTexture(const std::shared_ptr<MTLDevice>& dev
     return device->newTextureWithDescriptor(descriptor);
 }
 
-// For each row of the tile that lies in the frame, the span of columns both share.
-template <class CopyRow>
-void ForEachSharedRow(FxRect bounds, int frameWidth, int frameHeight, CopyRow copyRow) {
+// The part of a tile that lies in the frame: its first column and row in the tile (row 0 the
+// tile's top row), the same in the frame (row 0 the frame's top row), and its size; empty when
+// they do not meet.
+struct SharedRegion {
+    int tileColumn = 0, tileRow = 0, frameColumn = 0, frameRow = 0, columns = 0, rows = 0;
+    bool empty() const { return columns <= 0 || rows <= 0; }
+};
+
+SharedRegion SharedRegionOf(FxRect bounds, int frameWidth, int frameHeight) {
+    SharedRegion r;
     const int firstColumn = std::max(bounds.left, 0), lastColumn = std::min(bounds.right, frameWidth);
-    if (firstColumn >= lastColumn) return;
     const int topRow = TopRowOf(bounds, frameHeight);
-    for (int tileRow = 0; tileRow < bounds.height(); ++tileRow) {
-        const int frameRow = topRow + tileRow;
-        if (frameRow < 0 || frameRow >= frameHeight) continue;
-        copyRow(tileRow, frameRow, firstColumn - bounds.left, firstColumn, lastColumn - firstColumn);
-    }
+    const int firstRow = std::max(topRow, 0), lastRow = std::min(topRow + bounds.height(), frameHeight);
+    if (firstColumn >= lastColumn || firstRow >= lastRow) return r;
+    r.tileColumn = firstColumn - bounds.left;
+    r.tileRow = firstRow - topRow;
+    r.frameColumn = firstColumn;
+    r.frameRow = firstRow;
+    r.columns = lastColumn - firstColumn;
+    r.rows = lastRow - firstRow;
+    return r;
 }
 
 bool Fail(FxError* error, std::string text) {
@@ -86,18 +105,15 @@ std::shared_ptr<MTLDevice> HostDeviceWithRegistryID(std::uint64_t registryID) {
 
 std::unique_ptr<FxImageTile> MakeSourceTile(const std::shared_ptr<MTLDevice>& device, const HostFrame& frame,
                                             FxRect tileBounds) {
+    // A new texture holds zeros; the frame's pixels are copied straight into the part it covers.
     std::shared_ptr<MTLTexture> texture = NewTileTexture(device, frame.format(), tileBounds);
     if (!texture) return nullptr;
-    const std::size_t pixelBytes = BytesPerPixel(frame.format());
-    const std::size_t rowBytes = pixelBytes * static_cast<std::size_t>(tileBounds.width());
-    std::vector<std::uint8_t> pixels(rowBytes * static_cast<std::size_t>(tileBounds.height()), 0);
-    ForEachSharedRow(tileBounds, frame.width(), frame.height(),
-                     [&](int tileRow, int frameRow, int tileColumn, int frameColumn, int columns) {
-                         std::memcpy(pixels.data() + rowBytes * tileRow + pixelBytes * tileColumn,
-                                     frame.row(frameRow) + pixelBytes * frameColumn, pixelBytes * columns);
-                     });
-    texture->replaceRegion(MTLRegionMake2D(0, 0, tileBounds.width(), tileBounds.height()), 0, pixels.data(),
-                           rowBytes);
+    const SharedRegion shared = SharedRegionOf(tileBounds, frame.width(), frame.height());
+    if (!shared.empty()) {
+        const std::size_t pixelBytes = BytesPerPixel(frame.format());
+        texture->replaceRegion(MTLRegionMake2D(shared.tileColumn, shared.tileRow, shared.columns, shared.rows), 0,
+                               frame.row(shared.frameRow) + pixelBytes * shared.frameColumn, frame.rowBytes());
+    }
     const FxRect image{0, 0, frame.width(), frame.height()};
     return std::make_unique<FxImageTile>(device->registryID(), tileBounds, image,
                                          SurfaceFormatOf(frame.format()), std::move(texture));
@@ -115,17 +131,11 @@ std::unique_ptr<FxImageTile> MakeDestinationTile(const std::shared_ptr<MTLDevice
 void CopyTileToFrame(const std::shared_ptr<MTLDevice>& device, const FxImageTile& tile, HostFrame* frame) {
     const std::shared_ptr<MTLTexture> texture = tile.metalTextureForDevice(device);
     if (!texture || FormatOfSurface(tile.ioSurface()->pixelFormat()) != frame->format()) return;
-    const FxRect bounds = tile.tilePixelBounds();
+    const SharedRegion shared = SharedRegionOf(tile.tilePixelBounds(), frame->width(), frame->height());
+    if (shared.empty()) return;
     const std::size_t pixelBytes = BytesPerPixel(frame->format());
-    const std::size_t rowBytes = pixelBytes * static_cast<std::size_t>(bounds.width());
-    std::vector<std::uint8_t> pixels(rowBytes * static_cast<std::size_t>(bounds.height()));
-    texture->getBytes(pixels.data(), rowBytes, MTLRegionMake2D(0, 0, bounds.width(), bounds.height()), 0);
-    ForEachSharedRow(bounds, frame->width(), frame->height(),
-                     [&](int tileRow, int frameRow, int tileColumn, int frameColumn, int columns) {
-                         std::memcpy(frame->row(frameRow) + pixelBytes * frameColumn,
-                                     pixels.data() + rowBytes * tileRow + pixelBytes * tileColumn,
-                                     pixelBytes * columns);
-                     });
+    texture->getBytes(frame->row(shared.frameRow) + pixelBytes * shared.frameColumn, frame->rowBytes(),
+                      MTLRegionMake2D(shared.tileColumn, shared.tileRow, shared.columns, shared.rows), 0);
 }
 
 std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const HostFrame& source,

@@ -26,8 +26,10 @@ struct FrameRenderOptions {
 };
 
 // The output frame, in the source's pixel format, or nullopt with the error of the first step
-// or tile that failed (the effect's own error for its calls). A tile refused because its GPU's
-// command queues are all busy (FxPlugErrorDomain 101000) is rendered again once one is free.
+// or tile that failed (the effect's own error for its calls). At most kRendersPerDevice tiles
+// are in the effect's hands at once on a GPU (device_render_slots.h), across every frame being
+// rendered; a tile still refused because its GPU's command queues are all busy (FxPlugErrorDomain
+// 101000) is rendered again once one is free.
 std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const HostFrame& source,
                                             const FrameRenderOptions& options, FxError* error);
 

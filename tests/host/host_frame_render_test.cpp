@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/compute/mtl_device.h"
+#include "platform/host/device_render_slots.h"
 #include "platform/host/host_frame_render.h"
 
 namespace {
@@ -55,7 +56,7 @@ public:
             // has passed), so a test sees the calls overlap.
             mostInside = std::max(mostInside, ++inside);
             met.notify_all();
-            met.wait_for(guard, std::chrono::seconds(5), [this] { return mostInside >= meetInside; });
+            met.wait_for(guard, holdFor, [this] { return mostInside >= meetInside; });
             --inside;
         }
         if (failAt >= 0 && calls++ == failAt) {
@@ -84,6 +85,7 @@ public:
     int inside = 0;
     int mostInside = 0;
     int meetInside = 0;
+    std::chrono::milliseconds holdFor{5000};
     int badStates = 0;
     int failAt = -1;
     std::atomic<int> calls{0};
@@ -110,10 +112,12 @@ struct Rendered {
     FxError error;
 };
 
-Rendered Render(const HostFrame& source, FrameRenderOptions options, int failAt = -1, int meetInside = 0) {
+Rendered Render(const HostFrame& source, FrameRenderOptions options, int failAt = -1, int meetInside = 0,
+                std::chrono::milliseconds holdFor = std::chrono::seconds(5)) {
     auto effect = std::make_shared<CopyEffect>();
     effect->failAt = failAt;
     effect->meetInside = meetInside;
+    effect->holdFor = holdFor;
     FxHost host([effect](std::shared_ptr<PROAPIAccessing>) { return effect; });
     auto instance = host.createInstance(nullptr);
     Rendered rendered;
@@ -160,12 +164,25 @@ TEST(HostFrameRender, ManyThreadsGiveTheImageOfOne) {
     const HostFrame source = Gradient(200, 120, HostPixelFormat::RGBA16F);
     const Rendered one = Render(source, FrameRenderOptions{.tileSize = 16, .threads = 1});
     const Rendered eight =
-        Render(source, FrameRenderOptions{.tileSize = 16, .threads = 8}, -1, /*meetInside=*/8);
+        Render(source, FrameRenderOptions{.tileSize = 16, .threads = 8}, -1, /*meetInside=*/kRendersPerDevice);
     ASSERT_TRUE(one.frame && eight.frame);
     EXPECT_EQ(one.frame->bytes(), eight.frame->bytes());
     EXPECT_EQ(one.effect->threads.size(), 1u);
     EXPECT_EQ(one.effect->mostInside, 1);
-    EXPECT_EQ(eight.effect->mostInside, 8);  // eight tile renders were in the effect at once
+    EXPECT_EQ(eight.effect->mostInside, int(kRendersPerDevice));  // that many tile renders overlapped
+}
+
+// Eight threads never have more tiles in the effect at once on one GPU than it has command
+// queues: the effect holds every call until one more than that would be inside, which never
+// happens (each call gives up waiting after a short while).
+TEST(HostFrameRender, NoMoreRendersInFlightOnAGPUThanItsQueues) {
+    const HostFrame source = Gradient(64, 48, HostPixelFormat::RGBA32F);
+    const Rendered eight = Render(source, FrameRenderOptions{.tileSize = 16, .threads = 8}, -1,
+                                  /*meetInside=*/kRendersPerDevice + 1, std::chrono::milliseconds(40));
+    ASSERT_TRUE(eight.frame) << eight.error.text();
+    EXPECT_EQ(eight.frame->bytes(), source.bytes());
+    EXPECT_EQ(eight.effect->mostInside, int(kRendersPerDevice));
+    EXPECT_EQ(DeviceRendersInFlight(MTLCreateSystemDefaultDevice()->registryID()), 0u);
 }
 
 TEST(HostFrameRender, FailuresAreReported) {
