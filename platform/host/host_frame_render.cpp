@@ -140,17 +140,21 @@ void CopyTileToFrame(const std::shared_ptr<MTLDevice>& device, const FxImageTile
 
 std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const HostFrame& source,
                                             const FrameRenderOptions& options, FxError* error) {
+    std::optional<HostFrame> destination;
+    if (!RenderFrameInTilesInto(instance, source, options, destination, error)) return std::nullopt;
+    return destination;
+}
+
+bool RenderFrameInTilesInto(FxHostInstance& instance, const HostFrame& source, const FrameRenderOptions& options,
+                            std::optional<HostFrame>& destinationFrame, FxError* error) {
     auto* effect = dynamic_cast<FxTileableEffect*>(instance.plugIn().get());
-    if (effect == nullptr) return Fail(error, "The effect does not render tiles."), std::nullopt;
-    if (options.tileSize <= 0) return Fail(error, "The tile size must be positive."), std::nullopt;
+    if (effect == nullptr) return Fail(error, "The effect does not render tiles.");
+    if (options.tileSize <= 0) return Fail(error, "The tile size must be positive.");
     const std::shared_ptr<MTLDevice> device = HostDeviceWithRegistryID(options.deviceRegistryID);
-    if (!device) {
-        return Fail(error, "No device has the registry id " + std::to_string(options.deviceRegistryID) + "."),
-               std::nullopt;
-    }
+    if (!device) return Fail(error, "No device has the registry id " + std::to_string(options.deviceRegistryID) + ".");
 
     std::vector<std::uint8_t> state;
-    if (!effect->pluginStateAtTimeQuality(&state, options.time, options.quality, error)) return std::nullopt;
+    if (!effect->pluginStateAtTimeQuality(&state, options.time, options.quality, error)) return false;
 
     // The whole input and output images, as the effect sees them when it chooses its output.
     const FxRect image{0, 0, source.width(), source.height()};
@@ -161,12 +165,16 @@ std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const Host
     const std::vector<const FxImageTile*> sourceImages{&sourceImage};
     FxRect output;
     if (!effect->destinationImageRect(&output, sourceImages, destinationImage, state, options.time, error)) {
-        return std::nullopt;
+        return false;
     }
-    if (output.width() <= 0 || output.height() <= 0)
-        return Fail(error, "The effect gave an empty output."), std::nullopt;
+    if (output.width() <= 0 || output.height() <= 0) return Fail(error, "The effect gave an empty output.");
 
-    HostFrame destination(output.width(), output.height(), source.format());
+    if (!destinationFrame || destinationFrame->width() != output.width() ||
+        destinationFrame->height() != output.height() || destinationFrame->format() != source.format()) {
+        destinationFrame.reset();  // the old frame's memory goes before the new one is made
+        destinationFrame.emplace(output.width(), output.height(), source.format());
+    }
+    HostFrame& destination = *destinationFrame;
     std::vector<FxRect> tiles;
     for (int top = output.top; top > output.bottom; top -= options.tileSize) {
         for (int left = output.left; left < output.right; left += options.tileSize) {
@@ -223,7 +231,7 @@ std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const Host
 
     if (failed) {
         if (error != nullptr) *error = firstError;
-        return std::nullopt;
+        return false;
     }
-    return destination;
+    return true;
 }
