@@ -74,7 +74,10 @@ typedef struct hv_group_range {
     uint32_t end[3];
 } hv_group_range;
 
-// Footprints. A kernel the table does not list counts as HV_FOOTPRINT_OTHER.
+// Footprints. A kernel the table does not list counts as HV_FOOTPRINT_OTHER. A kernel declaring
+// HV_FOOTPRINT_PIXEL or HV_FOOTPRINT_ROW_LOCAL also reads no texel of textures 0 and 1 in
+// `prepare` (it may be prepared before the steps ahead of it have run), and a range's result does
+// not depend on the other ranges run with it.
 // Anything not below (neighbours, whole-image reads, buffers read and written): step by step.
 #define HV_FOOTPRINT_OTHER 0u
 // The pixel (x, y) of a range is read from textures 0 and 1 and written to texture 1 only at
