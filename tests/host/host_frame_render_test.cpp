@@ -228,4 +228,74 @@ TEST(HostFrameRender, ATileGivesItsTextureOnlyToItsOwnDevice) {
     EXPECT_EQ(tile->ioSurface()->pixelFormat(), kFxSurfaceFormat_RGBA32F);
 }
 
+// A tile hanging over the frame's edges holds the frame's pixels where they meet and zeros
+// elsewhere, and gives back only the part inside the frame.
+TEST(HostFrameRender, TilesOverTheFramesEdgesHoldZerosOutsideIt) {
+    const auto device = HostDeviceWithRegistryID(0);
+    const int width = 6, height = 5;
+    const HostFrame frame = Gradient(width, height, HostPixelFormat::RGBA16F);
+    const std::size_t pixel = BytesPerPixel(frame.format());
+    for (const FxRect bounds : {FxRect{-2, -1, 3, 3}, FxRect{4, 3, 9, 7}, FxRect{-1, -1, 8, 7}, FxRect{7, 0, 9, 2}}) {
+        SCOPED_TRACE(testing::Message() << bounds.left << " " << bounds.bottom << " " << bounds.right << " " << bounds.top);
+        const auto tile = MakeSourceTile(device, frame, bounds);
+        ASSERT_NE(tile, nullptr);
+        const auto texture = tile->metalTextureForDevice(device);
+        std::vector<std::uint8_t> texels(pixel * bounds.width() * bounds.height());
+        texture->getBytes(texels.data(), pixel * bounds.width(), MTLRegionMake2D(0, 0, bounds.width(), bounds.height()), 0);
+        for (int row = 0; row < bounds.height(); ++row) {
+            for (int column = 0; column < bounds.width(); ++column) {
+                // Texture row 0 is the tile's top row; frame row 0 is the frame's top row.
+                const int x = bounds.left + column, y = bounds.top - 1 - row;
+                const bool inside = x >= 0 && x < width && y >= 0 && y < height;
+                const std::uint8_t* got = texels.data() + pixel * (row * bounds.width() + column);
+                const std::vector<std::uint8_t> want =
+                    inside ? std::vector<std::uint8_t>(frame.row(height - 1 - y) + pixel * x,
+                                                       frame.row(height - 1 - y) + pixel * (x + 1))
+                           : std::vector<std::uint8_t>(pixel, 0);
+                ASSERT_EQ(std::vector<std::uint8_t>(got, got + pixel), want) << column << ", " << row;
+            }
+        }
+        // Back into a frame of zeros: the shared part, nothing else.
+        HostFrame back(width, height, frame.format());
+        CopyTileToFrame(device, *tile, &back);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const bool inTile = x >= bounds.left && x < bounds.right && y >= bounds.bottom && y < bounds.top;
+                const std::uint8_t* got = back.row(height - 1 - y) + pixel * x;
+                const std::uint8_t* want = frame.row(height - 1 - y) + pixel * x;
+                const std::vector<std::uint8_t> zero(pixel, 0);
+                ASSERT_EQ(std::vector<std::uint8_t>(got, got + pixel),
+                          inTile ? std::vector<std::uint8_t>(want, want + pixel) : zero)
+                    << x << ", " << y;
+            }
+        }
+    }
+}
+
+// A frame the host keeps is written over when it has the output's size and format, and replaced
+// when it has not.
+TEST(HostFrameRender, AKeptFrameIsWrittenOverOrReplaced) {
+    auto effect = std::make_shared<CopyEffect>();
+    FxHost host([effect](std::shared_ptr<PROAPIAccessing>) { return effect; });
+    auto instance = host.createInstance(nullptr);
+    const FrameRenderOptions options{.tileSize = 8, .threads = 4};
+    const HostFrame first = Gradient(21, 13, HostPixelFormat::RGBA16F);
+    std::optional<HostFrame> kept = HostFrame(5, 5, HostPixelFormat::RGBA16F);  // the wrong size
+    FxError error;
+    ASSERT_TRUE(RenderFrameInTilesInto(*instance, first, options, kept, &error)) << error.text();
+    EXPECT_EQ(kept->bytes(), first.bytes());
+
+    const std::uint8_t* memory = kept->bytes().data();
+    const std::vector<float> grey(4 * 21 * 13, 0.25f);
+    const HostFrame second = HostFrame::fromRGBAFloat(21, 13, HostPixelFormat::RGBA16F, grey.data());
+    ASSERT_TRUE(RenderFrameInTilesInto(*instance, second, options, kept, &error)) << error.text();
+    EXPECT_EQ(kept->bytes().data(), memory) << "the same frame, written over";
+    EXPECT_EQ(kept->bytes(), second.bytes());
+
+    const HostFrame other = Gradient(21, 13, HostPixelFormat::RGBA32F);
+    ASSERT_TRUE(RenderFrameInTilesInto(*instance, other, options, kept, &error)) << error.text();
+    EXPECT_EQ(kept->format(), HostPixelFormat::RGBA32F);
+    EXPECT_EQ(kept->bytes(), other.bytes());
+}
+
 }  // namespace
