@@ -187,7 +187,6 @@ Setup setupFor(const std::string& kernel, MTLPixelFormat format) {
         s.buffers = {{0, device()->newBufferWithLength(W * H * bytes, 0)}, {1, buffer(std::array<uint32_t, 4>{W, W, H, 0})}};
     } else if (kernel == "ResizeForHistogram") {
         s.buffers = {{0, device()->newBufferWithLength(270 * 480 * 4, 0)}, {1, buffer(Three{480, 480, 270})}};
-        s.grid = {480, 270, 1};
     } else if (kernel == "ApplySaturation") s.buffers = {{0, buffer(1.3f)}};
     else if (kernel == "ApplyHSLCurves")
         s.buffers = {{0, buffer(hsl)}, {1, buffer(hsl)}, {2, buffer(hsl)}, {3, buffer(Three{n(hsl), n(hsl), n(hsl)})}};
