@@ -45,13 +45,7 @@ void ChainEncoder::step(unsigned kernelID, std::initializer_list<Buffer> buffers
 }
 
 void ChainEncoder::histogram(unsigned kernelID, std::shared_ptr<MTLBuffer> histogram, std::uint32_t rows) {
-    const std::shared_ptr<MTLComputePipelineState> state = pipeline(kernelID);
-    const NSUInteger w = state->threadExecutionWidth();
-    encoder_->setComputePipelineState(state);
-    encoder_->setTexture(working_, 0);
-    encoder_->setTexture(working_, 1);
-    encoder_->setBuffer(std::move(histogram), 0, 0);
-    encoder_->setBuffer(block(HistogramParams{480, 480, rows}), 0, 1);
-    encoder_->dispatchThreadgroups(MTLSizeMake(DivideRoundUp(480, w), DivideRoundUp(rows, 16), 1),
-                                   MTLSizeMake(w, 16, 1));
+    // Over the frame like every other step (each source pixel writes the reduced texels that
+    // sample it), so that the command buffer can still run band by band.
+    step(kernelID, {{0, std::move(histogram)}, {1, block(HistogramParams{480, 480, rows})}});
 }

@@ -51,7 +51,7 @@ public:
               std::shared_ptr<MTLTexture> out = nullptr);
 
     // The histogram reduction: the working texture into `histogram` as 8-bit RGBA, 480 texels per
-    // row and `rows` rows.
+    // row and `rows` rows, dispatched over the frame.
     void histogram(unsigned kernelID, std::shared_ptr<MTLBuffer> histogram, std::uint32_t rows);
 
 private:

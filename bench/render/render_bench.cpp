@@ -66,14 +66,17 @@ void BM_FullChain(benchmark::State& state) {
     options.tileSize = 512;
     options.threads = kThreads;
     FxError error;
-    // The first frame loads the packs and composes the camera-match cube; it is not timed.
-    if (!RenderFrameInTiles(*instance, Frame(), options, &error)) state.SkipWithError(error.text().c_str());
+    // The first frame loads the packs and composes the camera-match cube; it is not timed. Like
+    // the pass, and like a host rendering frame after frame, every frame is rendered into the
+    // same output frame.
+    std::optional<HostFrame> out;
+    if (!RenderFrameInTilesInto(*instance, Frame(), options, out, &error)) state.SkipWithError(error.text().c_str());
     double total = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        std::optional<HostFrame> out = RenderFrameInTiles(*instance, Frame(), options, &error);
+        const bool rendered = RenderFrameInTilesInto(*instance, Frame(), options, out, &error);
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!out) {
+        if (!rendered) {
             state.SkipWithError(error.text().c_str());
             break;
         }

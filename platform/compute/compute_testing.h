@@ -1,6 +1,8 @@
 #pragma once
-// Hooks for tests: a device that appears after the first use, and a command buffer that fails.
+// Hooks for tests: a device that appears after the first use, a command buffer that fails, and
+// band execution on or off.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,5 +19,11 @@ void failNextCommandBuffer(std::string description);
 
 // Used by the command buffer: true, with the description, when a failure was asked for.
 bool takeForcedCommandBufferFailure(std::string& description);
+
+// Band execution of command buffers from now on: 0 off (step by step), 1 on where the
+// dispatches allow it, -1 as the setting HUEVISTA_COMPUTE_BANDS says.
+void setBandExecution(int choice);
+// Command buffers that have run band by band in this process so far.
+std::uint64_t commandBuffersRunInBands();
 
 }  // namespace compute_testing

@@ -13,6 +13,11 @@
 //   3. `release` frees what `prepare` made.
 // Kernels never rely on threadgroup barriers.
 //
+// The library also exports a table of every kernel's footprint, `hv_kernel_footprints`: how far a
+// dispatch's reads and writes reach from the pixels of the threadgroups it is run on. With every
+// dispatch of a command buffer contained in its own rows, the layer may run the buffer band by
+// band (every step on a few rows, then every step on the next rows) instead of step by step.
+//
 // Every pointer here is plain C so that the library and the layer agree without sharing
 // C++ types across the boundary.
 
@@ -68,6 +73,24 @@ typedef struct hv_group_range {
     uint32_t begin[3];
     uint32_t end[3];
 } hv_group_range;
+
+// Footprints. A kernel the table does not list counts as HV_FOOTPRINT_OTHER. A kernel declaring
+// HV_FOOTPRINT_PIXEL or HV_FOOTPRINT_ROW_LOCAL also reads no texel of textures 0 and 1 in
+// `prepare` (it may be prepared before the steps ahead of it have run), and a range's result does
+// not depend on the other ranges run with it.
+// Anything not below (neighbours, whole-image reads, buffers read and written): step by step.
+#define HV_FOOTPRINT_OTHER 0u
+// The pixel (x, y) of a range is read from textures 0 and 1 and written to texture 1 only at
+// (x, y); every other texture and every buffer bound is only read.
+#define HV_FOOTPRINT_PIXEL 1u
+// A range reads texture 0 only in its own rows and writes no texture: only buffer 0, in places
+// that no other row writes; every other binding is only read.
+#define HV_FOOTPRINT_ROW_LOCAL 2u
+
+typedef struct hv_kernel_footprint {
+    const char* kernel;  // the kernel's C name; null ends the table
+    uint32_t footprint;
+} hv_kernel_footprint;
 
 typedef struct hv_kernel {
     uint32_t abi_version;  // HV_KERNEL_ABI_VERSION

@@ -5,18 +5,9 @@
 
 #include <cstdio>
 
+#include "platform/compute/band_execution.h"
 #include "platform/compute/compute_testing.h"
-
-#if defined(__SANITIZE_THREAD__)
-#define HV_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define HV_THREAD_SANITIZER 1
-#endif
-#endif
-#ifndef HV_THREAD_SANITIZER
-#define HV_THREAD_SANITIZER 0
-#endif
+#include "platform/compute/thread_sanitizer.h"
 
 namespace {
 
@@ -68,8 +59,12 @@ void MTLCommandBuffer::commit() {
         fail(kErrorInternal, std::move(forced));
         return;
     }
-    for (const Dispatch& d : work)
-        if (!run(d)) return;
+    if (compute_detail::bandExecutionEnabled() && compute_detail::canRunInBands(work)) {
+        if (!runInBands(work)) return;
+    } else {
+        for (const Dispatch& d : work)
+            if (!run(d)) return;
+    }
     std::lock_guard lock(mutex_);
     status_ = MTLCommandBufferStatus::Completed;
     // `work` goes out of scope here: the bound resources are released once the work has run.
@@ -79,43 +74,28 @@ void MTLCommandBuffer::waitUntilCompleted() {
     // commit runs the work before it returns, so a committed buffer is already complete.
 }
 
+bool MTLCommandBuffer::prepare(const Dispatch& d, const hv_dispatch& args, void** state) {
+    const hv_kernel* kernel = d.pipeline->function().kernel();
+    char message[512] = {0};
+    if (kernel->prepare(&args, state, message, sizeof message) == 0) return true;
+    message[sizeof message - 1] = 0;
+    fail(kErrorInvalidResource, "Kernel '" + d.pipeline->function().name() + "' refused its bindings: " + message);
+    return false;
+}
+
 bool MTLCommandBuffer::run(const Dispatch& d) {
     if (!d.problem.empty()) {
         fail(kErrorInvalidResource, d.problem);
         return false;
     }
     const hv_kernel* kernel = d.pipeline->function().kernel();
-    const std::string& name = d.pipeline->function().name();
-
-    hv_dispatch args{};
-    for (int i = 0; i < HV_KERNEL_MAX_TEXTURES; ++i)
-        if (d.textures[i]) args.textures[i] = d.textures[i]->binding();
-    for (int i = 0; i < HV_KERNEL_MAX_BUFFERS; ++i) {
-        if (!d.buffers[i]) continue;
-        args.buffers[i].data = static_cast<unsigned char*>(d.buffers[i]->contents()) + d.offsets[i];
-        args.buffers[i].length = d.buffers[i]->length() - d.offsets[i];
-    }
-    const MTLSize g = d.threadgroups;
-    const MTLSize t = d.threadsPerThreadgroup;
-    args.threadgroups[0] = static_cast<uint32_t>(g.width);
-    args.threadgroups[1] = static_cast<uint32_t>(g.height);
-    args.threadgroups[2] = static_cast<uint32_t>(g.depth);
-    args.threads_per_threadgroup[0] = static_cast<uint32_t>(t.width);
-    args.threads_per_threadgroup[1] = static_cast<uint32_t>(t.height);
-    args.threads_per_threadgroup[2] = static_cast<uint32_t>(t.depth);
-    if (g.width == 0 || g.height == 0 || g.depth == 0) return true;  // nothing to run
+    const hv_dispatch args = compute_detail::kernelArguments(d);
+    if (args.threadgroups[0] == 0 || args.threadgroups[1] == 0 || args.threadgroups[2] == 0) return true;
 
     void* state = nullptr;
-    char message[512] = {0};
-    if (kernel->prepare(&args, &state, message, sizeof message) != 0) {
-        message[sizeof message - 1] = 0;
-        fail(kErrorInvalidResource, "Kernel '" + name + "' refused its bindings: " + message);
-        return false;
-    }
+    if (!prepare(d, args, &state)) return false;
     const uint32_t gx = args.threadgroups[0];
 #if HV_THREAD_SANITIZER
-    // oneTBB is not built with ThreadSanitizer, which cannot see its internal synchronisation and
-    // reports its scheduler as racing; under it the threadgroups run on the committing thread.
     const hv_group_range all{{0, 0, 0}, {gx, args.threadgroups[1], args.threadgroups[2]}};
     kernel->run(&args, state, &all);
 #else
@@ -128,6 +108,27 @@ bool MTLCommandBuffer::run(const Dispatch& d) {
 #endif
     kernel->release(state);
     return true;
+}
+
+bool MTLCommandBuffer::runInBands(const std::vector<Dispatch>& work) {
+    // Every step is prepared before the first band runs. A step that refuses its bindings ends
+    // the buffer as it would step by step: the steps before it have run, none after it.
+    std::vector<compute_detail::PreparedDispatch> steps;
+    steps.reserve(work.size());
+    bool refused = false;
+    for (const Dispatch& d : work) {
+        compute_detail::PreparedDispatch step;
+        step.kernel = d.pipeline->function().kernel();
+        step.args = compute_detail::kernelArguments(d);
+        if (!prepare(d, step.args, &step.state)) {
+            refused = true;
+            break;
+        }
+        steps.push_back(step);
+    }
+    compute_detail::runInBands(steps);
+    for (const auto& step : steps) step.kernel->release(step.state);
+    return !refused;
 }
 
 void MTLComputeCommandEncoder::setComputePipelineState(std::shared_ptr<MTLComputePipelineState> pipeline) {

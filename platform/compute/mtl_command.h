@@ -3,8 +3,9 @@
 //
 // An encoder records dispatches; each dispatch keeps its pipeline, textures and buffers alive
 // until the command buffer has run. `commit` runs the recorded dispatches in order on the
-// calling thread, each dispatch's threadgroups in parallel on oneTBB's workers; when
-// `waitUntilCompleted` returns, the results are visible to the CPU. A dispatch that a kernel
+// calling thread, each dispatch's threadgroups in parallel on oneTBB's workers, or, when every
+// dispatch stays within its own rows, band by band (band_execution.h) with the same results;
+// when `waitUntilCompleted` returns, the results are visible to the CPU. A dispatch that a kernel
 // refuses (bindings it cannot use) ends the command buffer with an error and skips the rest.
 
 #include <array>
@@ -52,7 +53,11 @@ public:
 
 private:
     void fail(std::int64_t code, std::string description);
+    // Runs `prepare` of the dispatch's kernel; a refusal fails the buffer.
+    bool prepare(const Dispatch& dispatch, const hv_dispatch& args, void** state);
     bool run(const Dispatch& dispatch);
+    // The whole work band by band (band_execution.h).
+    bool runInBands(const std::vector<Dispatch>& work);
 
     std::shared_ptr<MTLDevice> device_;
     std::string label_;

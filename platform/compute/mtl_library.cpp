@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -16,7 +17,17 @@ std::shared_ptr<MTLFunction> MTLLibrary::newFunctionWithName(const char* name) c
     if (!kernel || kernel->abi_version != HV_KERNEL_ABI_VERSION || !kernel->prepare || !kernel->run ||
         !kernel->release)
         return nullptr;
-    return std::make_shared<MTLFunction>(name, kernel);
+    return std::make_shared<MTLFunction>(name, kernel, footprintOf(name));
+}
+
+std::uint32_t MTLLibrary::footprintOf(const char* name) const {
+    const auto* table = static_cast<const hv_kernel_footprint*>(dlsym(handle_, "hv_kernel_footprints"));
+    for (; table && table->kernel; ++table) {
+        if (std::strcmp(table->kernel, name) != 0) continue;
+        const std::uint32_t f = table->footprint;
+        return f == HV_FOOTPRINT_PIXEL || f == HV_FOOTPRINT_ROW_LOCAL ? f : HV_FOOTPRINT_OTHER;
+    }
+    return HV_FOOTPRINT_OTHER;
 }
 
 namespace compute_detail {

@@ -3,6 +3,7 @@
 // from them. The library is a shared object; a function is the `hv_kernel` it exports under
 // the kernel's name.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -11,13 +12,17 @@
 
 class MTLFunction {
 public:
-    MTLFunction(std::string name, const hv_kernel* kernel) : name_(std::move(name)), kernel_(kernel) {}
+    MTLFunction(std::string name, const hv_kernel* kernel, std::uint32_t footprint = HV_FOOTPRINT_OTHER)
+        : name_(std::move(name)), kernel_(kernel), footprint_(footprint) {}
     const std::string& name() const { return name_; }
     const hv_kernel* kernel() const { return kernel_; }
+    // What the library's footprint table says of the kernel (HV_FOOTPRINT_*).
+    std::uint32_t footprint() const { return footprint_; }
 
 private:
     std::string name_;
     const hv_kernel* kernel_;
+    std::uint32_t footprint_;
 };
 
 class MTLLibrary {
@@ -28,10 +33,13 @@ public:
     const std::string& path() const { return path_; }
 
     // The function of that name, or null when the library lacks it (or it was built for
-    // another interface version).
+    // another interface version). Its footprint is the library's table entry for the name;
+    // HV_FOOTPRINT_OTHER when the table or the entry is missing or holds an unknown value.
     std::shared_ptr<MTLFunction> newFunctionWithName(const char* name) const;
 
 private:
+    std::uint32_t footprintOf(const char* name) const;
+
     std::string path_;
     void* handle_;
 };

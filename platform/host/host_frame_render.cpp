@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "platform/compute/mtl_device.h"
+#include "platform/host/device_render_slots.h"
 
 namespace {
 
-// Renders a tile; a tile the effect turns away because every command queue of its GPU is busy
-// (FxPlugErrorDomain 101000) is handed to it again shortly after, as a host re-issues work the
-// GPU could not take, after a pause that grows from 0.2 to 20 ms, for up to ten seconds. (Each
-// render already spreads its work over every core, so fewer renders in flight cost no speed.)
+// Renders a tile, holding one of its GPU's render slots, so that the host's own threads never
+// ask a GPU for more renders than it has queues. A tile the effect still turns away because
+// every command queue of its GPU is busy (FxPlugErrorDomain 101000: the queues serve other work
+// of the effect too, such as a LUT export) is handed to it again shortly after, as a host
+// re-issues work the GPU could not take, after a pause that grows from 0.2 to 20 ms, for up to
+// ten seconds. (Each render already spreads its work over every core, so fewer renders in flight
+// cost no speed.)
 bool RenderTileWhenGPUFree(FxTileableEffect& effect, const FxImageTile& destination,
                            const std::vector<const FxImageTile*>& sources, const std::vector<std::uint8_t>& state,
                            CMTime time, FxError* error) {
@@ -24,7 +28,12 @@ bool RenderTileWhenGPUFree(FxTileableEffect& effect, const FxImageTile& destinat
     auto pause = std::chrono::microseconds(200);
     for (;;) {
         FxError attempt;
-        if (effect.renderDestinationImage(destination, sources, state, time, &attempt)) return true;
+        bool rendered = false;
+        {
+            const DeviceRenderSlot slot(destination.deviceRegistryID());
+            rendered = effect.renderDestinationImage(destination, sources, state, time, &attempt);
+        }
+        if (rendered) return true;
         if (attempt.domain != FxPlugErrorDomain || attempt.code != kFxError_NoCommandQueue ||
             std::chrono::steady_clock::now() > giveUp) {
             if (error != nullptr) *error = attempt;
@@ -56,8 +65,9 @@ std::shared_ptr<MTLTexture> NewTileTexture(const std::shared_ptr<MTLDevice>& dev
     return device->newTextureWithDescriptor(descriptor);
 }
 
-// The part of a tile that lies in the frame: where it starts in the tile's texture and in the
-// frame (rows from the top), and its size; empty when they do not meet.
+// The part of a tile that lies in the frame: its first column and row in the tile (row 0 the
+// tile's top row), the same in the frame (row 0 the frame's top row), and its size; empty when
+// they do not meet.
 struct SharedRegion {
     int tileColumn = 0, tileRow = 0, frameColumn = 0, frameRow = 0, columns = 0, rows = 0;
     bool empty() const { return columns <= 0 || rows <= 0; }
@@ -133,22 +143,21 @@ void CopyTileToFrame(const std::shared_ptr<MTLDevice>& device, const FxImageTile
 
 namespace {
 
-// The render of RenderFrameInTiles. With `reusable`, the source frame's own memory takes the output
-// when every output tile needs exactly its own pixels of the source, in a frame of the same size:
-// each tile then reads and writes only its own pixels, and no other tile touches them.
-std::optional<HostFrame> RenderTiles(FxHostInstance& instance, const HostFrame& source, HostFrame* reusable,
-                                     const FrameRenderOptions& options, FxError* error) {
+// The render of the RenderFrameInTiles functions, into `destinationFrame`. With `reusable`, the
+// source frame's own memory takes the output when every output tile needs exactly its own pixels
+// of the source, in a frame of the same size: each tile then reads and writes only its own pixels,
+// and no other tile touches them. Otherwise `destinationFrame` is kept and written over when it
+// already has the output's size and format, and replaced when it has not.
+bool RenderTiles(FxHostInstance& instance, const HostFrame& source, HostFrame* reusable,
+                 const FrameRenderOptions& options, std::optional<HostFrame>& destinationFrame, FxError* error) {
     auto* effect = dynamic_cast<FxTileableEffect*>(instance.plugIn().get());
-    if (effect == nullptr) return Fail(error, "The effect does not render tiles."), std::nullopt;
-    if (options.tileSize <= 0) return Fail(error, "The tile size must be positive."), std::nullopt;
+    if (effect == nullptr) return Fail(error, "The effect does not render tiles.");
+    if (options.tileSize <= 0) return Fail(error, "The tile size must be positive.");
     const std::shared_ptr<MTLDevice> device = HostDeviceWithRegistryID(options.deviceRegistryID);
-    if (!device) {
-        return Fail(error, "No device has the registry id " + std::to_string(options.deviceRegistryID) + "."),
-               std::nullopt;
-    }
+    if (!device) return Fail(error, "No device has the registry id " + std::to_string(options.deviceRegistryID) + ".");
 
     std::vector<std::uint8_t> state;
-    if (!effect->pluginStateAtTimeQuality(&state, options.time, options.quality, error)) return std::nullopt;
+    if (!effect->pluginStateAtTimeQuality(&state, options.time, options.quality, error)) return false;
 
     // The whole input and output images, as the effect sees them when it chooses its output.
     const FxRect image{0, 0, source.width(), source.height()};
@@ -159,10 +168,9 @@ std::optional<HostFrame> RenderTiles(FxHostInstance& instance, const HostFrame& 
     const std::vector<const FxImageTile*> sourceImages{&sourceImage};
     FxRect output;
     if (!effect->destinationImageRect(&output, sourceImages, destinationImage, state, options.time, error)) {
-        return std::nullopt;
+        return false;
     }
-    if (output.width() <= 0 || output.height() <= 0)
-        return Fail(error, "The effect gave an empty output."), std::nullopt;
+    if (output.width() <= 0 || output.height() <= 0) return Fail(error, "The effect gave an empty output.");
 
     std::vector<FxRect> tiles;
     for (int top = output.top; top > output.bottom; top -= options.tileSize) {
@@ -176,14 +184,17 @@ std::optional<HostFrame> RenderTiles(FxHostInstance& instance, const HostFrame& 
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         if (!effect->sourceTileRect(&needs[i], 0, sourceImages, tiles[i], destinationImage, state, options.time,
                                     error))
-            return std::nullopt;
+            return false;
     }
     const bool inPlace = reusable != nullptr && output == image && needs == tiles;
 
     // Every pixel of the output lies in one tile, which writes it.
-    std::optional<HostFrame> separate;
-    if (!inPlace) separate = HostFrame::uninitialised(output.width(), output.height(), source.format());
-    HostFrame& destination = inPlace ? *reusable : *separate;
+    if (!inPlace && (!destinationFrame || destinationFrame->width() != output.width() ||
+                     destinationFrame->height() != output.height() || destinationFrame->format() != source.format())) {
+        destinationFrame.reset();  // the old frame's memory goes before the new one is made
+        destinationFrame.emplace(HostFrame::uninitialised(output.width(), output.height(), source.format()));
+    }
+    HostFrame& destination = inPlace ? *reusable : *destinationFrame;
 
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
@@ -228,19 +239,29 @@ std::optional<HostFrame> RenderTiles(FxHostInstance& instance, const HostFrame& 
 
     if (failed) {
         if (error != nullptr) *error = firstError;
-        return std::nullopt;
+        return false;
     }
-    return std::move(destination);
+    if (inPlace) destinationFrame = std::move(*reusable);
+    return true;
 }
 
 }  // namespace
 
 std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const HostFrame& source,
                                             const FrameRenderOptions& options, FxError* error) {
-    return RenderTiles(instance, source, nullptr, options, error);
+    std::optional<HostFrame> destination;
+    if (!RenderTiles(instance, source, nullptr, options, destination, error)) return std::nullopt;
+    return destination;
 }
 
 std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, HostFrame&& source,
                                             const FrameRenderOptions& options, FxError* error) {
-    return RenderTiles(instance, source, &source, options, error);
+    std::optional<HostFrame> destination;
+    if (!RenderTiles(instance, source, &source, options, destination, error)) return std::nullopt;
+    return destination;
+}
+
+bool RenderFrameInTilesInto(FxHostInstance& instance, const HostFrame& source, const FrameRenderOptions& options,
+                            std::optional<HostFrame>& destination, FxError* error) {
+    return RenderTiles(instance, source, nullptr, options, destination, error);
 }

@@ -26,8 +26,10 @@ struct FrameRenderOptions {
 };
 
 // The output frame, in the source's pixel format, or nullopt with the error of the first step
-// or tile that failed (the effect's own error for its calls). A tile refused because its GPU's
-// command queues are all busy (FxPlugErrorDomain 101000) is rendered again once one is free.
+// or tile that failed (the effect's own error for its calls). At most kRendersPerDevice tiles
+// are in the effect's hands at once on a GPU (device_render_slots.h), across every frame being
+// rendered; a tile still refused because its GPU's command queues are all busy (FxPlugErrorDomain
+// 101000) is rendered again once one is free.
 std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const HostFrame& source,
                                             const FrameRenderOptions& options, FxError* error);
 // The same, for a source frame the caller is done with: when every output tile needs exactly its
@@ -35,6 +37,12 @@ std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const Host
 // memory instead of two); otherwise into a frame of its own. Either way the source is used up.
 std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, HostFrame&& source,
                                             const FrameRenderOptions& options, FxError* error);
+
+// The same into `destination`, which is kept and written over when it already has the output's
+// size and format (as a host renders frame after frame into the buffers it keeps), and replaced
+// otherwise. False with the error as above; `destination` then holds no complete frame.
+bool RenderFrameInTilesInto(FxHostInstance& instance, const HostFrame& source, const FrameRenderOptions& options,
+                            std::optional<HostFrame>& destination, FxError* error);
 
 // Tiles for callers that drive the effect tile by tile (tests, benchmarks). Bounds are in the
 // image's pixels with the origin at the bottom left, as the host's tile bounds are; texture row 0

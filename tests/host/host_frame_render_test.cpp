@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/compute/mtl_device.h"
+#include "platform/host/device_render_slots.h"
 #include "platform/host/host_frame_render.h"
 
 namespace {
@@ -56,7 +57,7 @@ public:
             // has passed), so a test sees the calls overlap.
             mostInside = std::max(mostInside, ++inside);
             met.notify_all();
-            met.wait_for(guard, std::chrono::seconds(5), [this] { return mostInside >= meetInside; });
+            met.wait_for(guard, holdFor, [this] { return mostInside >= meetInside; });
             --inside;
         }
         if (failAt >= 0 && calls++ == failAt) {
@@ -85,6 +86,7 @@ public:
     int inside = 0;
     int mostInside = 0;
     int meetInside = 0;
+    std::chrono::milliseconds holdFor{5000};
     int badStates = 0;
     int failAt = -1;
     // Columns of source the effect reaches to the left of each tile: with 1, each output pixel is
@@ -116,11 +118,12 @@ struct Rendered {
 
 template <class Source>
 Rendered Render(Source&& source, FrameRenderOptions options, int failAt = -1, int meetInside = 0,
-                int reachLeft = 0) {
+                int reachLeft = 0, std::chrono::milliseconds holdFor = std::chrono::seconds(5)) {
     auto effect = std::make_shared<CopyEffect>();
     effect->failAt = failAt;
     effect->meetInside = meetInside;
     effect->reachLeft = reachLeft;
+    effect->holdFor = holdFor;
     FxHost host([effect](std::shared_ptr<PROAPIAccessing>) { return effect; });
     auto instance = host.createInstance(nullptr);
     Rendered rendered;
@@ -167,12 +170,25 @@ TEST(HostFrameRender, ManyThreadsGiveTheImageOfOne) {
     const HostFrame source = Gradient(200, 120, HostPixelFormat::RGBA16F);
     const Rendered one = Render(source, FrameRenderOptions{.tileSize = 16, .threads = 1});
     const Rendered eight =
-        Render(source, FrameRenderOptions{.tileSize = 16, .threads = 8}, -1, /*meetInside=*/8);
+        Render(source, FrameRenderOptions{.tileSize = 16, .threads = 8}, -1, /*meetInside=*/kRendersPerDevice);
     ASSERT_TRUE(one.frame && eight.frame);
     EXPECT_EQ(one.frame->bytes(), eight.frame->bytes());
     EXPECT_EQ(one.effect->threads.size(), 1u);
     EXPECT_EQ(one.effect->mostInside, 1);
-    EXPECT_EQ(eight.effect->mostInside, 8);  // eight tile renders were in the effect at once
+    EXPECT_EQ(eight.effect->mostInside, int(kRendersPerDevice));  // that many tile renders overlapped
+}
+
+// Eight threads never have more tiles in the effect at once on one GPU than it has command
+// queues: the effect holds every call until one more than that would be inside, which never
+// happens (each call gives up waiting after a short while).
+TEST(HostFrameRender, NoMoreRendersInFlightOnAGPUThanItsQueues) {
+    const HostFrame source = Gradient(64, 48, HostPixelFormat::RGBA32F);
+    const Rendered eight = Render(source, FrameRenderOptions{.tileSize = 16, .threads = 8}, -1,
+                                  /*meetInside=*/kRendersPerDevice + 1, 0, std::chrono::milliseconds(40));
+    ASSERT_TRUE(eight.frame) << eight.error.text();
+    EXPECT_EQ(eight.frame->bytes(), source.bytes());
+    EXPECT_EQ(eight.effect->mostInside, int(kRendersPerDevice));
+    EXPECT_EQ(DeviceRendersInFlight(MTLCreateSystemDefaultDevice()->registryID()), 0u);
 }
 
 // A source frame handed over renders into its own memory when each tile needs only its own pixels,
@@ -235,6 +251,76 @@ TEST(HostFrameRender, ATileGivesItsTextureOnlyToItsOwnDevice) {
     auto other = std::make_shared<MTLDevice>(device->registryID() + 1, "other");
     EXPECT_EQ(tile->metalTextureForDevice(other), nullptr);
     EXPECT_EQ(tile->ioSurface()->pixelFormat(), kFxSurfaceFormat_RGBA32F);
+}
+
+// A tile hanging over the frame's edges holds the frame's pixels where they meet and zeros
+// elsewhere, and gives back only the part inside the frame.
+TEST(HostFrameRender, TilesOverTheFramesEdgesHoldZerosOutsideIt) {
+    const auto device = HostDeviceWithRegistryID(0);
+    const int width = 6, height = 5;
+    const HostFrame frame = Gradient(width, height, HostPixelFormat::RGBA16F);
+    const std::size_t pixel = BytesPerPixel(frame.format());
+    for (const FxRect bounds : {FxRect{-2, -1, 3, 3}, FxRect{4, 3, 9, 7}, FxRect{-1, -1, 8, 7}, FxRect{7, 0, 9, 2}}) {
+        SCOPED_TRACE(testing::Message() << bounds.left << " " << bounds.bottom << " " << bounds.right << " " << bounds.top);
+        const auto tile = MakeSourceTile(device, frame, bounds);
+        ASSERT_NE(tile, nullptr);
+        const auto texture = tile->metalTextureForDevice(device);
+        std::vector<std::uint8_t> texels(pixel * bounds.width() * bounds.height());
+        texture->getBytes(texels.data(), pixel * bounds.width(), MTLRegionMake2D(0, 0, bounds.width(), bounds.height()), 0);
+        for (int row = 0; row < bounds.height(); ++row) {
+            for (int column = 0; column < bounds.width(); ++column) {
+                // Texture row 0 is the tile's top row; frame row 0 is the frame's top row.
+                const int x = bounds.left + column, y = bounds.top - 1 - row;
+                const bool inside = x >= 0 && x < width && y >= 0 && y < height;
+                const std::uint8_t* got = texels.data() + pixel * (row * bounds.width() + column);
+                const std::vector<std::uint8_t> want =
+                    inside ? std::vector<std::uint8_t>(frame.row(height - 1 - y) + pixel * x,
+                                                       frame.row(height - 1 - y) + pixel * (x + 1))
+                           : std::vector<std::uint8_t>(pixel, 0);
+                ASSERT_EQ(std::vector<std::uint8_t>(got, got + pixel), want) << column << ", " << row;
+            }
+        }
+        // Back into a frame of zeros: the shared part, nothing else.
+        HostFrame back(width, height, frame.format());
+        CopyTileToFrame(device, *tile, &back);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const bool inTile = x >= bounds.left && x < bounds.right && y >= bounds.bottom && y < bounds.top;
+                const std::uint8_t* got = back.row(height - 1 - y) + pixel * x;
+                const std::uint8_t* want = frame.row(height - 1 - y) + pixel * x;
+                const std::vector<std::uint8_t> zero(pixel, 0);
+                ASSERT_EQ(std::vector<std::uint8_t>(got, got + pixel),
+                          inTile ? std::vector<std::uint8_t>(want, want + pixel) : zero)
+                    << x << ", " << y;
+            }
+        }
+    }
+}
+
+// A frame the host keeps is written over when it has the output's size and format, and replaced
+// when it has not.
+TEST(HostFrameRender, AKeptFrameIsWrittenOverOrReplaced) {
+    auto effect = std::make_shared<CopyEffect>();
+    FxHost host([effect](std::shared_ptr<PROAPIAccessing>) { return effect; });
+    auto instance = host.createInstance(nullptr);
+    const FrameRenderOptions options{.tileSize = 8, .threads = 4};
+    const HostFrame first = Gradient(21, 13, HostPixelFormat::RGBA16F);
+    std::optional<HostFrame> kept = HostFrame(5, 5, HostPixelFormat::RGBA16F);  // the wrong size
+    FxError error;
+    ASSERT_TRUE(RenderFrameInTilesInto(*instance, first, options, kept, &error)) << error.text();
+    EXPECT_EQ(kept->bytes(), first.bytes());
+
+    const std::uint8_t* memory = kept->bytes().data();
+    const std::vector<float> grey(4 * 21 * 13, 0.25f);
+    const HostFrame second = HostFrame::fromRGBAFloat(21, 13, HostPixelFormat::RGBA16F, grey.data());
+    ASSERT_TRUE(RenderFrameInTilesInto(*instance, second, options, kept, &error)) << error.text();
+    EXPECT_EQ(kept->bytes().data(), memory) << "the same frame, written over";
+    EXPECT_EQ(kept->bytes(), second.bytes());
+
+    const HostFrame other = Gradient(21, 13, HostPixelFormat::RGBA32F);
+    ASSERT_TRUE(RenderFrameInTilesInto(*instance, other, options, kept, &error)) << error.text();
+    EXPECT_EQ(kept->format(), HostPixelFormat::RGBA32F);
+    EXPECT_EQ(kept->bytes(), other.bytes());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Renders on several threads at once: the same image as one thread, a bounded number of renders
-// in flight per GPU, and a GPU attached after the first render.
+// Renders on several threads at once: the same image as one thread, no refusal from the host's
+// own threads, a bounded number of renders in flight per GPU, and a GPU attached after the first
+// render.
 
 #include <gtest/gtest.h>
 
@@ -9,16 +10,18 @@
 #include "platform/compute/compute_testing.h"
 #include "platform/compute/mtl_device.h"
 #include "platform/host/host_frame_render.h"
+#include "platform/log/shr_log.h"
 #include "tests/render/render_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 using namespace rendertest;
 
 std::optional<HostFrame> RenderWith(FxHostInstance& instance, const HostFrame& source, unsigned threads,
-                                    FxError* error) {
+                                    FxError* error, int tileSize = 48) {
     FrameRenderOptions options;
-    options.tileSize = 48;
+    options.tileSize = tileSize;
     options.threads = threads;
     return RenderFrameInTiles(instance, source, options, error);
 }
@@ -43,6 +46,31 @@ TEST(RenderConcurrency, EightThreadsGiveTheImageOfOne) {
         EXPECT_EQ(eight->bytes(), one->bytes()) << "round " << round;
     }
     EXPECT_NE(one->bytes(), source.bytes());  // the grade did change the picture
+}
+
+// Eight host threads on many small tiles never ask the GPU for more renders than it has queues:
+// no tile is turned away (nothing logged), and every tile is rendered.
+TEST(RenderConcurrency, ManyTilesOnEightThreadsMeetNoRefusal) {
+    FxHost host(HuevistaFactory());
+    auto instance = NewInstance(host);
+    for (auto [name, value] : {std::pair{"3", "2"}, {"5", "3"}, {"24", "130"}}) Set(host, *instance, name, value);
+    const int width = 240, height = 160;
+    const HostFrame source = FrameOf(width, height, HostPixelFormat::RGBA16F, Chart(width, height));
+    FxError error;
+    const std::optional<HostFrame> one = RenderWith(*instance, source, 1, &error, 8);
+    ASSERT_TRUE(one) << error.text();
+
+    hvtest::TempDir logs;
+    shrResetLogForTesting();
+    shrSetLogFileName(logs.file("render.log").c_str());
+    const std::optional<HostFrame> eight = RenderWith(*instance, source, 8, &error, 8);  // 600 tiles
+    shrLog("rendered\n");
+    shrResetLogForTesting();
+    ASSERT_TRUE(eight) << error.text();
+    EXPECT_EQ(eight->bytes(), one->bytes());
+    const std::string log = hvtest::read_file(logs.file("render.log"));
+    EXPECT_EQ(log.find("Failed to get command queue"), std::string::npos) << log.substr(0, 400);
+    EXPECT_NE(log.find("rendered"), std::string::npos);
 }
 
 // With the five command queues of a GPU in use, a sixth render fails at once with the specified

@@ -1,0 +1,38 @@
+// Memory of buffers and textures: large blocks are kept when released and come back zeroed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/compute/aligned_storage.h"
+
+namespace {
+
+using namespace compute_detail;
+
+TEST(AlignedStorage, AReleasedBlockComesBackZeroed) {
+    const std::size_t size = (std::size_t(1) << 20) + 3 * 64;  // a size no other test uses
+    auto block = allocateZeroed(size);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % 64, 0u);
+    std::memset(block.get(), 0xFF, size);
+    const unsigned char* where = block.get();
+    block.reset();
+    auto again = allocateZeroed(size);
+    ASSERT_TRUE(again);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(again.get(), where) << "the kept block is handed out again";
+#endif
+    EXPECT_TRUE(std::all_of(again.get(), again.get() + size, [](unsigned char b) { return b == 0; }));
+}
+
+TEST(AlignedStorage, SmallAndWholeFrameBlocksAreNotKept) {
+    const std::size_t before = keptBytes();
+    allocateZeroed(kKeptBlockMin / 2).reset();
+    allocateZeroed(kKeptBlockMax + 64).reset();
+    EXPECT_EQ(keptBytes(), before);
+    EXPECT_LE(keptBytes(), kKeptBytes);
+}
+
+}  // namespace
