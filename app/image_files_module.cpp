@@ -121,7 +121,7 @@ void StoreFileSamples(const unsigned char* samples, OIIO::TypeDesc type, int str
     });
 }
 
-// The spec of the written file: the source's (metadata included) at the frame's size, scanlines
+// The ImageSpec of the written file: the source's (metadata included) at the frame's size, scanlines
 // of red, green, blue and alpha when there is one, in the chosen or the source's data type.
 OIIO::ImageSpec OutputSpec(const HostFrame& frame, const ImageFileTraits* source, const ImageWriteChoices& choices) {
     OIIO::ImageSpec spec = source ? source->spec : OIIO::ImageSpec();
