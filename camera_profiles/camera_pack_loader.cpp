@@ -150,8 +150,19 @@ lut read_lut(pack_file& file, chunk_type type, unsigned int size) {
     return table;
 }
 
+// Uninitialised bytes that a file is read through.
+struct stream_buffer {
+    stream_buffer() = default;
+    explicit stream_buffer(std::size_t bytes) : storage(new char[bytes]), length(bytes) {}
+    char* data() { return storage.get(); }
+    std::size_t size() const { return length; }
+
+    std::unique_ptr<char[]> storage;
+    std::size_t length = 0;
+};
+
 // Reads a LUT chunk's payload through a small buffer, keeping only its checksum digest.
-lut_digest digest_lut(pack_file& file, chunk_type type, unsigned int size, std::vector<char>& buffer) {
+lut_digest digest_lut(pack_file& file, chunk_type type, unsigned int size, stream_buffer& buffer) {
     char words[8] = {};
     if (size >= 8 && file.read(words, 8) < 8) past_end();
     const lut_shape shape = shape_of(type, words, size);
@@ -211,8 +222,9 @@ pack loader::read(const std::string& path, bool keep_luts) {
 
     lut_digest forward = digest(lut{});
     lut_digest reverse = forward;
-    std::vector<char> buffer;
-    if (!keep_luts) buffer.resize(std::size_t{1} << 18);
+    // LUTs being verified pass through this buffer, small enough to stay in the core's cache.
+    stream_buffer buffer;
+    if (!keep_luts) buffer = stream_buffer(std::size_t{1} << 17);
 
     while (file.remaining() > 0) {
         std::uint32_t words[2];  // payload size, chunk type
