@@ -100,14 +100,15 @@ math::linear_spline<float> curve_payload(chunk_type type, const char* payload, u
     return curve;
 }
 
-// The n and size words of a LUT chunk, checked against its payload: n x size^3 floats must lie
-// inside it, and every product is checked for overflow.
+// A LUT chunk's n and size words and the count of floats they announce.
 struct lut_shape {
     std::uint32_t n = 0;
     std::uint32_t size = 0;
     std::uint64_t floats = 0;
 };
 
+// Reads the n and size words and checks them against the payload: n x size^3 floats must lie
+// inside it, and every product is checked for overflow.
 lut_shape shape_of(chunk_type type, const char* words, unsigned int size) {
     if (size < 8) invalid_size(type);
     lut_shape shape;
