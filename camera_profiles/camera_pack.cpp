@@ -1,33 +1,39 @@
 #include "camera_profiles/camera_pack.h"
 
+#include <boost/crc.hpp>
+
 #include "camera_profiles/crc32.h"
 
 namespace camerapack {
 
 namespace {
 
-void add_int(std::uint32_t& crc, std::int32_t value) { crc = crc32_update(crc, &value, sizeof value); }
+void add_int(boost::crc_32_type& crc, std::int32_t value) { crc.process_bytes(&value, sizeof value); }
 
-void add_matrix(std::uint32_t& crc, const math::matrix4<float>& matrix) {
-    crc = crc32_update(crc, matrix.m, sizeof matrix.m);
+void add_matrix(boost::crc_32_type& crc, const math::matrix4<float>& matrix) {
+    crc.process_bytes(matrix.m, sizeof matrix.m);
 }
 
-void add_lut(std::uint32_t& crc, const lut_digest& table) { crc = crc32_concat(crc, table.crc, table.length); }
+// Splices a LUT's own CRC into the running one, as if its bytes had been fed here.
+void add_lut(boost::crc_32_type& crc, const lut_digest& table) {
+    crc = crc32_continuing(crc32_concat(crc.checksum(), table.crc, table.length));
+}
 
-void add_points(std::uint32_t& crc, const math::linear_spline<float>& curve) {
+void add_points(boost::crc_32_type& crc, const math::linear_spline<float>& curve) {
     for (const auto& point : curve.points()) {
-        crc = crc32_update(crc, &point.x, sizeof point.x);
-        crc = crc32_update(crc, &point.y, sizeof point.y);
+        crc.process_bytes(&point.x, sizeof point.x);
+        crc.process_bytes(&point.y, sizeof point.y);
     }
 }
 
 }  // namespace
 
 lut_digest digest(const lut& table) {
-    std::uint32_t crc = crc32_update(0, &table.n, sizeof table.n);
-    crc = crc32_update(crc, &table.size, sizeof table.size);
-    crc = crc32_update(crc, table.data.data(), table.data.size() * sizeof(float));
-    return {crc, sizeof table.n + sizeof table.size + table.data.size() * sizeof(float)};
+    boost::crc_32_type crc;
+    crc.process_bytes(&table.n, sizeof table.n);
+    crc.process_bytes(&table.size, sizeof table.size);
+    crc.process_bytes(table.data.data(), table.data.size() * sizeof(float));
+    return {crc.checksum(), sizeof table.n + sizeof table.size + table.data.size() * sizeof(float)};
 }
 
 pack::pack(const unsigned& version) : version_(version) {}
@@ -36,10 +42,10 @@ std::uint32_t pack::checksum() const { return checksum(digest(forward_lut_), dig
 
 std::uint32_t pack::checksum(const lut_digest& forward, const lut_digest& reverse) const {
     static_assert(sizeof(math::matrix4<float>::m) == 64);
-    std::uint32_t crc = 0;
-    crc = crc32_update(crc, model_.data(), model_.size());
-    crc = crc32_update(crc, manufacturer_.data(), manufacturer_.size());
-    crc = crc32_update(crc, profile_.data(), profile_.size());
+    boost::crc_32_type crc;
+    crc.process_bytes(model_.data(), model_.size());
+    crc.process_bytes(manufacturer_.data(), manufacturer_.size());
+    crc.process_bytes(profile_.data(), profile_.size());
     add_int(crc, gamma_);
     add_int(crc, gamut_);
     add_int(crc, data_range_);
@@ -60,7 +66,7 @@ std::uint32_t pack::checksum(const lut_digest& forward, const lut_digest& revers
         add_int(crc, codec_data_range_);
     }
     if (version_ >= kCodecTransferVersion) add_int(crc, codec_transfer_function_);
-    return crc;
+    return crc.checksum();
 }
 
 }  // namespace camerapack

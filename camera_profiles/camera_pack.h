@@ -84,7 +84,7 @@ public:
     void set_cv_to_lin(const math::linear_spline<float>& value) { cv_to_lin_ = value; }
     void set_lin_to_cv(const math::linear_spline<float>& value) { lin_to_cv_ = value; }
 
-    // CRC-32 (zlib/PNG polynomial) over model, manufacturer and profile text, the keys, the
+    // CRC-32 (boost::crc_32_type) over model, manufacturer and profile text, the keys, the
     // matrices, both LUTs, the curves' points when gamma is 0, the codec colour space and range
     // from version 0x80001 and the codec transfer function from 0x88001. Version and clipping are
     // not covered.
