@@ -102,8 +102,8 @@ std::string FormatCameraTable(GlobalData* record) {
     for (const std::uint32_t id : *record->cameraIDs)
         if (ProfileOf(record, id) != nullptr && listed.insert(id).second) ids.push_back(id);
 
-    // Each pack is read whole to be verified: a few are checked side by side (each holds its
-    // pack in memory while it is checked).
+    // Each pack is read whole to be verified (its LUTs streamed through the checksum, not kept):
+    // a few are checked side by side.
     std::vector<CameraPackState> states(ids.size());
     std::atomic<std::size_t> next{0};
     const auto checkPacks = [&] {

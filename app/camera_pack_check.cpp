@@ -24,7 +24,7 @@ CameraPackCheck CheckCameraPack(GlobalData* record, int profileID) {
         return check;
     }
     try {
-        camerapack::loader().load(check.path);
+        camerapack::loader().verify(check.path);
     } catch (const std::exception& failure) {
         check.reason = failure.what();
         return check;

@@ -2,6 +2,8 @@
 
 #include <boost/crc.hpp>
 
+#include "camera_profiles/crc32.h"
+
 namespace camerapack {
 
 namespace {
@@ -12,10 +14,9 @@ void add_matrix(boost::crc_32_type& crc, const math::matrix4<float>& matrix) {
     crc.process_bytes(matrix.m, sizeof matrix.m);
 }
 
-void add_lut(boost::crc_32_type& crc, const lut& table) {
-    crc.process_bytes(&table.n, sizeof table.n);
-    crc.process_bytes(&table.size, sizeof table.size);
-    crc.process_bytes(table.data.data(), table.data.size() * sizeof(float));
+// Splices a LUT's own CRC into the running one, as if its bytes had been fed here.
+void add_lut(boost::crc_32_type& crc, const lut_digest& table) {
+    crc = crc32_continuing(crc32_concat(crc.checksum(), table.crc, table.length));
 }
 
 void add_points(boost::crc_32_type& crc, const math::linear_spline<float>& curve) {
@@ -27,9 +28,19 @@ void add_points(boost::crc_32_type& crc, const math::linear_spline<float>& curve
 
 }  // namespace
 
+lut_digest digest(const lut& table) {
+    boost::crc_32_type crc;
+    crc.process_bytes(&table.n, sizeof table.n);
+    crc.process_bytes(&table.size, sizeof table.size);
+    crc.process_bytes(table.data.data(), table.data.size() * sizeof(float));
+    return {crc.checksum(), sizeof table.n + sizeof table.size + table.data.size() * sizeof(float)};
+}
+
 pack::pack(const unsigned& version) : version_(version) {}
 
-std::uint32_t pack::checksum() const {
+std::uint32_t pack::checksum() const { return checksum(digest(forward_lut_), digest(reverse_lut_)); }
+
+std::uint32_t pack::checksum(const lut_digest& forward, const lut_digest& reverse) const {
     static_assert(sizeof(math::matrix4<float>::m) == 64);
     boost::crc_32_type crc;
     crc.process_bytes(model_.data(), model_.size());
@@ -44,8 +55,8 @@ std::uint32_t pack::checksum() const {
     add_int(crc, target_gamut_);
     add_matrix(crc, target_rgb_to_xyz_matrix_);
     add_matrix(crc, target_xyz_to_rgb_matrix_);
-    add_lut(crc, forward_lut_);
-    add_lut(crc, reverse_lut_);
+    add_lut(crc, forward);
+    add_lut(crc, reverse);
     if (gamma_ == 0) {
         add_points(crc, cv_to_lin_);
         add_points(crc, lin_to_cv_);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "colour_science/enumerations.h"
@@ -22,6 +23,15 @@ struct lut {
     std::uint32_t size = 0;
     std::vector<float> data;
 };
+
+// What one LUT adds to a pack's checksum: the CRC-32 of its covered bytes (n, size, then its
+// floats) and their count. Lets a checksum be found for a LUT streamed past rather than kept.
+struct lut_digest {
+    std::uint32_t crc = 0;
+    std::uint64_t length = 0;
+};
+
+lut_digest digest(const lut& table);
 
 class pack {
 public:
@@ -67,16 +77,20 @@ public:
     void set_target_rgb_to_xyz_matrix(const math::matrix4<float>& value) { target_rgb_to_xyz_matrix_ = value; }
     void set_target_xyz_to_rgb_matrix(const math::matrix4<float>& value) { target_xyz_to_rgb_matrix_ = value; }
     void set_forward_lut(const lut& value) { forward_lut_ = value; }
+    void set_forward_lut(lut&& value) { forward_lut_ = std::move(value); }
     void set_reverse_lut(const lut& value) { reverse_lut_ = value; }
+    void set_reverse_lut(lut&& value) { reverse_lut_ = std::move(value); }
     void set_clipping(const math::vector2<float>& value) { clipping_ = value; }
     void set_cv_to_lin(const math::linear_spline<float>& value) { cv_to_lin_ = value; }
     void set_lin_to_cv(const math::linear_spline<float>& value) { lin_to_cv_ = value; }
 
-    // CRC-32 (zlib/PNG polynomial) over model, manufacturer and profile text, the keys, the
+    // CRC-32 (boost::crc_32_type) over model, manufacturer and profile text, the keys, the
     // matrices, both LUTs, the curves' points when gamma is 0, the codec colour space and range
     // from version 0x80001 and the codec transfer function from 0x88001. Version and clipping are
     // not covered.
     std::uint32_t checksum() const;
+    // The same checksum with the given LUT digests in place of this pack's own LUTs.
+    std::uint32_t checksum(const lut_digest& forward, const lut_digest& reverse) const;
 
 private:
     unsigned version_;

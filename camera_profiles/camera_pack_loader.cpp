@@ -1,14 +1,18 @@
 #include "camera_profiles/camera_pack_loader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <boost/crc.hpp>
 
 #include "resources/file_functions.h"
 
@@ -97,21 +101,86 @@ math::linear_spline<float> curve_payload(chunk_type type, const char* payload, u
     return curve;
 }
 
-lut lut_payload(chunk_type type, const char* payload, unsigned int size) {
+// A LUT chunk's n and size words and the count of floats they announce.
+struct lut_shape {
+    std::uint32_t n = 0;
+    std::uint32_t size = 0;
+    std::uint64_t floats = 0;
+};
+
+// Reads the n and size words and checks them against the payload: n x size^3 floats must lie
+// inside it, and every product is checked for overflow.
+lut_shape shape_of(chunk_type type, const char* words, unsigned int size) {
     if (size < 8) invalid_size(type);
-    lut table;
-    std::memcpy(&table.n, payload, 4);
-    std::memcpy(&table.size, payload + 4, 4);
-    // n x size^3 floats must lie inside the payload; every product is checked for overflow.
-    std::uint64_t floats = table.n;
+    lut_shape shape;
+    std::memcpy(&shape.n, words, 4);
+    std::memcpy(&shape.size, words + 4, 4);
+    std::uint64_t floats = shape.n;
     for (int axis = 0; axis < 3; ++axis) {
-        if (__builtin_mul_overflow(floats, static_cast<std::uint64_t>(table.size), &floats)) invalid_size(type);
+        if (__builtin_mul_overflow(floats, static_cast<std::uint64_t>(shape.size), &floats)) invalid_size(type);
     }
     if (floats > (size - 8u) / sizeof(float)) invalid_size(type);
-    table.data.resize(static_cast<std::size_t>(floats));
-    if (floats != 0) std::memcpy(table.data.data(), payload + 8, static_cast<std::size_t>(floats) * sizeof(float));
+    shape.floats = floats;
+    return shape;
+}
+
+lut lut_payload(chunk_type type, const char* payload, unsigned int size) {
+    const lut_shape shape = shape_of(type, payload, size);
+    lut table;
+    table.n = shape.n;
+    table.size = shape.size;
+    table.data.resize(static_cast<std::size_t>(shape.floats));
+    if (shape.floats != 0) std::memcpy(table.data.data(), payload + 8, static_cast<std::size_t>(shape.floats) * sizeof(float));
     return table;
 }
+
+[[noreturn]] void past_end() { throw std::runtime_error("Pack chunk runs past the end of the file."); }
+
+// Reads a LUT chunk's payload from the file: its floats go straight into the LUT, with no copy
+// of the payload in between. Bytes after the floats are skipped.
+lut read_lut(pack_file& file, chunk_type type, unsigned int size) {
+    char words[8] = {};
+    if (size >= 8 && file.read(words, 8) < 8) past_end();
+    const lut_shape shape = shape_of(type, words, size);
+    lut table;
+    table.n = shape.n;
+    table.size = shape.size;
+    table.data.resize(static_cast<std::size_t>(shape.floats));
+    const std::uint64_t bytes = shape.floats * sizeof(float);
+    if (file.read(table.data.data(), bytes) < bytes) past_end();
+    if (!file.skip(size - 8u - bytes)) past_end();
+    return table;
+}
+
+// Uninitialised bytes that a file is read through.
+struct stream_buffer {
+    stream_buffer() = default;
+    explicit stream_buffer(std::size_t bytes) : storage(new char[bytes]), length(bytes) {}
+    char* data() { return storage.get(); }
+    std::size_t size() const { return length; }
+
+    std::unique_ptr<char[]> storage;
+    std::size_t length = 0;
+};
+
+// Reads a LUT chunk's payload through a small buffer, keeping only its checksum digest.
+lut_digest digest_lut(pack_file& file, chunk_type type, unsigned int size, stream_buffer& buffer) {
+    char words[8] = {};
+    if (size >= 8 && file.read(words, 8) < 8) past_end();
+    const lut_shape shape = shape_of(type, words, size);
+    boost::crc_32_type crc;
+    crc.process_bytes(words, 8);
+    for (std::uint64_t left = shape.floats * sizeof(float); left > 0;) {
+        const std::uint64_t step = std::min<std::uint64_t>(left, buffer.size());
+        if (file.read(buffer.data(), step) < step) past_end();
+        crc.process_bytes(buffer.data(), static_cast<std::size_t>(step));
+        left -= step;
+    }
+    if (!file.skip(size - 8u - shape.floats * sizeof(float))) past_end();
+    return {crc.checksum(), 8 + shape.floats * sizeof(float)};
+}
+
+bool is_lut(chunk_type type) { return type == chunk_type::forward_lut || type == chunk_type::reverse_lut; }
 
 }  // namespace
 
@@ -142,7 +211,11 @@ loader::loader() {
     handlers_[chunk_type::target_xyz_to_rgb_matrix] = bind(&loader::load_xyz_to_rgb_matrix);
 }
 
-pack loader::load(const std::string& path) {
+pack loader::load(const std::string& path) { return read(path, true); }
+
+void loader::verify(const std::string& path) { read(path, false); }
+
+pack loader::read(const std::string& path, bool keep_luts) {
     pack_file file(path);
     if (!file.is_open()) throw std::invalid_argument("Failed to load file. Path not found.");
 
@@ -150,25 +223,42 @@ pack loader::load(const std::string& path) {
     file.read(header, sizeof header);
     pack result(header[0]);
 
+    lut_digest forward = digest(lut{});
+    lut_digest reverse = forward;
+    // LUTs being verified pass through this buffer, small enough to stay in the core's cache.
+    stream_buffer buffer;
+    if (!keep_luts) buffer = stream_buffer(std::size_t{1} << 17);
+
     while (file.remaining() > 0) {
         std::uint32_t words[2];  // payload size, chunk type
         if (file.read(words, sizeof words) < sizeof words) break;
         const unsigned int size = words[0];
         const auto type = static_cast<chunk_type>(words[1]);
         if (type == chunk_type::end) break;
-        if (size > file.remaining()) throw std::runtime_error("Pack chunk runs past the end of the file.");
+        if (size > file.remaining()) past_end();
+        if (is_lut(type)) {
+            if (keep_luts) {
+                lut table = read_lut(file, type, size);
+                type == chunk_type::forward_lut ? result.set_forward_lut(std::move(table))
+                                                : result.set_reverse_lut(std::move(table));
+            } else {
+                (type == chunk_type::forward_lut ? forward : reverse) = digest_lut(file, type, size, buffer);
+            }
+            continue;
+        }
         const auto found = handlers_.find(type);
         if (found != handlers_.end()) {
             std::unique_ptr<char[]> payload(new char[size == 0 ? 1 : size]);
-            if (file.read(payload.get(), size) < size) throw std::runtime_error("Pack chunk runs past the end of the file.");
+            if (file.read(payload.get(), size) < size) past_end();
             found->second(type, payload.get(), size, result);
         } else if (!file.skip(size)) {
-            throw std::runtime_error("Pack chunk runs past the end of the file.");
+            past_end();
         }
     }
     file.close();
 
-    if (result.checksum() != header[1]) throw std::runtime_error("Checksum does not match the original file.");
+    const std::uint32_t computed = keep_luts ? result.checksum() : result.checksum(forward, reverse);
+    if (computed != header[1]) throw std::runtime_error("Checksum does not match the original file.");
     return result;
 }
 

@@ -54,6 +54,10 @@ public:
     // "Invalid size of pack chunk N." for a payload that breaks its kind's size rules.
     pack load(const std::string& path);
 
+    // Reads the pack as load does and throws the same errors, but streams each LUT through its
+    // checksum instead of keeping it: for telling whether an installed pack is sound.
+    void verify(const std::string& path);
+
     void load_manufacturer(chunk_type type, char* payload, unsigned int size, pack& target);
     void load_model(chunk_type type, char* payload, unsigned int size, pack& target);
     void load_profile(chunk_type type, char* payload, unsigned int size, pack& target);
@@ -72,6 +76,10 @@ public:
     void load_codec_data_range(chunk_type type, char* payload, unsigned int size, pack& target);
 
 private:
+    // One pass over the chunks; LUTs are kept in the pack, or only digested when keep_luts is
+    // false (the returned pack then has empty LUTs).
+    pack read(const std::string& path, bool keep_luts);
+
     std::map<chunk_type, handler> handlers_;
 };
 

@@ -1,5 +1,6 @@
 // Loading a camera pack with its two 4 x 64^3 LUTs (about 8 MiB): one forward pass over the file
-// and a table-driven CRC-32 over the covered fields.
+// and a CRC-32 over the covered fields. Verifying it (what `huevista cameras` does for every
+// installed pack) streams the LUTs through the checksum without keeping them.
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +35,14 @@ void LoadPack(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(path)));
 }
 BENCHMARK(LoadPack)->Unit(benchmark::kMillisecond);
+
+void VerifyPack(benchmark::State& state) {
+    const std::string& path = pack_path();
+    camerapack::loader loader;
+    for (auto _ : state) loader.verify(path);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(path)));
+}
+BENCHMARK(VerifyPack)->Unit(benchmark::kMillisecond);
 
 void PackChecksum(benchmark::State& state) {
     const camerapack::pack pack = camerapack::loader().load(pack_path());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -86,15 +87,25 @@ PackFile known_fields(std::uint32_t version, std::uint32_t stored, signed char g
     return file;
 }
 
+// Every pack the tests load is also verified: verify must accept what load accepts and refuse
+// what load refuses, with the same words.
 class Packs : public ::testing::Test {
 protected:
     camerapack::pack load(const PackFile& file) {
         hvtest::write_file(dir.file("p.pack"), file.bytes);
-        return loader.load(dir.file("p.pack"));
+        camerapack::pack pack = loader.load(dir.file("p.pack"));
+        EXPECT_NO_THROW(loader.verify(dir.file("p.pack")));
+        return pack;
     }
     std::string failure(const PackFile& file) {
+        hvtest::write_file(dir.file("p.pack"), file.bytes);
+        const std::string loaded = outcome([&] { loader.load(dir.file("p.pack")); });
+        EXPECT_EQ(outcome([&] { loader.verify(dir.file("p.pack")); }), loaded) << "verify and load disagree";
+        return loaded;
+    }
+    static std::string outcome(const std::function<void()>& read) {
         try {
-            load(file);
+            read();
         } catch (const std::exception& error) {
             return error.what();
         }
@@ -279,6 +290,61 @@ TEST_F(Packs, HostileChunkSizesAreRejected) {
         {"LUT n past its payload", PackFile(0, 0).chunk(chunk_type::forward_lut, wide_lut, 16), "Invalid size of pack chunk 16."},
     };
     for (const auto& c : cases) EXPECT_EQ(failure(c.file), c.message) << c.what;
+}
+
+// LUT chunks in the shapes a verification streams differently from a load: larger than one read
+// of its buffer, with bytes after the floats, repeated, and holding no floats. The stored checksum
+// comes from the same pack built in memory; a changed float is refused by both readers.
+TEST_F(Packs, LutChunksVerifyAsTheyLoad) {
+    const std::vector<float> big = sequence(4 * 33 * 33 * 33, -1.0f, 0.001f);
+    const std::vector<float> small = {1, 2, 3, 4};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<chunk_type, std::vector<unsigned char>>> chunks;
+        camerapack::lut forward;
+        camerapack::lut reverse;
+    };
+    const auto payload = [](std::uint32_t n, std::uint32_t size, const std::vector<float>& data, std::size_t extra) {
+        std::vector<unsigned char> bytes(8 + data.size() * 4 + extra, 0xAB);
+        std::memcpy(bytes.data(), &n, 4);
+        std::memcpy(bytes.data() + 4, &size, 4);
+        std::memcpy(bytes.data() + 8, data.data(), data.size() * 4);
+        return bytes;
+    };
+    const std::vector<Case> cases = {
+        {"a LUT over several buffer reads",
+         {{chunk_type::forward_lut, payload(4, 33, big, 0)}, {chunk_type::reverse_lut, payload(4, 1, small, 0)}},
+         {4, 33, big},
+         {4, 1, small}},
+        {"bytes after the floats", {{chunk_type::reverse_lut, payload(4, 1, small, 13)}}, {}, {4, 1, small}},
+        {"the later of two forward LUTs",
+         {{chunk_type::forward_lut, payload(4, 33, big, 0)}, {chunk_type::forward_lut, payload(4, 1, small, 3)}},
+         {4, 1, small},
+         {}},
+        {"no floats", {{chunk_type::forward_lut, payload(0, 7, {}, 0)}}, {0, 7, {}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        camerapack::pack expected(0x88001);
+        expected.set_model("FX 9");
+        expected.set_forward_lut(c.forward);
+        expected.set_reverse_lut(c.reverse);
+        PackFile file(0x88001, expected.checksum());
+        file.text(chunk_type::model, "FX 9");
+        for (const auto& [type, bytes] : c.chunks) file.chunk(type, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        file.end();
+
+        const camerapack::pack pack = load(file);
+        EXPECT_EQ(pack.forward_lut().data, c.forward.data);
+        EXPECT_EQ(pack.reverse_lut().size, c.reverse.size);
+        EXPECT_EQ(pack.reverse_lut().data, c.reverse.data);
+
+        // The last chunk's first float (or its size word when it has none), changed.
+        PackFile changed = file;
+        const std::size_t last_payload = changed.bytes.size() - 8 - c.chunks.back().second.size();
+        changed.bytes[last_payload + (c.chunks.back().second.size() > 8 ? 8 : 4)] ^= 0x40;
+        EXPECT_EQ(failure(changed), "Checksum does not match the original file.");
+    }
 }
 
 TEST_F(Packs, WriterOutputLoadsWithTheSameFields) {

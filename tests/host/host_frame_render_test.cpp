@@ -206,7 +206,9 @@ TEST(HostFrameRender, AHandedOverSourceIsRenderedInPlaceOnlyWhenTilesKeepToThems
         ASSERT_TRUE(expected.frame && rendered.frame) << rendered.error.text();
         EXPECT_EQ(rendered.frame->bytes(), expected.frame->bytes());
         EXPECT_EQ(rendered.frame->bytes().data() == memory, reachLeft == 0);
-        if (reachLeft == 1) EXPECT_NE(expected.frame->bytes(), kept.bytes());  // the shift shows
+        if (reachLeft == 1) {
+            EXPECT_NE(expected.frame->bytes(), kept.bytes());  // the shift shows
+        }
     }
 }
 

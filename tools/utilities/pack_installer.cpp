@@ -66,7 +66,7 @@ InstallResult InstallPack(const CameraProfileInfo& record, const std::string& so
     }
 
     try {
-        camerapack::loader().load(temporary);
+        camerapack::loader().verify(temporary);
     } catch (const std::exception& damage) {
         std::remove(temporary);
         return {kPackDamaged, "The pack of " + profile_text(record) + " in the pack source folder is damaged: " +

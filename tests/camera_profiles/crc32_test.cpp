@@ -1,0 +1,54 @@
+// Splicing CRCs: the checksum of two runs laid end to end, from each run's checksum, must be
+// exactly what Boost's CRC gives over the joined bytes; so must a CRC continued from a checksum.
+
+#include "camera_profiles/crc32.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned char> noise(std::size_t count, std::uint32_t seed) {
+    std::vector<unsigned char> bytes(count);
+    for (auto& byte : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<unsigned char>(seed >> 24);
+    }
+    return bytes;
+}
+
+std::uint32_t crc_of(const std::vector<unsigned char>& bytes) {
+    boost::crc_32_type crc;
+    crc.process_bytes(bytes.data(), bytes.size());
+    return crc.checksum();
+}
+
+TEST(Crc32, SplicedRunsMatchTheJoinedBytes) {
+    struct Case {
+        std::size_t first;
+        std::size_t second;
+    } cases[] = {
+        {0, 0}, {0, 1}, {1, 0}, {0, 1000}, {1000, 0}, {1, 1}, {1, 4}, {4, 1}, {3, 5}, {4, 4},
+        {1000, 999}, {999, 1000}, {1, 1u << 20}, {1u << 20, 1}, {1000, (1u << 20) + 3},
+    };
+    std::uint32_t seed = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " then " << c.second << " bytes");
+        const std::vector<unsigned char> first = noise(c.first, seed++);
+        const std::vector<unsigned char> second = noise(c.second, seed++);
+        std::vector<unsigned char> joined = first;
+        joined.insert(joined.end(), second.begin(), second.end());
+        const std::uint32_t expected = crc_of(joined);
+
+        EXPECT_EQ(camerapack::crc32_concat(crc_of(first), crc_of(second), second.size()), expected);
+
+        boost::crc_32_type continued = camerapack::crc32_continuing(crc_of(first));
+        continued.process_bytes(second.data(), second.size());
+        EXPECT_EQ(continued.checksum(), expected);
+    }
+}
+
+}  // namespace
