@@ -39,6 +39,11 @@ inline ProcessResult RunCapturing(const std::string& program, const std::vector<
         if (value.empty()) environment.erase(name);
         else environment[name] = value;
     }
+    // In sanitizer runs the program runs without the leak check at exit: LeakSanitizer's
+    // stop-the-world now and then crashes or hangs while the program's thread pools wind down at
+    // exit. Its leaks are still checked by the tests that run its code in-process.
+    if (const auto asan = environment.find("ASAN_OPTIONS"); asan != environment.end())
+        asan->second += ":detect_leaks=0";
     std::vector<std::string> envTexts, argTexts{program};
     for (const auto& [name, value] : environment) envTexts.push_back(name + "=" + value);
     argTexts.insert(argTexts.end(), arguments.begin(), arguments.end());

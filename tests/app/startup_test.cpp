@@ -126,19 +126,7 @@ TEST_F(Startup, BuildsTheWholeRecordFromTheDataFolder) {
     EXPECT_EQ(creation.sharedInstance(), nullptr);
 }
 
-// A window controller that records what the profile download tells it.
-struct DownloadButtonWatcher : hvtest::NullPopupController {
-    void updateDownloadButton(bool show) override {
-        std::lock_guard lock(mutex);
-        calls.push_back(show);
-    }
-    std::vector<bool> seen() {
-        std::lock_guard lock(mutex);
-        return calls;
-    }
-    std::mutex mutex;
-    std::vector<bool> calls;
-};
+using hvtest::DownloadButtonWatcher;
 
 TEST_F(Startup, TeardownWaitsForAProfileDownloadStillRunning) {
     GDHuevistaCreation creation(&HuevistaStartup, &HuevistaTeardown);

@@ -308,7 +308,7 @@ TEST_F(Packs, LutChunksVerifyAsTheyLoad) {
         std::vector<unsigned char> bytes(8 + data.size() * 4 + extra, 0xAB);
         std::memcpy(bytes.data(), &n, 4);
         std::memcpy(bytes.data() + 4, &size, 4);
-        std::memcpy(bytes.data() + 8, data.data(), data.size() * 4);
+        if (!data.empty()) std::memcpy(bytes.data() + 8, data.data(), data.size() * 4);
         return bytes;
     };
     const std::vector<Case> cases = {

@@ -34,18 +34,7 @@ status=$(cat "$dir/status" 2>/dev/null || echo 0)
 exit "$status"
 )";
 
-struct ButtonWatcher : hvtest::NullPopupController {
-    void updateDownloadButton(bool show) override {
-        std::lock_guard lock(mutex);
-        calls.push_back(show);
-    }
-    std::vector<bool> seen() {
-        std::lock_guard lock(mutex);
-        return calls;
-    }
-    std::mutex mutex;
-    std::vector<bool> calls;
-};
+using ButtonWatcher = hvtest::DownloadButtonWatcher;
 
 class Downloader : public ::testing::Test {
 protected:

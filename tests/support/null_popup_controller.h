@@ -1,7 +1,9 @@
 #pragma once
 // A window controller that ignores every call; tests derive from it and override what they watch.
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/popup_controller_interface.h"
 
@@ -50,6 +52,21 @@ struct NullPopupController : PopupControllerInterface {
     QWidget* window() const override { return nullptr; }
     void updatePopupGUI() override {}
     void resetScrollPos() override {}
+};
+
+// A window controller that records what profile downloads tell it of the download button; the
+// calls arrive on the download's own thread.
+struct DownloadButtonWatcher : NullPopupController {
+    void updateDownloadButton(bool show) override {
+        std::lock_guard lock(mutex);
+        calls.push_back(show);
+    }
+    std::vector<bool> seen() {
+        std::lock_guard lock(mutex);
+        return calls;
+    }
+    std::mutex mutex;
+    std::vector<bool> calls;
 };
 
 }  // namespace hvtest
