@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <future>
 #include <ostream>
-#include <thread>
 
 #include "app/command_session.h"
 #include "app/host_commands.h"
 #include "app/image_files.h"
 #include "app/image_write_choices.h"
-#include "gpu/fx_mtl_device_cache_item.h"
 #include "platform/host/host_frame_render.h"
 
 namespace {
@@ -96,10 +94,7 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
     std::optional<ImageFile>& image = loaded.image;
 
     render.time = CommandTime();
-    // As many tiles at once as the GPU has command queues to spare: one queue stays free for the
-    // camera-match composition that a tile's render may start, so no tile is turned away.
-    render.threads = std::max(1u, std::min(std::thread::hardware_concurrency(),
-                                           static_cast<unsigned>(FxMTLDeviceCacheItem::kCommandQueuePoolSize) - 1));
+    render.threads = CommandRenderThreads();
     FxError error;
     const int width = image->frame.width(), height = image->frame.height();
     // The source frame is used up by the render, which may render into its memory.

@@ -1,11 +1,14 @@
 #include "app/command_session.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
+#include <thread>
 
 #include "app/camera_names.h"
 #include "app/gd_huevista.h"
 #include "app/global_data.h"
+#include "gpu/fx_mtl_device_cache_item.h"
 #include "platform/host/host_command_line.h"
 #include "platform/system/paths.h"
 #include "plugin/custom_value_text.h"
@@ -123,4 +126,9 @@ bool HuevistaSession::assignAll(const std::vector<std::string>& texts, std::stri
         if (!assign(text, message)) return false;
     host_->drain();
     return true;
+}
+
+unsigned CommandRenderThreads() {
+    return std::max(1u, std::min(std::thread::hardware_concurrency(),
+                                 static_cast<unsigned>(FxMTLDeviceCacheItem::kCommandQueuePoolSize) - 1));
 }

@@ -19,6 +19,11 @@ struct GlobalData;
 // The host time at which the commands set parameters and render.
 inline CMTime CommandTime() { return CMTimeMake(0, 24); }
 
+// How many tiles the commands render at once: as many as the GPU has command queues to spare, one
+// queue staying free for the camera-match composition that a tile's render may start, so no tile
+// is turned away.
+unsigned CommandRenderThreads();
+
 // Where a command writes: its results to `out`, its one-line failures to `err` as
 // "huevista <command>: <message>".
 struct CommandContext {

@@ -18,14 +18,12 @@
 #include <algorithm>
 #include <memory>
 #include <ostream>
-#include <thread>
 
 #include "app/command_session.h"
 #include "app/gd_huevista.h"
 #include "app/image_files.h"
 #include "app/popup_controller_factory.h"
 #include "app/window_command.h"
-#include "gpu/fx_mtl_device_cache_item.h"
 #include "platform/host/host_command_line.h"
 #include "platform/host/host_frame_render.h"
 #include "platform/host/host_inspector.h"
@@ -199,10 +197,7 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     auto render = [&] {
         FrameRenderOptions renderOptions;
         renderOptions.time = CommandTime();
-        // As many tiles at once as the GPU has command queues to spare, as the render command does:
-        // one queue stays free for the camera-match composition that a tile's render may start.
-        renderOptions.threads = std::max(1u, std::min(std::thread::hardware_concurrency(),
-                                                      unsigned(FxMTLDeviceCacheItem::kCommandQueuePoolSize) - 1));
+        renderOptions.threads = CommandRenderThreads();
         FxError error;
         const std::optional<HostFrame> rendered = RenderFrameInTiles(instance, source, renderOptions, &error);
         if (!rendered) {
