@@ -14,7 +14,7 @@ CameraPackCheck CheckCameraPack(GlobalData* record, int profileID) {
     const auto found = record->cameraMap->find(static_cast<std::uint32_t>(profileID));
     if (found == record->cameraMap->end() || found->second == nullptr) return check;
     const auto* profile = static_cast<const CameraProfileInfo*>(found->second);
-    check.path = std::string(record->profilesDir) + "/" + profile->pack + "/" + profile->pack + ".pack";
+    check.path = PackFilePath(record->profilesDir, *profile);
     if (!PluginRegFuncs::profileInFilesystem(record, profileID)) return check;
 
     check.state = CameraPackState::damaged;

@@ -35,3 +35,8 @@ struct CameraProfileInfo {
     // threads read it.
     std::atomic<std::int32_t> in_filesystem{0};
 };
+
+// The profile's pack file: "<profiles folder>/<pack>/<pack>.pack".
+inline std::string PackFilePath(const char* profilesDir, const CameraProfileInfo& profile) {
+    return std::string(profilesDir) + "/" + profile.pack + "/" + profile.pack + ".pack";
+}

@@ -138,7 +138,7 @@ bool PluginRegFuncs::profileInFilesystem(GlobalData* data, int profileID) {
     const auto found = data->cameraMap->find(static_cast<std::uint32_t>(profileID));
     if (found == data->cameraMap->end()) return false;
     auto* record = static_cast<CameraProfileInfo*>(found->second);
-    const std::string path = std::string(data->profilesDir) + "/" + record->pack + "/" + record->pack + ".pack";
+    const std::string path = PackFilePath(data->profilesDir, *record);
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     const bool present = !error && status.type() != std::filesystem::file_type::none &&

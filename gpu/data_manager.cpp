@@ -38,8 +38,7 @@ std::shared_ptr<camerapack::pack> DataManager::CameraPackCO(unsigned id) {
         throw RS::Exception::INVALID_DATAexception("Camera pack metadata was not found!");
     const auto* profile = static_cast<const CameraProfileInfo*>(entry->second);
 
-    const std::string path =
-        std::string(record_->profilesDir) + "/" + profile->pack + "/" + profile->pack + ".pack";
+    const std::string path = PackFilePath(record_->profilesDir, *profile);
     if (!FileExists(path.c_str())) throw RS::Exception::INVALID_DATAexception("Camera pack was not found: " + path);
 
     CameraPackCacheObj* object = nullptr;
