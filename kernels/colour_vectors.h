@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #ifdef __AVX2__
-#include <immintrin.h>
+#include "maths/simd.h"
 #endif
 
 namespace hvk {

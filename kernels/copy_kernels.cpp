@@ -3,7 +3,7 @@
 #include <type_traits>
 #include <utility>
 
-#include <immintrin.h>
+#include "maths/simd.h"
 
 #include "kernels/kernel_support.h"
 

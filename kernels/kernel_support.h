@@ -21,7 +21,7 @@
 #include "platform/compute/kernel_abi.h"
 
 #ifdef __F16C__
-#include <immintrin.h>
+#include "maths/simd.h"
 #endif
 
 namespace hvk {

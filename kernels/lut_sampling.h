@@ -10,7 +10,7 @@
 #include "kernels/kernel_support.h"
 
 #ifdef __AVX2__
-#include <immintrin.h>
+#include "maths/simd.h"
 #endif
 
 namespace hvk {

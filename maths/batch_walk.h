@@ -6,15 +6,29 @@
 #include <cstddef>
 
 #ifdef __AVX2__
-#include <immintrin.h>
+#include "maths/simd.h"
 #endif
 
 namespace math {
+
+#ifdef __AVX512F__
+// A path that also takes eight inputs at once: `__m256 operator()(__m256 x, __mmask8 live)` gives
+// the same results as the one-input form in the lanes set in `live`; the other lanes' results are
+// unspecified (they are inputs the caller discards, such as alpha).
+template <class Path>
+concept eight_lane_path = requires(const Path& path, const float* in, __mmask8 live) {
+    _mm256_storeu_ps(nullptr, path(_mm256_loadu_ps(in), live));
+};
+#endif
 
 // out[i] = path(in[i]) for i < count, four at a time where possible; out may be in.
 template <class Path>
 void walk_values(const Path& path, const float* in, float* out, std::size_t count) noexcept {
     std::size_t i = 0;
+#ifdef __AVX512F__
+    if constexpr (eight_lane_path<Path>)
+        for (; i + 8 <= count; i += 8) _mm256_storeu_ps(out + i, path(_mm256_loadu_ps(in + i), 0xff));
+#endif
 #ifdef __AVX2__
     for (; i + 4 <= count; i += 4) _mm_storeu_ps(out + i, path(_mm_loadu_ps(in + i)));
 #endif
@@ -27,6 +41,30 @@ void walk_values(const Path& path, const float* in, float* out, std::size_t coun
 template <class Red, class Green, class Blue>
 void walk_rgb(const Red& red, const Green& green, const Blue& blue, float* rgba, std::size_t pixels) noexcept {
     std::size_t i = 0;
+#ifdef __AVX512F__
+    // Eight pixels at a time: two vectors of four pixels, picked apart into eight reds, greens
+    // and blues, and put back together with the alphas they had.
+    if constexpr (eight_lane_path<Red> && eight_lane_path<Green> && eight_lane_path<Blue>) {
+        const __m512i red_at = _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 0, 0, 0, 0, 0, 0, 0, 0);
+        const __m512i green_at = _mm512_add_epi32(red_at, _mm512_set1_epi32(1));
+        const __m512i blue_at = _mm512_add_epi32(red_at, _mm512_set1_epi32(2));
+        // Back: red k in lane k and green k in lane 8 + k of one vector, blue k in lane 16 + k
+        // (lane k of the other); pixels 0-3 first, then 4-7.
+        const __m512i first_at = _mm512_setr_epi32(0, 8, 16, 0, 1, 9, 17, 0, 2, 10, 18, 0, 3, 11, 19, 0);
+        const __m512i second_at = _mm512_add_epi32(first_at, _mm512_set1_epi32(4));
+        for (; i + 8 <= pixels; i += 8) {
+            float* p = rgba + 4 * i;
+            const __m512 a = _mm512_loadu_ps(p), b = _mm512_loadu_ps(p + 16);
+            const __m256 r = red(_mm512_castps512_ps256(_mm512_permutex2var_ps(a, red_at, b)), 0xff);
+            const __m256 g = green(_mm512_castps512_ps256(_mm512_permutex2var_ps(a, green_at, b)), 0xff);
+            const __m512 bl = _mm512_castps256_ps512(blue(_mm512_castps512_ps256(_mm512_permutex2var_ps(a, blue_at, b)), 0xff));
+            const __m512 rg = _mm512_castpd_ps(
+                _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(r)), _mm256_castps_pd(g), 1));
+            _mm512_storeu_ps(p, _mm512_mask_blend_ps(0x8888, _mm512_permutex2var_ps(rg, first_at, bl), a));
+            _mm512_storeu_ps(p + 16, _mm512_mask_blend_ps(0x8888, _mm512_permutex2var_ps(rg, second_at, bl), b));
+        }
+    }
+#endif
 #ifdef __AVX2__
     for (; i + 4 <= pixels; i += 4) {
         float* p = rgba + 4 * i;
@@ -62,6 +100,20 @@ __m128 replace_lanes(__m128 x, __m128 out, int lanes, const One& one) noexcept {
     for (int k = 0; k < 4; ++k)
         if (lanes & (1 << k)) out_lanes[k] = one(in_lanes[k]);
     return _mm_load_ps(out_lanes);
+}
+#endif
+
+#ifdef __AVX512F__
+// The same for eight lanes.
+template <class One>
+__m256 replace_lanes(__m256 x, __m256 out, int lanes, const One& one) noexcept {
+    alignas(32) float in_lanes[8];
+    alignas(32) float out_lanes[8];
+    _mm256_store_ps(in_lanes, x);
+    _mm256_store_ps(out_lanes, out);
+    for (int k = 0; k < 8; ++k)
+        if (lanes & (1 << k)) out_lanes[k] = one(in_lanes[k]);
+    return _mm256_load_ps(out_lanes);
 }
 #endif
 

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
 #include "maths/batch_walk.h"
 
 #ifdef __AVX2__
-#include <immintrin.h>
+#include "maths/simd.h"
 #endif
 
 namespace math {
@@ -191,6 +192,46 @@ struct cubic_vector_path {
         const int crowded_lanes = _mm256_movemask_pd(_mm256_cmp_pd(k1.a, k1.a, _CMP_UNORD_Q));
         if (crowded_lanes != 0) [[unlikely]]
             out = replace_lanes(x_in, out, crowded_lanes, [this](float v) { return static_cast<float>(e(v).y); });
+        return out;
+    }
+#endif
+
+#ifdef __AVX512F__
+    // Eight inputs: each lane's break first, then only the cubic the lane falls in, one row load
+    // per lane, the eight rows turned into columns of a, b, c and d.
+    __m256 operator()(const __m256 x_in, const __mmask8 live) const noexcept {
+        __m512d x = _mm512_cvtps_pd(x_in);
+        if (normalized) x = _mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(range_width), x), _mm512_set1_pd(range_a));
+        static_assert(sizeof(bucket_cubics) == 9 * sizeof(double) && offsetof(bucket_cubics, second) == 4 * sizeof(double) &&
+                      offsetof(bucket_cubics, next) == 8 * sizeof(double));
+        const __m512i bucket = find.bucket8(x);
+        const __m512i word = _mm512_add_epi64(_mm512_slli_epi64(bucket, 3), bucket);  // nine doubles a bucket
+        alignas(64) std::uint64_t at[8];
+        _mm512_store_si512(at, word);
+        const double* base = reinterpret_cast<const double*>(buckets);
+        const auto next_of = [&](int k) { return base[at[k] + 8]; };
+        const __m512d next = _mm512_setr_pd(next_of(0), next_of(1), next_of(2), next_of(3), next_of(4), next_of(5),
+                                            next_of(6), next_of(7));
+        const __mmask8 after = _mm512_cmp_pd_mask(x, next, _CMP_GE_OQ);
+        _mm512_store_si512(at, _mm512_mask_add_epi64(word, after, word, _mm512_set1_epi64(4)));
+        const auto rows = [&](int k) {
+            return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(base + at[k])), _mm256_loadu_pd(base + at[k + 4]), 1);
+        };
+        const __m512d z0 = rows(0), z1 = rows(1), z2 = rows(2), z3 = rows(3);
+        const __m512d ac01 = _mm512_unpacklo_pd(z0, z1), bd01 = _mm512_unpackhi_pd(z0, z1);
+        const __m512d ac23 = _mm512_unpacklo_pd(z2, z3), bd23 = _mm512_unpackhi_pd(z2, z3);
+        const __m512i first = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
+        const __m512i second = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
+        const __m512d a = _mm512_permutex2var_pd(ac01, first, ac23), c = _mm512_permutex2var_pd(ac01, second, ac23);
+        const __m512d b = _mm512_permutex2var_pd(bd01, first, bd23), d = _mm512_permutex2var_pd(bd01, second, bd23);
+        __m512d y = _mm512_fmadd_pd(_mm512_fmadd_pd(_mm512_fmadd_pd(d, x, c), x, b), x, a);
+        y = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(x, _mm512_set1_pd(last_x), _CMP_GE_OQ), y, _mm512_set1_pd(last_y));
+        y = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(x, _mm512_set1_pd(first_x), _CMP_LE_OQ), y, _mm512_set1_pd(first_y));
+        __m256 out = _mm512_cvtpd_ps(y);
+        // Both cubics of a crowded bucket start with a NaN.
+        const __mmask8 crowded = _mm512_mask_cmp_pd_mask(live, a, a, _CMP_UNORD_Q);
+        if (crowded != 0) [[unlikely]]
+            out = replace_lanes(x_in, out, crowded, [this](float v) { return static_cast<float>(e(v).y); });
         return out;
     }
 #endif

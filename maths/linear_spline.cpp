@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 
 #include "maths/batch_walk.h"
 
 #ifdef __AVX2__
-#include <immintrin.h>
+#include "maths/simd.h"
 #endif
 
 #include "maths/spline_routines.h"
@@ -73,7 +75,8 @@ linear_spline_evaluator::linear_spline_evaluator(const linear_spline<float>& spl
     buckets_.resize(index_.bucket_count());
     index_.for_each_bucket([&](std::size_t b, std::size_t r, float next) {
         if (r == 0 || (flat_end && r + 1 >= n - 1)) {
-            buckets_[b] = {next, 0.0f, 0.0f, 0.0f, std::numeric_limits<double>::quiet_NaN(), 0.0};
+            const double nan = std::numeric_limits<double>::quiet_NaN();
+            buckets_[b] = {next, 0.0f, 0.0f, 0.0f, nan, nan};
             return;
         }
         const std::size_t after = r + 1 < n ? r + 1 : r;
@@ -141,6 +144,46 @@ struct linear_vector_path {
         const int crowded_lanes = _mm256_movemask_pd(_mm256_cmp_pd(slope, slope, _CMP_UNORD_Q));
         if (crowded_lanes != 0) [[unlikely]]
             out = replace_lanes(x_in, out, crowded_lanes, [this](float v) { return e(v).y; });
+        return out;
+    }
+#endif
+
+#ifdef __AVX512F__
+    // Eight inputs: each lane's bucket row (four 64-bit words: (next, x_left), (y_left, y_next),
+    // slope, slope_next) in one load, the eight rows then turned into four columns.
+    __m256 operator()(const __m256 x_in, const __mmask8 live) const noexcept {
+        const __m256 x =
+            normalized ? _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(range_width), x_in), _mm256_set1_ps(range_a)) : x_in;
+        const __m512d t = _mm512_cvtps_pd(x);
+        static_assert(sizeof(bucket_segments) == 32);
+        alignas(64) std::uint64_t at[8];
+        _mm512_store_si512(at, find.bucket8(t));
+        const auto rows = [&](int k) {
+            const double* low = reinterpret_cast<const double*>(&buckets[at[k]]);
+            const double* high = reinterpret_cast<const double*>(&buckets[at[k + 4]]);
+            return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(low)), _mm256_loadu_pd(high), 1);
+        };
+        const __m512d z0 = rows(0), z1 = rows(1), z2 = rows(2), z3 = rows(3);
+        const __m512d even01 = _mm512_unpacklo_pd(z0, z1), odd01 = _mm512_unpackhi_pd(z0, z1);
+        const __m512d even23 = _mm512_unpacklo_pd(z2, z3), odd23 = _mm512_unpackhi_pd(z2, z3);
+        const __m512i first = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
+        const __m512i second = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
+        const __m512i heads = _mm512_castpd_si512(_mm512_permutex2var_pd(even01, first, even23));
+        const __m512i ys = _mm512_castpd_si512(_mm512_permutex2var_pd(odd01, first, odd23));
+        const __m512d slope = _mm512_permutex2var_pd(even01, second, even23);
+        const __m512d slope_next = _mm512_permutex2var_pd(odd01, second, odd23);
+        const auto low_floats = [](__m512i v) { return _mm512_cvtps_pd(_mm256_castsi256_ps(_mm512_cvtepi64_epi32(v))); };
+        const auto high_floats = [&](__m512i v) { return low_floats(_mm512_srli_epi64(v, 32)); };
+        const __m512d next = low_floats(heads);
+        const __mmask8 after = _mm512_cmp_pd_mask(t, next, _CMP_GE_OQ);
+        const __m512d x_left = _mm512_mask_blend_pd(after, high_floats(heads), next);
+        const __m512d y_left = _mm512_mask_blend_pd(after, low_floats(ys), high_floats(ys));
+        __m512d y = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(t, x_left), _mm512_mask_blend_pd(after, slope, slope_next)), y_left);
+        y = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(t, _mm512_set1_pd(x0), _CMP_LT_OQ), y, _mm512_set1_pd(y0));
+        __m256 out = _mm512_cvtpd_ps(y);
+        const __mmask8 crowded = _mm512_mask_cmp_pd_mask(live, slope, slope, _CMP_UNORD_Q);
+        if (crowded != 0) [[unlikely]]
+            out = replace_lanes(x_in, out, crowded, [this](float v) { return e(v).y; });
         return out;
     }
 #endif

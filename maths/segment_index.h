@@ -28,7 +28,7 @@
 #include "maths/interval_search.h"
 
 #ifdef __AVX2__
-#include <immintrin.h>
+#include "maths/simd.h"
 #endif
 
 namespace math {
@@ -70,7 +70,6 @@ public:
         }
 
 #ifdef __AVX2__
-        // quick() of four inputs, one per 64-bit lane, with the same operations.
         // bucket() of four inputs, one per 64-bit lane, with the same operations.
         __m256i bucket4(__m256d t) const noexcept {
             __m256d u = _mm256_add_pd(t, _mm256_set1_pd(offset));
@@ -93,6 +92,16 @@ public:
             const __m256d next = _mm256_cvtps_pd(_mm256_castps256_ps128(_mm256_castsi256_ps(highs)));
             // t >= next is all ones (-1) where true: subtracting it adds one.
             return _mm256_sub_epi64(start, _mm256_castpd_si256(_mm256_cmp_pd(t, next, _CMP_GE_OQ)));
+        }
+#endif
+#ifdef __AVX512F__
+        // bucket() of eight inputs, one per 64-bit lane, with the same operations.
+        __m512i bucket8(__m512d t) const noexcept {
+            __m512d u = _mm512_add_pd(t, _mm512_set1_pd(offset));
+            u = _mm512_min_pd(u, _mm512_set1_pd(hi));  // u < hi ? u : hi, NaN to hi
+            u = _mm512_max_pd(u, _mm512_set1_pd(lo));  // u > lo ? u : lo
+            const __m512i key = _mm512_sub_epi64(_mm512_castpd_si512(u), _mm512_set1_epi64(static_cast<long long>(lo_bits)));
+            return _mm512_srl_epi64(key, _mm_cvtsi32_si128(static_cast<int>(shift)));
         }
 #endif
     };
