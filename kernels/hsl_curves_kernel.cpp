@@ -12,11 +12,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "colour_science/pixel_matrices.h"
 #include "kernels/colour_vectors.h"
+#include "kernels/curve_cache.h"
 #include "kernels/curve_spline.h"
 #include "kernels/kernel_support.h"
 
@@ -42,24 +47,58 @@ Delta delta_at(double rotation, double saturation, double gain) {
     return d;
 }
 
-struct HSLCurvesKernel : PointwiseKernel<HSLCurvesKernel> {
-    std::vector<Delta> table;  // kHues + 1 entries, the last equal to the first
+// The changes at kHues hues (and the first again at the end), made from the three curves.
+struct HueTable {
+    std::vector<Delta> deltas;
     bool neutral = true;
+};
 
-    explicit HSLCurvesKernel(const hv_dispatch& d) : PointwiseKernel(d) {
-        const auto counts = block<CurveCountParams>(d, 3);
-        const auto hue = tool_curve(points(d, 0, counts.first));
-        const auto sat = tool_curve(points(d, 1, counts.second));
-        const auto light = tool_curve(points(d, 2, counts.third));
-        table.resize(kHues + 1);
-        for (int k = 0; k < kHues; ++k) {
-            const float x = float(double(k) / kHues);
-            const double yh = hue(x).y, ys = sat(x).y, yl = light(x).y;
-            table[k] = delta_at(2.0 * M_PI * yh, 1.0 + 2.0 * ys, 1.0 + 2.0 * yl);
-            for (float v : table[k]) neutral = neutral && v == 0.0f;
-        }
-        table[kHues] = table[0];
+// `key`: the three curves' counts (their bits, as floats), then their points, as one run of
+// points (see hue_table).
+HueTable make_hue_table(const std::vector<math::vector2<float>>& key) {
+    const auto count = [&](std::size_t i) { return std::size_t(std::bit_cast<uint32_t>(i % 2 == 0 ? key[i / 2].x : key[i / 2].y)); };
+    const auto first = key.begin() + 2;
+    const auto curve = [&](std::size_t from, std::size_t n) {
+        return tool_curve(std::vector<math::vector2<float>>(first + std::ptrdiff_t(from), first + std::ptrdiff_t(from + n)));
+    };
+    const auto hue = curve(0, count(0));
+    const auto sat = curve(count(0), count(1));
+    const auto light = curve(count(0) + count(1), count(2));
+    HueTable t;
+    t.deltas.resize(kHues + 1);
+    for (int k = 0; k < kHues; ++k) {
+        const float x = float(double(k) / kHues);
+        const double yh = hue(x).y, ys = sat(x).y, yl = light(x).y;
+        t.deltas[k] = delta_at(2.0 * M_PI * yh, 1.0 + 2.0 * ys, 1.0 + 2.0 * yl);
+        for (float v : t.deltas[k]) t.neutral = t.neutral && v == 0.0f;
     }
+    t.deltas[kHues] = t.deltas[0];
+    return t;
+}
+
+// The table of a dispatch's three curves. Every tile of a frame brings the same curves, and
+// making the table costs about as much as applying it to a tile, so tables are kept and shared
+// by the dispatches that bring the same points (the counts lead the key, so no two sets of
+// curves share one).
+std::shared_ptr<const HueTable> hue_table(const hv_dispatch& d) {
+    static curve_cache<HueTable>& cache = *new curve_cache<HueTable>(4);  // see shared_camera_curve
+    const auto counts = block<CurveCountParams>(d, 3);
+    const auto bits = [](uint32_t n) { return std::bit_cast<float>(n); };
+    std::vector<math::vector2<float>> key = {{bits(counts.first), bits(counts.second)}, {bits(counts.third), 0.0f}};
+    for (const auto& [buffer, n] : {std::pair{0, counts.first}, {1, counts.second}, {2, counts.third}}) {
+        const std::vector<math::vector2<float>> pts = points(d, buffer, n);
+        key.insert(key.end(), pts.begin(), pts.end());
+    }
+    return cache.get(key, make_hue_table);
+}
+
+struct HSLCurvesKernel : PointwiseKernel<HSLCurvesKernel> {
+    std::shared_ptr<const HueTable> hues;
+    const std::vector<Delta>& table;  // kHues + 1 entries, the last equal to the first
+    bool neutral;
+
+    explicit HSLCurvesKernel(const hv_dispatch& d)
+        : PointwiseKernel(d), hues(hue_table(d)), table(hues->deltas), neutral(hues->neutral) {}
 
     void apply(float* p, uint32_t n) const {
         if (neutral) return;

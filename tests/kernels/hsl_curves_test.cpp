@@ -95,3 +95,20 @@ TEST(HslCurvesKernel, LightnessPointScalesItsHue) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tables are kept between dispatches: the same points in another curve, or curves that change
+// and change back, must each get their own table.
+TEST(HslCurvesKernel, KeptTablesFollowTheCurvesOfEachDispatch) {
+    const auto boost = hslCurve({{0.1, 0.25}, {0.1 + 1.0 / 3.0, 0.0}, {0.1 + 2.0 / 3.0, 0.0}});
+    const Pixels in{{0.8f, 0.3f, 0.3f, 1.0f}, {0.2f, 0.5f, 0.9f, 1.0f}};
+    const Pixels asSaturation = run(in, {}, boost, {});
+    const Pixels asLightness = run(in, {}, {}, boost);
+    EXPECT_NEAR(asLightness[0][0], 0.8f * 1.5f, 1e-4) << "red lightened by 1.5";
+    EXPECT_FALSE(sameBits(asSaturation, asLightness));
+    EXPECT_TRUE(sameBits(run(in, {}, boost, {}), asSaturation));
+    EXPECT_TRUE(sameBits(run(in, {}, {}, {}), in));
+}
+
+}  // namespace
