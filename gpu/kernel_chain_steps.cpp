@@ -189,6 +189,9 @@ void EncodeKernelChain(ChainEncoder& e, const HuevistaData& data, const ChainFra
         MTLTextureDescriptor descriptor = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(
             MTLPixelFormatRGBA32Float, e.width(), e.height(), false);
         descriptor.usage = MTLTextureUsageShaderRead | MTLTextureUsageShaderWrite;
+        // The copy below fills it when the source covers it.
+        descriptor.everyTexelWrittenFirst =
+            frame.source && frame.source->width() >= e.width() && frame.source->height() >= e.height();
         std::shared_ptr<MTLTexture> working = e.device()->newTextureWithDescriptor(descriptor);
         if (!working) throw RS::Exception::MetalException("Failed to allocate the working texture");
         e.setWorkingTexture(working);

@@ -58,14 +58,18 @@ void FreeAligned::operator()(unsigned char* p) const noexcept {
     std::free(p);
 }
 
-AlignedBytes allocateZeroed(std::size_t length) noexcept {
+AlignedBytes allocateUncleared(std::size_t length) noexcept {
     if (length > (std::size_t(1) << 40)) return nullptr;
     const std::size_t rounded = length == 0 ? kAlignment : (length + kAlignment - 1) / kAlignment * kAlignment;
     unsigned char* p = keepable(rounded) ? kept().take(rounded) : nullptr;
     if (!p) p = static_cast<unsigned char*>(std::aligned_alloc(kAlignment, rounded));
-    if (!p) return nullptr;
-    std::memset(p, 0, rounded);
     return AlignedBytes(p, FreeAligned{rounded});
+}
+
+AlignedBytes allocateZeroed(std::size_t length) noexcept {
+    AlignedBytes bytes = allocateUncleared(length);
+    if (bytes) std::memset(bytes.get(), 0, bytes.get_deleter().size);
+    return bytes;
 }
 
 std::size_t keptBytes() noexcept {

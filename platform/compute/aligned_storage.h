@@ -2,8 +2,8 @@
 // Zeroed, 64-byte aligned memory owned by a buffer or a texture, so kernels can use wide
 // vector loads and rows never share a cache line with another allocation's data.
 //
-// Large blocks (tiles, working textures, read-backs) are kept when released and handed out again,
-// zeroed, for the next block of the same size: renders allocate the same few sizes tile after
+// Large blocks (tiles, working textures, read-backs) are kept when released and handed out again
+// for the next block of the same size: renders allocate the same few sizes tile after
 // tile, and fresh pages from the system cost a fault each on first touch, often more than the
 // work done on them. What is kept is bounded (kKeptBytes); a block of the same size is only kept
 // after it was in use, so keeping them adds nothing to the process's peak memory. AddressSanitizer
@@ -28,6 +28,8 @@ using AlignedBytes = std::unique_ptr<unsigned char[], FreeAligned>;
 
 // Null when the memory cannot be had (or `length` is absurd); never throws.
 AlignedBytes allocateZeroed(std::size_t length) noexcept;
+// The same without the zeroing: the contents are whatever the block last held.
+AlignedBytes allocateUncleared(std::size_t length) noexcept;
 
 // Bytes held for reuse now (for tests).
 std::size_t keptBytes() noexcept;

@@ -77,7 +77,7 @@ std::shared_ptr<MTLTexture> MTLDevice::newTextureWithDescriptor(const MTLTexture
     constexpr NSUInteger kMaxSide = 1u << 16;
     if (d.width > kMaxSide || d.height > kMaxSide || d.depth > 4096) return nullptr;
     const NSUInteger length = d.width * d.height * d.depth * texel;
-    auto bytes = compute_detail::allocateZeroed(length);
+    auto bytes = d.everyTexelWrittenFirst ? compute_detail::allocateUncleared(length) : compute_detail::allocateZeroed(length);
     if (!bytes) return nullptr;
     try {
         return std::make_shared<MTLTexture>(d, std::move(bytes));

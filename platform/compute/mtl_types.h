@@ -67,6 +67,10 @@ struct MTLTextureDescriptor {
     NSUInteger height = 1;
     NSUInteger depth = 1;
     MTLTextureUsage usage = MTLTextureUsageShaderRead;
+    // Not in the platform's descriptor: new textures here start as zeros, so a kernel that reads
+    // texels nobody wrote sees the same values on every run. A caller that writes every texel
+    // before anything reads one sets this to skip the zeroing (a whole pass over the texture).
+    bool everyTexelWrittenFirst = false;
 
     static MTLTextureDescriptor texture2DDescriptorWithPixelFormat(MTLPixelFormat format, NSUInteger width,
                                                                    NSUInteger height, bool mipmapped);

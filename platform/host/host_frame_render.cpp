@@ -56,12 +56,13 @@ int TopRowOf(FxRect bounds, int imageHeight) {
 }
 
 std::shared_ptr<MTLTexture> NewTileTexture(const std::shared_ptr<MTLDevice>& device, HostPixelFormat format,
-                                           FxRect bounds) {
+                                           FxRect bounds, bool everyTexelWrittenFirst = false) {
     if (!device || bounds.width() <= 0 || bounds.height() <= 0) return nullptr;
     MTLTextureDescriptor descriptor = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(
         TextureFormatOf(format), static_cast<NSUInteger>(bounds.width()),
         static_cast<NSUInteger>(bounds.height()), false);
     descriptor.usage = MTLTextureUsageShaderRead | MTLTextureUsageShaderWrite;
+    descriptor.everyTexelWrittenFirst = everyTexelWrittenFirst;
     return device->newTextureWithDescriptor(descriptor);
 }
 
@@ -109,10 +110,12 @@ std::shared_ptr<MTLDevice> HostDeviceWithRegistryID(std::uint64_t registryID) {
 
 std::unique_ptr<FxImageTile> MakeSourceTile(const std::shared_ptr<MTLDevice>& device, const HostFrame& frame,
                                             FxRect tileBounds) {
-    // A new texture is zeros: only the part inside the frame is copied in, straight from its rows.
-    std::shared_ptr<MTLTexture> texture = NewTileTexture(device, frame.format(), tileBounds);
-    if (!texture) return nullptr;
+    // Only the part inside the frame is copied in, straight from its rows; the rest of a tile
+    // that reaches past the frame is zeros.
     const SharedRegion shared = SharedRegionOf(tileBounds, frame.width(), frame.height());
+    const bool wholeTileInFrame = !shared.empty() && shared.columns == tileBounds.width() && shared.rows == tileBounds.height();
+    std::shared_ptr<MTLTexture> texture = NewTileTexture(device, frame.format(), tileBounds, wholeTileInFrame);
+    if (!texture) return nullptr;
     if (!shared.empty()) {
         texture->replaceRegion(TileRegionOf(shared), 0,
                                frame.row(shared.frameRow) + BytesPerPixel(frame.format()) * shared.frameColumn,

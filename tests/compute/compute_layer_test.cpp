@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -105,6 +106,20 @@ TEST(ComputeResources, ReplaceRegionAndGetBytesRoundTripA3DRegion) {
     std::vector<float> again(27 * 4);
     lut->getBytes(again.data(), 3 * 16, 9 * 16, MTLRegionMake3D(0, 0, 0, 3, 3, 3), 0, 0);
     EXPECT_EQ(again, whole);
+}
+
+// A new texture is zeros even where its memory held another texture's pixels (unless its maker
+// says it writes every texel first).
+TEST(ComputeResources, NewTexturesAreZerosWhereAnotherTextureWas) {
+    auto device = MTLCreateSystemDefaultDevice();
+    constexpr NSUInteger kSide = 200;  // 640 000 bytes: a size whose blocks are kept for reuse
+    std::vector<float> pixels(kSide * kSide * 4, 7.0f);
+    texture2D(device, MTLPixelFormatRGBA32Float, kSide, kSide)
+        ->replaceRegion(MTLRegionMake2D(0, 0, kSide, kSide), 0, pixels.data(), kSide * 16);
+    auto again = texture2D(device, MTLPixelFormatRGBA32Float, kSide, kSide);
+    ASSERT_TRUE(again);
+    again->getBytes(pixels.data(), kSide * 16, MTLRegionMake2D(0, 0, kSide, kSide), 0);
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](float v) { return v == 0.0f; }));
 }
 
 // A non-grey BGRA pixel copied into the float working texture, reordered, reordered back and
