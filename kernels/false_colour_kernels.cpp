@@ -40,7 +40,18 @@ inline bool angle_between(float dx, float dy, bool asked, float lo, float hi) {
     return angle > lo && angle < hi;
 }
 
+// Whether r, g and b hold the same bits in every lane. One pixel at a time is simply encoded
+// channel by channel.
+inline bool all_grey(float, float, float) { return false; }
+
 #ifdef __AVX2__
+inline bool all_grey(f8 r, f8 g, f8 b) {
+    const __m256i red = _mm256_castps_si256(r.v);
+    const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(red, _mm256_castps_si256(g.v)),
+                                          _mm256_cmpeq_epi32(red, _mm256_castps_si256(b.v)));
+    return _mm256_movemask_epi8(same) == -1;
+}
+
 struct lanes {
     __m256 m;
 };
@@ -97,7 +108,14 @@ struct FalseColorKernel : PointwiseKernel<FalseColorKernel<Display>> {
             using T = std::remove_reference_t<decltype(r)>;
             multiply_rgb(toXyz.m, r, g, b);
             Display::show(Scene<T>{r, g, b, wx, wy}, r, g, b);
-            (*encode)(r, g, b);
+            // Most of a frame shows grey in the middle-grey and skin-tone displays: where every
+            // pixel of a vector is grey, one encoding serves its three channels.
+            if (all_grey(r, g, b)) {
+                r = (*encode)(r);
+                g = b = r;
+            } else {
+                (*encode)(r, g, b);
+            }
         });
     }
 };
