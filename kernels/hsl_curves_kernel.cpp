@@ -5,7 +5,7 @@
 // the 0.1 by which the editor shifts its points) and its y is 0 when neutral, within [-0.25, 0.25]. As the HSL curve editor previews it: the hue curve rotates the hue by 2 pi y
 // radians about the grey axis keeping luma, the saturation curve scales saturation about luma by
 // 1 + 2 y, and the lightness curve scales the pixel by 1 + 2 y. The three are combined into one
-// colour matrix per hue; the matrices of 4096 hues are made once per dispatch and each pixel
+// colour matrix per hue; the matrices of 4096 hues are made once per set of curves and each pixel
 // interpolates between the two nearest. Greys have no hue and are left alone; the change fades
 // in over the first 0.05 of chroma (largest minus smallest channel) so noise near grey does
 // not flicker between hues.
@@ -56,7 +56,9 @@ struct HueTable {
 // `key`: the three curves' counts (their bits, as floats), then their points, as one run of
 // points (see hue_table).
 HueTable make_hue_table(const std::vector<math::vector2<float>>& key) {
-    const auto count = [&](std::size_t i) { return std::size_t(std::bit_cast<uint32_t>(i % 2 == 0 ? key[i / 2].x : key[i / 2].y)); };
+    const auto count = [&](std::size_t i) {
+        return std::size_t(std::bit_cast<uint32_t>(i % 2 == 0 ? key[i / 2].x : key[i / 2].y));
+    };
     const auto first = key.begin() + 2;
     const auto curve = [&](std::size_t from, std::size_t n) {
         return tool_curve(std::vector<math::vector2<float>>(first + std::ptrdiff_t(from), first + std::ptrdiff_t(from + n)));

@@ -12,22 +12,21 @@
 namespace math {
 
 #ifdef __AVX512F__
-// A path that also takes eight inputs at once: `__m256 operator()(__m256 x, __mmask8 live)` gives
-// the same results as the one-input form in the lanes set in `live`; the other lanes' results are
-// unspecified (they are inputs the caller discards, such as alpha).
+// A path that also takes eight inputs at once, `__m256 operator()(__m256)`, with the same
+// results as its one-input form.
 template <class Path>
-concept eight_lane_path = requires(const Path& path, const float* in, __mmask8 live) {
-    _mm256_storeu_ps(nullptr, path(_mm256_loadu_ps(in), live));
+concept eight_lane_path = requires(const Path& path, const float* in) {
+    _mm256_storeu_ps(nullptr, path(_mm256_loadu_ps(in)));
 };
 #endif
 
-// out[i] = path(in[i]) for i < count, four at a time where possible; out may be in.
+// out[i] = path(in[i]) for i < count, eight or four at a time where possible; out may be in.
 template <class Path>
 void walk_values(const Path& path, const float* in, float* out, std::size_t count) noexcept {
     std::size_t i = 0;
 #ifdef __AVX512F__
     if constexpr (eight_lane_path<Path>)
-        for (; i + 8 <= count; i += 8) _mm256_storeu_ps(out + i, path(_mm256_loadu_ps(in + i), 0xff));
+        for (; i + 8 <= count; i += 8) _mm256_storeu_ps(out + i, path(_mm256_loadu_ps(in + i)));
 #endif
 #ifdef __AVX2__
     for (; i + 4 <= count; i += 4) _mm_storeu_ps(out + i, path(_mm_loadu_ps(in + i)));
@@ -55,9 +54,9 @@ void walk_rgb(const Red& red, const Green& green, const Blue& blue, float* rgba,
         for (; i + 8 <= pixels; i += 8) {
             float* p = rgba + 4 * i;
             const __m512 a = _mm512_loadu_ps(p), b = _mm512_loadu_ps(p + 16);
-            const __m256 r = red(_mm512_castps512_ps256(_mm512_permutex2var_ps(a, red_at, b)), 0xff);
-            const __m256 g = green(_mm512_castps512_ps256(_mm512_permutex2var_ps(a, green_at, b)), 0xff);
-            const __m512 bl = _mm512_castps256_ps512(blue(_mm512_castps512_ps256(_mm512_permutex2var_ps(a, blue_at, b)), 0xff));
+            const __m256 r = red(_mm512_castps512_ps256(_mm512_permutex2var_ps(a, red_at, b)));
+            const __m256 g = green(_mm512_castps512_ps256(_mm512_permutex2var_ps(a, green_at, b)));
+            const __m512 bl = _mm512_castps256_ps512(blue(_mm512_castps512_ps256(_mm512_permutex2var_ps(a, blue_at, b))));
             const __m512 rg = _mm512_castpd_ps(
                 _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(r)), _mm256_castps_pd(g), 1));
             _mm512_storeu_ps(p, _mm512_mask_blend_ps(0x8888, _mm512_permutex2var_ps(rg, first_at, bl), a));

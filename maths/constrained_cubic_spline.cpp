@@ -199,7 +199,7 @@ struct cubic_vector_path {
 #ifdef __AVX512F__
     // Eight inputs: each lane's break first, then only the cubic the lane falls in, one row load
     // per lane, the eight rows turned into columns of a, b, c and d.
-    __m256 operator()(const __m256 x_in, const __mmask8 live) const noexcept {
+    __m256 operator()(const __m256 x_in) const noexcept {
         __m512d x = _mm512_cvtps_pd(x_in);
         if (normalized) x = _mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(range_width), x), _mm512_set1_pd(range_a));
         static_assert(sizeof(bucket_cubics) == 9 * sizeof(double) && offsetof(bucket_cubics, second) == 4 * sizeof(double) &&
@@ -215,7 +215,8 @@ struct cubic_vector_path {
         const __mmask8 after = _mm512_cmp_pd_mask(x, next, _CMP_GE_OQ);
         _mm512_store_si512(at, _mm512_mask_add_epi64(word, after, word, _mm512_set1_epi64(4)));
         const auto rows = [&](int k) {
-            return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(base + at[k])), _mm256_loadu_pd(base + at[k + 4]), 1);
+            const __m512d low = _mm512_castpd256_pd512(_mm256_loadu_pd(base + at[k]));
+            return _mm512_insertf64x4(low, _mm256_loadu_pd(base + at[k + 4]), 1);
         };
         const __m512d z0 = rows(0), z1 = rows(1), z2 = rows(2), z3 = rows(3);
         const __m512d ac01 = _mm512_unpacklo_pd(z0, z1), bd01 = _mm512_unpackhi_pd(z0, z1);
@@ -229,7 +230,7 @@ struct cubic_vector_path {
         y = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(x, _mm512_set1_pd(first_x), _CMP_LE_OQ), y, _mm512_set1_pd(first_y));
         __m256 out = _mm512_cvtpd_ps(y);
         // Both cubics of a crowded bucket start with a NaN.
-        const __mmask8 crowded = _mm512_mask_cmp_pd_mask(live, a, a, _CMP_UNORD_Q);
+        const __mmask8 crowded = _mm512_cmp_pd_mask(a, a, _CMP_UNORD_Q);
         if (crowded != 0) [[unlikely]]
             out = replace_lanes(x_in, out, crowded, [this](float v) { return static_cast<float>(e(v).y); });
         return out;

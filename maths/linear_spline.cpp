@@ -151,7 +151,7 @@ struct linear_vector_path {
 #ifdef __AVX512F__
     // Eight inputs: each lane's bucket row (four 64-bit words: (next, x_left), (y_left, y_next),
     // slope, slope_next) in one load, the eight rows then turned into four columns.
-    __m256 operator()(const __m256 x_in, const __mmask8 live) const noexcept {
+    __m256 operator()(const __m256 x_in) const noexcept {
         const __m256 x =
             normalized ? _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(range_width), x_in), _mm256_set1_ps(range_a)) : x_in;
         const __m512d t = _mm512_cvtps_pd(x);
@@ -178,10 +178,11 @@ struct linear_vector_path {
         const __mmask8 after = _mm512_cmp_pd_mask(t, next, _CMP_GE_OQ);
         const __m512d x_left = _mm512_mask_blend_pd(after, high_floats(heads), next);
         const __m512d y_left = _mm512_mask_blend_pd(after, low_floats(ys), high_floats(ys));
-        __m512d y = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(t, x_left), _mm512_mask_blend_pd(after, slope, slope_next)), y_left);
+        const __m512d slope_of_lane = _mm512_mask_blend_pd(after, slope, slope_next);
+        __m512d y = _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(t, x_left), slope_of_lane), y_left);
         y = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(t, _mm512_set1_pd(x0), _CMP_LT_OQ), y, _mm512_set1_pd(y0));
         __m256 out = _mm512_cvtpd_ps(y);
-        const __mmask8 crowded = _mm512_mask_cmp_pd_mask(live, slope, slope, _CMP_UNORD_Q);
+        const __mmask8 crowded = _mm512_cmp_pd_mask(slope, slope, _CMP_UNORD_Q);
         if (crowded != 0) [[unlikely]]
             out = replace_lanes(x_in, out, crowded, [this](float v) { return e(v).y; });
         return out;
