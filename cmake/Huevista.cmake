@@ -10,6 +10,16 @@ add_custom_target(concurrency_tests)
 # it starts or loads, it is what ctest runs: the sanitizer build compiles this and nothing else.
 add_custom_target(test_programs)
 
+# Every test program's sources start from one precompiled <gtest/gtest.h>, made once per build
+# folder: parsing that header costs about as much as compiling a small test file. One header can
+# serve every test program only if they are all compiled alike, so all of them are compiled as
+# position-independent code, as the Qt ones must be. (The few test programs built for another
+# instruction set turn it off with DISABLE_PRECOMPILE_HEADERS.)
+add_library(hv_test_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+target_link_libraries(hv_test_pch PRIVATE GTest::gtest)
+target_compile_options(hv_test_pch PRIVATE -fPIC)
+target_precompile_headers(hv_test_pch PRIVATE <gtest/gtest.h>)
+
 # hv_add_gtest(NAME name SOURCES a.cpp ... LIBS lib ... [LABELS label ...])
 # One GoogleTest executable; its tests are discovered into ctest.
 # Label "concurrency" marks tests that scripts/test also runs under ThreadSanitizer.
@@ -19,6 +29,8 @@ function(hv_add_gtest)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${T_NAME} PRIVATE -fPIC)
+  target_precompile_headers(${T_NAME} REUSE_FROM hv_test_pch)
   # Tests find the source tree and the build tree through these two definitions.
   target_compile_definitions(${T_NAME} PRIVATE
     HUEVISTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" HUEVISTA_BINARY_DIR="${PROJECT_BINARY_DIR}")
