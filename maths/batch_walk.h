@@ -3,6 +3,8 @@
 // `float operator()(float)` and, where AVX2 is available, `__m128 operator()(__m128)` giving the
 // same results for four inputs at once.
 
+#include <array>
+#include <bit>
 #include <cstddef>
 
 #ifdef __AVX2__
@@ -89,30 +91,37 @@ void walk_rgb(const Red& red, const Green& green, const Blue& blue, float* rgba,
 
 #ifdef __AVX2__
 // `out` with the lanes set in the mask `lanes` replaced by one(x) of the same lane of `x`: the
-// inputs a vector path leaves to the evaluator's own operator().
-template <class One>
-__m128 replace_lanes(__m128 x, __m128 out, int lanes, const One& one) noexcept {
-    alignas(16) float in_lanes[4];
-    alignas(16) float out_lanes[4];
-    _mm_store_ps(in_lanes, x);
-    _mm_store_ps(out_lanes, out);
-    for (int k = 0; k < 4; ++k)
+// inputs a vector path leaves to the evaluator's own operator(). For vectors of four or eight
+// floats.
+template <class Vector, class One>
+Vector replace_lanes(Vector x, Vector out, int lanes, const One& one) noexcept {
+    constexpr std::size_t count = sizeof(Vector) / sizeof(float);
+    const auto in_lanes = std::bit_cast<std::array<float, count>>(x);
+    auto out_lanes = std::bit_cast<std::array<float, count>>(out);
+    for (std::size_t k = 0; k < count; ++k)
         if (lanes & (1 << k)) out_lanes[k] = one(in_lanes[k]);
-    return _mm_load_ps(out_lanes);
+    return std::bit_cast<Vector>(out_lanes);
 }
 #endif
 
 #ifdef __AVX512F__
-// The same for eight lanes.
-template <class One>
-__m256 replace_lanes(__m256 x, __m256 out, int lanes, const One& one) noexcept {
-    alignas(32) float in_lanes[8];
-    alignas(32) float out_lanes[8];
-    _mm256_store_ps(in_lanes, x);
-    _mm256_store_ps(out_lanes, out);
-    for (int k = 0; k < 8; ++k)
-        if (lanes & (1 << k)) out_lanes[k] = one(in_lanes[k]);
-    return _mm256_load_ps(out_lanes);
+// Eight rows of four doubles (row k at rows[k], lane k) as their four columns.
+struct eight_rows_columns {
+    __m512d first, second, third, fourth;
+};
+inline eight_rows_columns columns_of_rows(const double* const (&rows)[8]) noexcept {
+    const auto pair = [&](int k) {  // rows k and k + 4 in the low and high halves
+        return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(rows[k])), _mm256_loadu_pd(rows[k + 4]), 1);
+    };
+    const __m512d z0 = pair(0), z1 = pair(1), z2 = pair(2), z3 = pair(3);
+    // Columns one and three of each row, then two and four, side by side for rows 0 and 1 (and
+    // 4 and 5), and for rows 2 and 3 (and 6 and 7).
+    const __m512d odd01 = _mm512_unpacklo_pd(z0, z1), even01 = _mm512_unpackhi_pd(z0, z1);
+    const __m512d odd23 = _mm512_unpacklo_pd(z2, z3), even23 = _mm512_unpackhi_pd(z2, z3);
+    const __m512i low = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
+    const __m512i high = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
+    return {_mm512_permutex2var_pd(odd01, low, odd23), _mm512_permutex2var_pd(even01, low, even23),
+            _mm512_permutex2var_pd(odd01, high, odd23), _mm512_permutex2var_pd(even01, high, even23)};
 }
 #endif
 

@@ -214,17 +214,9 @@ struct cubic_vector_path {
                                             next_of(6), next_of(7));
         const __mmask8 after = _mm512_cmp_pd_mask(x, next, _CMP_GE_OQ);
         _mm512_store_si512(at, _mm512_mask_add_epi64(word, after, word, _mm512_set1_epi64(4)));
-        const auto rows = [&](int k) {
-            const __m512d low = _mm512_castpd256_pd512(_mm256_loadu_pd(base + at[k]));
-            return _mm512_insertf64x4(low, _mm256_loadu_pd(base + at[k + 4]), 1);
-        };
-        const __m512d z0 = rows(0), z1 = rows(1), z2 = rows(2), z3 = rows(3);
-        const __m512d ac01 = _mm512_unpacklo_pd(z0, z1), bd01 = _mm512_unpackhi_pd(z0, z1);
-        const __m512d ac23 = _mm512_unpacklo_pd(z2, z3), bd23 = _mm512_unpackhi_pd(z2, z3);
-        const __m512i first = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
-        const __m512i second = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
-        const __m512d a = _mm512_permutex2var_pd(ac01, first, ac23), c = _mm512_permutex2var_pd(ac01, second, ac23);
-        const __m512d b = _mm512_permutex2var_pd(bd01, first, bd23), d = _mm512_permutex2var_pd(bd01, second, bd23);
+        const double* const rows[8] = {base + at[0], base + at[1], base + at[2], base + at[3],
+                                       base + at[4], base + at[5], base + at[6], base + at[7]};
+        const auto [a, b, c, d] = columns_of_rows(rows);
         __m512d y = _mm512_fmadd_pd(_mm512_fmadd_pd(_mm512_fmadd_pd(d, x, c), x, b), x, a);
         y = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(x, _mm512_set1_pd(last_x), _CMP_GE_OQ), y, _mm512_set1_pd(last_y));
         y = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(x, _mm512_set1_pd(first_x), _CMP_LE_OQ), y, _mm512_set1_pd(first_y));

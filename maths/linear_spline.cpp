@@ -158,20 +158,10 @@ struct linear_vector_path {
         static_assert(sizeof(bucket_segments) == 32);
         alignas(64) std::uint64_t at[8];
         _mm512_store_si512(at, find.bucket8(t));
-        const auto rows = [&](int k) {
-            const double* low = reinterpret_cast<const double*>(&buckets[at[k]]);
-            const double* high = reinterpret_cast<const double*>(&buckets[at[k + 4]]);
-            return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(low)), _mm256_loadu_pd(high), 1);
-        };
-        const __m512d z0 = rows(0), z1 = rows(1), z2 = rows(2), z3 = rows(3);
-        const __m512d even01 = _mm512_unpacklo_pd(z0, z1), odd01 = _mm512_unpackhi_pd(z0, z1);
-        const __m512d even23 = _mm512_unpacklo_pd(z2, z3), odd23 = _mm512_unpackhi_pd(z2, z3);
-        const __m512i first = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
-        const __m512i second = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
-        const __m512i heads = _mm512_castpd_si512(_mm512_permutex2var_pd(even01, first, even23));
-        const __m512i ys = _mm512_castpd_si512(_mm512_permutex2var_pd(odd01, first, odd23));
-        const __m512d slope = _mm512_permutex2var_pd(even01, second, even23);
-        const __m512d slope_next = _mm512_permutex2var_pd(odd01, second, odd23);
+        const auto row = [&](int k) { return reinterpret_cast<const double*>(&buckets[at[k]]); };
+        const double* const rows[8] = {row(0), row(1), row(2), row(3), row(4), row(5), row(6), row(7)};
+        const auto [head_words, y_words, slope, slope_next] = columns_of_rows(rows);
+        const __m512i heads = _mm512_castpd_si512(head_words), ys = _mm512_castpd_si512(y_words);
         const auto low_floats = [](__m512i v) { return _mm512_cvtps_pd(_mm256_castsi256_ps(_mm512_cvtepi64_epi32(v))); };
         const auto high_floats = [&](__m512i v) { return low_floats(_mm512_srli_epi64(v, 32)); };
         const __m512d next = low_floats(heads);
