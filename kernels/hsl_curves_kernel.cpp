@@ -53,19 +53,18 @@ struct HueTable {
     bool neutral = true;
 };
 
-// `key`: the three curves' counts (their bits, as floats), then their points, as one run of
-// points (see hue_table).
+// `key`: the counts of the hue, saturation and lightness curves (their bits, as floats) in
+// (hue, saturation), (lightness, 0), then the three curves' points (see hue_table).
 HueTable make_hue_table(const std::vector<math::vector2<float>>& key) {
-    const auto count = [&](std::size_t i) {
-        return std::size_t(std::bit_cast<uint32_t>(i % 2 == 0 ? key[i / 2].x : key[i / 2].y));
+    const auto count = [](float bits) { return std::ptrdiff_t(std::bit_cast<uint32_t>(bits)); };
+    const std::ptrdiff_t hues = count(key[0].x), sats = count(key[0].y), lights = count(key[1].x);
+    const auto curve = [&](std::ptrdiff_t from, std::ptrdiff_t n) {
+        const auto first = key.begin() + 2 + from;
+        return tool_curve(std::vector<math::vector2<float>>(first, first + n));
     };
-    const auto first = key.begin() + 2;
-    const auto curve = [&](std::size_t from, std::size_t n) {
-        return tool_curve(std::vector<math::vector2<float>>(first + std::ptrdiff_t(from), first + std::ptrdiff_t(from + n)));
-    };
-    const auto hue = curve(0, count(0));
-    const auto sat = curve(count(0), count(1));
-    const auto light = curve(count(0) + count(1), count(2));
+    const auto hue = curve(0, hues);
+    const auto sat = curve(hues, sats);
+    const auto light = curve(hues + sats, lights);
     HueTable t;
     t.deltas.resize(kHues + 1);
     for (int k = 0; k < kHues; ++k) {

@@ -1,6 +1,7 @@
 #pragma once
-// Zeroed, 64-byte aligned memory owned by a buffer or a texture, so kernels can use wide
-// vector loads and rows never share a cache line with another allocation's data.
+// 64-byte aligned memory owned by a buffer or a texture, zeroed unless its owner fills it whole
+// first, so kernels can use wide vector loads and rows never share a cache line with another
+// allocation's data.
 //
 // Large blocks (tiles, working textures, read-backs) are kept when released and handed out again
 // for the next block of the same size: renders allocate the same few sizes tile after
