@@ -199,7 +199,7 @@ struct cubic_vector_path {
 #ifdef __AVX512F__
     // Eight inputs: each lane's break first, then only the cubic the lane falls in, one row load
     // per lane, the eight rows turned into columns of a, b, c and d.
-    __m256 operator()(const __m256 x_in) const noexcept {
+    [[gnu::always_inline]] __m256 operator()(const __m256 x_in) const noexcept {
         __m512d x = _mm512_cvtps_pd(x_in);
         if (normalized) x = _mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(range_width), x), _mm512_set1_pd(range_a));
         static_assert(sizeof(bucket_cubics) == 9 * sizeof(double) && offsetof(bucket_cubics, second) == 4 * sizeof(double) &&

@@ -151,7 +151,7 @@ struct linear_vector_path {
 #ifdef __AVX512F__
     // Eight inputs: each lane's bucket row (four 64-bit words: (next, x_left), (y_left, y_next),
     // slope, slope_next) in one load, the eight rows then turned into four columns.
-    __m256 operator()(const __m256 x_in) const noexcept {
+    [[gnu::always_inline]] __m256 operator()(const __m256 x_in) const noexcept {
         const __m256 x =
             normalized ? _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(range_width), x_in), _mm256_set1_ps(range_a)) : x_in;
         const __m512d t = _mm512_cvtps_pd(x);
