@@ -125,13 +125,15 @@ void grey(T y, T& r, T& g, T& b) {
     r = g = b = y;
 }
 
-// Chromaticity offset from the project white, or (0, 0) for black.
+// Chromaticity offset from the project white, or (0, 0) for black. One division serves both
+// coordinates.
 template <class T>
 void offset(const Scene<T>& s, T& dx, T& dy) {
     const T sum = s.x + s.y + s.z;
     const auto lit = gt(sum, T(1e-6f));
-    dx = pick(lit, quotient(s.x, sum) - T(s.wx), T(0.0f));
-    dy = pick(lit, quotient(s.y, sum) - T(s.wy), T(0.0f));
+    const T per_sum = quotient(T(1.0f), sum);
+    dx = pick(lit, s.x * per_sum - T(s.wx), T(0.0f));
+    dy = pick(lit, s.y * per_sum - T(s.wy), T(0.0f));
 }
 
 // A marking colour where m holds, grey of luminance y elsewhere.
@@ -172,8 +174,9 @@ struct SkinTone {
 // the perpendicular green direction.
 constexpr float kWarmX = 0.8198f, kWarmY = 0.5727f;
 constexpr float kGreenX = -0.5727f, kGreenY = 0.8198f;
-// The chromaticity shift that shows at full strength.
-constexpr float kFullShift = 0.02f;
+// The chromaticity shift that shows at full strength, as the factor that takes a shift to its
+// strength.
+constexpr float kPerFullShift = 1.0f / 0.02f;
 
 // Luminance y tinted towards `positive` or `negative` by how strong the shift is (clamped to
 // [-1, 1]).
@@ -194,7 +197,7 @@ struct Temperature {
     static void show(const Scene<T>& s, T& r, T& g, T& b) {
         T dx(0.0f), dy(0.0f);
         offset(s, dx, dy);
-        const T along = quotient(dx * T(kWarmX) + dy * T(kWarmY), T(kFullShift));
+        const T along = (dx * T(kWarmX) + dy * T(kWarmY)) * T(kPerFullShift);
         tinted(s.y, along, {0.9f, 0.2f, -0.9f}, {-0.8f, -0.3f, 1.5f}, r, g, b);
     }
 };
@@ -205,7 +208,7 @@ struct Tint {
     static void show(const Scene<T>& s, T& r, T& g, T& b) {
         T dx(0.0f), dy(0.0f);
         offset(s, dx, dy);
-        const T along = quotient(dx * T(kGreenX) + dy * T(kGreenY), T(kFullShift));
+        const T along = (dx * T(kGreenX) + dy * T(kGreenY)) * T(kPerFullShift);
         tinted(s.y, along, {-0.8f, 0.6f, -0.8f}, {0.7f, -0.6f, 0.7f}, r, g, b);
     }
 };
