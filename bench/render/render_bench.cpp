@@ -4,6 +4,10 @@
 // The baseline is one read-and-write pass over the same frame on the same eight threads; the
 // target is the chain within eight times the baseline ("ratio_to_pass" of BM_FullChain, computed
 // against the baseline measured in the same run).
+//
+// A processor whose last-level cache holds the whole frame makes that pass from its cache. So the
+// pass is also timed on a ring of frames larger than any cache, from memory, as a frame the host
+// hands over fresh would be read ("ratio_to_memory_pass").
 
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>
@@ -11,6 +15,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "platform/host/host_frame_render.h"
 #include "tests/render/render_fixture.h"
@@ -46,6 +51,35 @@ void BM_ReadWritePass(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * kWidth * kHeight * 8);
 }
 BENCHMARK(BM_ReadWritePass)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+double g_memoryPassSeconds = 0.0;
+
+// The same pass, each time between frames not touched since the ring last came round: 2 GiB in
+// all, beyond the last-level cache of the processors this runs on.
+void BM_ReadWritePassFromMemory(benchmark::State& state) {
+    tbb::global_control threads(tbb::global_control::max_allowed_parallelism, kThreads);
+    constexpr int kRing = 16;
+    std::vector<HostFrame> sources, destinations;
+    for (int k = 0; k < kRing; ++k) {
+        sources.push_back(Frame());
+        destinations.emplace_back(kWidth, kHeight, HostPixelFormat::RGBA16F);
+        std::memset(destinations.back().data(), 0, destinations.back().bytes().size());  // pages in before timing
+    }
+    double total = 0.0;
+    int k = 0;
+    for (auto _ : state) {
+        const HostFrame& source = sources[k];
+        HostFrame& destination = destinations[k];
+        k = (k + 1) % kRing;
+        const auto start = std::chrono::steady_clock::now();
+        tbb::parallel_for(0, kHeight, [&](int y) { std::memcpy(destination.row(y), source.row(y), source.rowBytes()); });
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(destination.row(0));
+    }
+    g_memoryPassSeconds = total / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * kWidth * kHeight * 8);
+}
+BENCHMARK(BM_ReadWritePassFromMemory)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(64);
 
 void BM_FullChain(benchmark::State& state) {
     FxHost host(HuevistaFactory());
@@ -84,6 +118,10 @@ void BM_FullChain(benchmark::State& state) {
     }
     if (g_passSeconds > 0.0 && state.iterations() > 0) {
         state.counters["ratio_to_pass"] = total / static_cast<double>(state.iterations()) / g_passSeconds;
+    }
+    if (g_memoryPassSeconds > 0.0 && state.iterations() > 0) {
+        state.counters["ratio_to_memory_pass"] =
+            total / static_cast<double>(state.iterations()) / g_memoryPassSeconds;
     }
 }
 BENCHMARK(BM_FullChain)->UseRealTime()->Unit(benchmark::kMillisecond);
