@@ -33,51 +33,52 @@ const HostFrame& Frame() {
     return frame;
 }
 
-double g_passSeconds = 0.0;
+// Rings of frames to copy between, their pages already in memory.
+struct FrameRing {
+    std::vector<HostFrame> sources, destinations;
+    explicit FrameRing(int size) {
+        for (int k = 0; k < size; ++k) {
+            sources.push_back(Frame());
+            destinations.emplace_back(kWidth, kHeight, HostPixelFormat::RGBA16F);
+            std::memset(destinations.back().data(), 0, destinations.back().bytes().size());
+        }
+    }
+};
 
-// Reads every pixel of the frame and writes it to another frame, rows spread over eight threads.
-void BM_ReadWritePass(benchmark::State& state) {
+// Reads every pixel of a frame and writes it to another frame, rows spread over eight threads,
+// once per iteration, going round the ring; returns the mean time of one pass in seconds.
+double TimePasses(benchmark::State& state, FrameRing& ring) {
     tbb::global_control threads(tbb::global_control::max_allowed_parallelism, kThreads);
-    const HostFrame& source = Frame();
-    HostFrame destination(kWidth, kHeight, HostPixelFormat::RGBA16F);
     double total = 0.0;
+    std::size_t k = 0;
     for (auto _ : state) {
+        const HostFrame& source = ring.sources[k];
+        HostFrame& destination = ring.destinations[k];
+        k = (k + 1) % ring.sources.size();
         const auto start = std::chrono::steady_clock::now();
         tbb::parallel_for(0, kHeight, [&](int y) { std::memcpy(destination.row(y), source.row(y), source.rowBytes()); });
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(destination.row(0));
     }
-    g_passSeconds = total / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * kWidth * kHeight * 8);
+    return total / static_cast<double>(state.iterations());
+}
+
+double g_passSeconds = 0.0;
+double g_memoryPassSeconds = 0.0;
+
+// The pass over one frame again and again (from the cache, where it holds the frame).
+void BM_ReadWritePass(benchmark::State& state) {
+    FrameRing one(1);
+    g_passSeconds = TimePasses(state, one);
 }
 BENCHMARK(BM_ReadWritePass)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-double g_memoryPassSeconds = 0.0;
 
 // The same pass, each time between frames not touched since the ring last came round: 2 GiB in
 // all, beyond the last-level cache of the processors this runs on.
 void BM_ReadWritePassFromMemory(benchmark::State& state) {
-    tbb::global_control threads(tbb::global_control::max_allowed_parallelism, kThreads);
-    constexpr int kRing = 16;
-    std::vector<HostFrame> sources, destinations;
-    for (int k = 0; k < kRing; ++k) {
-        sources.push_back(Frame());
-        destinations.emplace_back(kWidth, kHeight, HostPixelFormat::RGBA16F);
-        std::memset(destinations.back().data(), 0, destinations.back().bytes().size());  // pages in before timing
-    }
-    double total = 0.0;
-    int k = 0;
-    for (auto _ : state) {
-        const HostFrame& source = sources[k];
-        HostFrame& destination = destinations[k];
-        k = (k + 1) % kRing;
-        const auto start = std::chrono::steady_clock::now();
-        tbb::parallel_for(0, kHeight, [&](int y) { std::memcpy(destination.row(y), source.row(y), source.rowBytes()); });
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        benchmark::DoNotOptimize(destination.row(0));
-    }
-    g_memoryPassSeconds = total / static_cast<double>(state.iterations());
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * kWidth * kHeight * 8);
+    FrameRing ring(16);
+    g_memoryPassSeconds = TimePasses(state, ring);
 }
 BENCHMARK(BM_ReadWritePassFromMemory)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(64);
 
