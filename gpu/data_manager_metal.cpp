@@ -1,6 +1,7 @@
 #include "gpu/data_manager_metal.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/rs_exception.h"
@@ -19,10 +20,14 @@ constexpr unsigned kCubeSize = 64;
 constexpr std::size_t kCubeFloats = std::size_t(4) * kCubeSize * kCubeSize * kCubeSize;  // 1,048,576
 constexpr unsigned kApply3dLUTBuffers = 3;
 
+// The message printf would print, however long (a reader's error text is up to 1023 bytes).
 template <typename... Args>
 std::string format(const char* pattern, Args... args) {
-    char text[1024];
-    std::snprintf(text, sizeof text, pattern, args...);
+    const int length = std::snprintf(nullptr, 0, pattern, args...);
+    if (length <= 0) return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), pattern, args...);
+    text.pop_back();
     return text;
 }
 

@@ -17,7 +17,7 @@ TEST(AlignedStorage, AReleasedBlockComesBackZeroed) {
     ASSERT_TRUE(block);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % 64, 0u);
     std::memset(block.get(), 0xFF, size);
-    const unsigned char* where = block.get();
+    [[maybe_unused]] const unsigned char* where = block.get();  // unused where ASan keeps blocks apart
     block.reset();
     auto again = allocateZeroed(size);
     ASSERT_TRUE(again);
