@@ -29,11 +29,10 @@ void add_points(boost::crc_32_type& crc, const math::linear_spline<float>& curve
 }  // namespace
 
 lut_digest digest(const lut& table) {
-    boost::crc_32_type crc;
-    crc.process_bytes(&table.n, sizeof table.n);
-    crc.process_bytes(&table.size, sizeof table.size);
-    crc.process_bytes(table.data.data(), table.data.size() * sizeof(float));
-    return {crc.checksum(), sizeof table.n + sizeof table.size + table.data.size() * sizeof(float)};
+    std::uint32_t crc = crc32_extend(0, &table.n, sizeof table.n);
+    crc = crc32_extend(crc, &table.size, sizeof table.size);
+    crc = crc32_extend(crc, table.data.data(), table.data.size() * sizeof(float));
+    return {crc, sizeof table.n + sizeof table.size + table.data.size() * sizeof(float)};
 }
 
 pack::pack(const unsigned& version) : version_(version) {}

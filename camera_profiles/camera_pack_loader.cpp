@@ -12,8 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <boost/crc.hpp>
-
+#include "camera_profiles/crc32.h"
 #include "resources/file_functions.h"
 
 namespace camerapack {
@@ -168,16 +167,15 @@ lut_digest digest_lut(pack_file& file, chunk_type type, unsigned int size, strea
     char words[8] = {};
     if (size >= 8 && file.read(words, 8) < 8) past_end();
     const lut_shape shape = shape_of(type, words, size);
-    boost::crc_32_type crc;
-    crc.process_bytes(words, 8);
+    std::uint32_t crc = crc32_extend(0, words, 8);
     for (std::uint64_t left = shape.floats * sizeof(float); left > 0;) {
         const std::uint64_t step = std::min<std::uint64_t>(left, buffer.size());
         if (file.read(buffer.data(), step) < step) past_end();
-        crc.process_bytes(buffer.data(), static_cast<std::size_t>(step));
+        crc = crc32_extend(crc, buffer.data(), static_cast<std::size_t>(step));
         left -= step;
     }
     if (!file.skip(size - 8u - shape.floats * sizeof(float))) past_end();
-    return {crc.checksum(), 8 + shape.floats * sizeof(float)};
+    return {crc, 8 + shape.floats * sizeof(float)};
 }
 
 bool is_lut(chunk_type type) { return type == chunk_type::forward_lut || type == chunk_type::reverse_lut; }

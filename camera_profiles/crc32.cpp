@@ -1,6 +1,8 @@
 #include "camera_profiles/crc32.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace camerapack {
 
@@ -35,6 +37,32 @@ gf2_matrix one_zero_bit() {
     return matrix;
 }
 
+// Table k maps a byte to the register change it makes when k more bytes follow it: table 0 is
+// the classic byte-at-a-time table, and each next one is the one before advanced a byte.
+using byte_tables = std::array<std::array<std::uint32_t, 256>, 16>;
+
+constexpr byte_tables make_byte_tables() {
+    byte_tables tables{};
+    for (std::uint32_t byte = 0; byte < 256; ++byte) {
+        std::uint32_t value = byte;
+        for (int bit = 0; bit < 8; ++bit) value = (value & 1u) ? (value >> 1) ^ kReflectedPolynomial : value >> 1;
+        tables[0][byte] = value;
+    }
+    for (std::size_t k = 1; k < tables.size(); ++k)
+        for (std::size_t byte = 0; byte < 256; ++byte)
+            tables[k][byte] = (tables[k - 1][byte] >> 8) ^ tables[0][tables[k - 1][byte] & 0xFFu];
+    return tables;
+}
+
+constexpr byte_tables kByteTables = make_byte_tables();
+
+std::uint64_t little_endian_word(const unsigned char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
 std::uint32_t reflected(std::uint32_t value) {
     std::uint32_t result = 0;
     for (int bit = 0; bit < 32; ++bit, value >>= 1) result = (result << 1) | (value & 1u);
@@ -42,6 +70,26 @@ std::uint32_t reflected(std::uint32_t value) {
 }
 
 }  // namespace
+
+std::uint32_t crc32_extend(std::uint32_t checksum, const void* bytes, std::size_t length) {
+    const auto& t = kByteTables;
+    const auto* at = static_cast<const unsigned char*>(bytes);
+    std::uint32_t crc = ~checksum;
+    for (; length >= 16; at += 16, length -= 16) {
+        // The register folds into the first four bytes; each of the sixteen bytes then goes
+        // through the table of how many bytes follow it.
+        const std::uint64_t low = little_endian_word(at) ^ crc;
+        const std::uint64_t high = little_endian_word(at + 8);
+        std::uint32_t next = 0;
+        for (int k = 0; k < 8; ++k) {
+            next ^= t[15 - k][(low >> (8 * k)) & 0xFFu];
+            next ^= t[7 - k][(high >> (8 * k)) & 0xFFu];
+        }
+        crc = next;
+    }
+    for (; length > 0; ++at, --length) crc = (crc >> 8) ^ t[0][(crc ^ *at) & 0xFFu];
+    return ~crc;
+}
 
 boost::crc_32_type crc32_continuing(std::uint32_t checksum) {
     // Boost keeps its interim remainder unreflected; the checksum is that remainder reflected

@@ -1,5 +1,6 @@
 // Splicing CRCs: the checksum of two runs laid end to end, from each run's checksum, must be
-// exactly what Boost's CRC gives over the joined bytes; so must a CRC continued from a checksum.
+// exactly what Boost's CRC gives over the joined bytes; so must a CRC continued from a checksum,
+// and the sixteen-bytes-a-step CRC, from any start, over any length and alignment.
 
 #include "camera_profiles/crc32.h"
 
@@ -48,6 +49,25 @@ TEST(Crc32, SplicedRunsMatchTheJoinedBytes) {
         boost::crc_32_type continued = camerapack::crc32_continuing(crc_of(first));
         continued.process_bytes(second.data(), second.size());
         EXPECT_EQ(continued.checksum(), expected);
+    }
+}
+
+TEST(Crc32, ExtendingGivesBoostsChecksumAtEveryLengthAndAlignment) {
+    const std::vector<unsigned char> bytes = noise((1u << 20) + 64, 7);
+    // Lengths around the sixteen-byte step, and a whole LUT's worth; starts off every alignment.
+    for (const std::size_t length : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 31u, 32u, 33u, 255u, 1000u, 1u << 20}) {
+        for (const std::size_t start : {0u, 1u, 3u, 8u, 13u}) {
+            SCOPED_TRACE(testing::Message() << length << " bytes from byte " << start);
+            const std::vector<unsigned char> run(bytes.begin() + start, bytes.begin() + start + length);
+            EXPECT_EQ(camerapack::crc32_extend(0, run.data(), run.size()), crc_of(run));
+        }
+    }
+    // Going on from a checksum, split anywhere, as a LUT streamed through a buffer is.
+    const std::vector<unsigned char> run(bytes.begin(), bytes.begin() + 5000);
+    for (const std::size_t split : {0u, 1u, 16u, 17u, 4096u, 4999u, 5000u}) {
+        SCOPED_TRACE(testing::Message() << "split at " << split);
+        const std::uint32_t head = camerapack::crc32_extend(0, run.data(), split);
+        EXPECT_EQ(camerapack::crc32_extend(head, run.data() + split, run.size() - split), crc_of(run));
     }
 }
 
