@@ -63,18 +63,19 @@ std::string TemporaryPathBeside(const std::string& path) {
     return (target.parent_path() / name).string();
 }
 
-// Room for the samples of a whole image, left as it comes: they are all written next.
-std::unique_ptr<unsigned char[]> SampleBuffer(const OIIO::ImageSpec& spec, int channels, OIIO::TypeDesc type) {
-    return std::unique_ptr<unsigned char[]>(
-        new unsigned char[static_cast<std::size_t>(spec.width) * spec.height * channels * type.size()]);
+// Room for the samples of a whole image, left as it comes: they are all written next. Like a
+// frame's, a large one asks for huge pages, which spares the kernel most of the faults of the
+// first pass over it (the file read into it, or the conversion that fills it).
+FrameBytes SampleBuffer(const OIIO::ImageSpec& spec, int channels, OIIO::TypeDesc type) {
+    return FrameBytes(static_cast<std::size_t>(spec.width) * spec.height * channels * type.size());
 }
 
 // The samples of `channels` channels of the file's type, from the frame: red, green, blue, alpha.
-std::unique_ptr<unsigned char[]> FileSamplesOf(const HostFrame& frame, const OIIO::ImageSpec& spec,
+FrameBytes FileSamplesOf(const HostFrame& frame, const OIIO::ImageSpec& spec,
                                                OIIO::TypeDesc type, int channels) {
     const int width = frame.width();
     const std::size_t rowBytes = static_cast<std::size_t>(width) * channels * type.size();
-    std::unique_ptr<unsigned char[]> samples = SampleBuffer(spec, channels, type);
+    FrameBytes samples = SampleBuffer(spec, channels, type);
     ForEachRowBand(frame.height(), [&](int first, int end) {
         std::vector<float> rgba(static_cast<std::size_t>(width) * 4);
         std::vector<float> picked(static_cast<std::size_t>(width) * channels);
@@ -85,7 +86,7 @@ std::unique_ptr<unsigned char[]> FileSamplesOf(const HostFrame& frame, const OII
                     for (int c = 0; c < channels; ++c) picked[x * channels + c] = rgba[x * 4 + c];
             }
             const float* from = channels == 4 ? rgba.data() : picked.data();
-            OIIO::convert_pixel_values(OIIO::TypeDesc::FLOAT, from, type, samples.get() + rowBytes * y,
+            OIIO::convert_pixel_values(OIIO::TypeDesc::FLOAT, from, type, samples.data() + rowBytes * y,
                                        width * channels);
         }
     });
@@ -232,9 +233,9 @@ private:
         if (IsFrameLayout(type, stride, format)) {
             read = readInto(frame.data());
         } else {
-            const std::unique_ptr<unsigned char[]> samples = SampleBuffer(spec, stride, type);
-            read = readInto(samples.get());
-            if (read) StoreFileSamples(samples.get(), type, stride, channels, &frame);
+            FrameBytes samples = SampleBuffer(spec, stride, type);
+            read = readInto(samples.data());
+            if (read) StoreFileSamples(samples.data(), type, stride, channels, &frame);
         }
         // The TIFF reader reports a strip it could not read (a file cut short) as an error yet
         // answers success: any error at all fails the read.
@@ -271,8 +272,8 @@ private:
         if (IsFrameLayout(type, spec.nchannels, frame.format())) {
             written = output->write_image(type, frame.row(0));
         } else {
-            const std::unique_ptr<unsigned char[]> samples = FileSamplesOf(frame, spec, type, spec.nchannels);
-            written = output->write_image(type, samples.get());
+            const FrameBytes samples = FileSamplesOf(frame, spec, type, spec.nchannels);
+            written = output->write_image(type, samples.data());
         }
         // Unlike a read's, an error the writer records while answering success is about metadata the
         // format could not hold (a TIFF's Exif block): the pixels are written, as they are wanted.
