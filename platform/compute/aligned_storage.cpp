@@ -5,10 +5,24 @@
 #include <map>
 #include <mutex>
 
+#include <sys/mman.h>
+
 namespace compute_detail {
 namespace {
 
 constexpr std::size_t kAlignment = 64;
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+// A block from the system: 64-byte aligned, and from two huge pages up aligned to a huge page and
+// asking for huge pages over its whole ones, which spares the kernel most of the faults of the
+// first pass over it (a hint: without huge pages the block works the same).
+unsigned char* allocateFromSystem(std::size_t size) noexcept {
+    if (size < 2 * kHugePage) return static_cast<unsigned char*>(std::aligned_alloc(kAlignment, size));
+    void* p = nullptr;
+    if (::posix_memalign(&p, kHugePage, size) != 0) return nullptr;
+    ::madvise(p, size / kHugePage * kHugePage, MADV_HUGEPAGE);
+    return static_cast<unsigned char*>(p);
+}
 
 // Released large blocks by size.
 struct KeptBlocks {
@@ -62,7 +76,7 @@ AlignedBytes allocateUncleared(std::size_t length) noexcept {
     if (length > (std::size_t(1) << 40)) return nullptr;
     const std::size_t rounded = length == 0 ? kAlignment : (length + kAlignment - 1) / kAlignment * kAlignment;
     unsigned char* p = keepable(rounded) ? kept().take(rounded) : nullptr;
-    if (!p) p = static_cast<unsigned char*>(std::aligned_alloc(kAlignment, rounded));
+    if (!p) p = allocateFromSystem(rounded);
     return AlignedBytes(p, FreeAligned{rounded});
 }
 
