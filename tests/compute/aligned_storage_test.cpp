@@ -12,19 +12,24 @@ namespace {
 using namespace compute_detail;
 
 TEST(AlignedStorage, AReleasedBlockComesBackZeroed) {
-    const std::size_t size = (std::size_t(1) << 20) + 3 * 64;  // a size no other test uses
-    auto block = allocateZeroed(size);
-    ASSERT_TRUE(block);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % 64, 0u);
-    std::memset(block.get(), 0xFF, size);
-    [[maybe_unused]] const unsigned char* where = block.get();  // unused where ASan keeps blocks apart
-    block.reset();
-    auto again = allocateZeroed(size);
-    ASSERT_TRUE(again);
+    // Sizes no other test uses: one below two huge pages, one above (which the system hands out
+    // aligned to a huge page).
+    for (const std::size_t size : {(std::size_t(1) << 20) + 3 * 64, (std::size_t(8) << 20) + 3 * 64}) {
+        SCOPED_TRACE(testing::Message() << size << " bytes");
+        auto block = allocateZeroed(size);
+        ASSERT_TRUE(block);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % 64, 0u);
+        EXPECT_TRUE(std::all_of(block.get(), block.get() + size, [](unsigned char b) { return b == 0; }));
+        std::memset(block.get(), 0xFF, size);
+        [[maybe_unused]] const unsigned char* where = block.get();  // unused where ASan keeps blocks apart
+        block.reset();
+        auto again = allocateZeroed(size);
+        ASSERT_TRUE(again);
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_EQ(again.get(), where) << "the kept block is handed out again";
+        EXPECT_EQ(again.get(), where) << "the kept block is handed out again";
 #endif
-    EXPECT_TRUE(std::all_of(again.get(), again.get() + size, [](unsigned char b) { return b == 0; }));
+        EXPECT_TRUE(std::all_of(again.get(), again.get() + size, [](unsigned char b) { return b == 0; }));
+    }
 }
 
 TEST(AlignedStorage, SmallAndWholeFrameBlocksAreNotKept) {
