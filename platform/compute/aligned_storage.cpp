@@ -5,22 +5,16 @@
 #include <map>
 #include <mutex>
 
-#include <sys/mman.h>
+#include "platform/system/huge_pages.h"
 
 namespace compute_detail {
 namespace {
 
 constexpr std::size_t kAlignment = 64;
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
-// A block from the system: 64-byte aligned, and from two huge pages up aligned to a huge page and
-// asking for huge pages over its whole ones, which spares the kernel most of the faults of the
-// first pass over it (a hint: without huge pages the block works the same).
+// A block from the system: 64-byte aligned, and from two huge pages up on huge pages.
 unsigned char* allocateFromSystem(std::size_t size) noexcept {
-    if (size < 2 * kHugePage) return static_cast<unsigned char*>(std::aligned_alloc(kAlignment, size));
-    void* p = nullptr;
-    if (::posix_memalign(&p, kHugePage, size) != 0) return nullptr;
-    ::madvise(p, size / kHugePage * kHugePage, MADV_HUGEPAGE);
+    void* p = size < 2 * kHugePageBytes ? std::aligned_alloc(kAlignment, size) : AllocateOnHugePages(size);
     return static_cast<unsigned char*>(p);
 }
 

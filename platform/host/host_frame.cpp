@@ -1,7 +1,5 @@
 #include "platform/host/host_frame.h"
 
-#include <sys/mman.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/host/fx_image_tile.h"
+#include "platform/system/huge_pages.h"
 
 namespace {
 
@@ -52,24 +51,12 @@ std::optional<HostPixelFormat> ParseHostPixelFormat(std::string_view name) {
     return std::nullopt;
 }
 
-namespace {
-
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-
-}  // namespace
-
 template <class T>
 T* FrameAllocator<T>::allocate(std::size_t count) {
     if (count > std::size_t(-1) / sizeof(T) / 2) throw std::bad_alloc();
     const std::size_t bytes = count * sizeof(T);
-    if (bytes < 8 * kHugePage) {
-        if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return static_cast<T*>(p);
-        throw std::bad_alloc();
-    }
-    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* p = std::aligned_alloc(kHugePage, rounded);
+    void* p = bytes < 8 * kHugePageBytes ? std::malloc(bytes == 0 ? 1 : bytes) : AllocateOnHugePages(bytes);
     if (p == nullptr) throw std::bad_alloc();
-    ::madvise(p, rounded, MADV_HUGEPAGE);  // a hint: without huge pages the frame works the same
     return static_cast<T*>(p);
 }
 
