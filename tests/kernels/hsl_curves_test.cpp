@@ -94,10 +94,6 @@ TEST(HslCurvesKernel, LightnessPointScalesItsHue) {
     EXPECT_NEAR(out[1][1], 5.0f, 1e-2) << "values above 1 stay alive";
 }
 
-}  // namespace
-
-namespace {
-
 // Tables are kept between dispatches: the same points in another curve, or curves that change
 // and change back, must each get their own table.
 TEST(HslCurvesKernel, KeptTablesFollowTheCurvesOfEachDispatch) {
