@@ -71,8 +71,7 @@ FrameBytes SampleBuffer(const OIIO::ImageSpec& spec, int channels, OIIO::TypeDes
 }
 
 // The samples of `channels` channels of the file's type, from the frame: red, green, blue, alpha.
-FrameBytes FileSamplesOf(const HostFrame& frame, const OIIO::ImageSpec& spec,
-                                               OIIO::TypeDesc type, int channels) {
+FrameBytes FileSamplesOf(const HostFrame& frame, const OIIO::ImageSpec& spec, OIIO::TypeDesc type, int channels) {
     const int width = frame.width();
     const std::size_t rowBytes = static_cast<std::size_t>(width) * channels * type.size();
     FrameBytes samples = SampleBuffer(spec, channels, type);

@@ -113,7 +113,8 @@ std::unique_ptr<FxImageTile> MakeSourceTile(const std::shared_ptr<MTLDevice>& de
     // Only the part inside the frame is copied in, straight from its rows; the rest of a tile
     // that reaches past the frame is zeros.
     const SharedRegion shared = SharedRegionOf(tileBounds, frame.width(), frame.height());
-    const bool wholeTileInFrame = !shared.empty() && shared.columns == tileBounds.width() && shared.rows == tileBounds.height();
+    const bool wholeTileInFrame =
+        !shared.empty() && shared.columns == tileBounds.width() && shared.rows == tileBounds.height();
     std::shared_ptr<MTLTexture> texture = NewTileTexture(device, frame.format(), tileBounds, wholeTileInFrame);
     if (!texture) return nullptr;
     if (!shared.empty()) {
