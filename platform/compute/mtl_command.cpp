@@ -14,7 +14,45 @@ namespace {
 constexpr std::int64_t kErrorInternal = 1;
 constexpr std::int64_t kErrorInvalidResource = 9;
 
+std::mutex g_observerMutex;
+std::shared_ptr<const compute_testing::CommitObserver> g_observer;
+
+std::shared_ptr<const compute_testing::CommitObserver> currentObserver() {
+    std::lock_guard lock(g_observerMutex);
+    return g_observer;
+}
+
+std::vector<compute_testing::RecordedDispatch> describe(const std::vector<MTLCommandBuffer::Dispatch>& work) {
+    std::vector<compute_testing::RecordedDispatch> recorded;
+    recorded.reserve(work.size());
+    for (const MTLCommandBuffer::Dispatch& d : work) {
+        compute_testing::RecordedDispatch r;
+        if (d.pipeline) r.kernel = d.pipeline->function().name();
+        for (const auto& texture : d.textures) r.textures.push_back(texture.get());
+        for (std::size_t i = 0; i < d.buffers.size(); ++i) {
+            const auto& buffer = d.buffers[i];
+            std::vector<std::uint8_t> bytes;
+            if (buffer && d.offsets[i] <= buffer->length()) {
+                const auto* start = static_cast<const std::uint8_t*>(buffer->contents()) + d.offsets[i];
+                bytes.assign(start, start + (buffer->length() - d.offsets[i]));
+            }
+            r.buffers.push_back(std::move(bytes));
+        }
+        recorded.push_back(std::move(r));
+    }
+    return recorded;
+}
+
 }  // namespace
+
+namespace compute_testing {
+
+void setCommitObserver(CommitObserver observer) {
+    std::lock_guard lock(g_observerMutex);
+    g_observer = observer ? std::make_shared<const CommitObserver>(std::move(observer)) : nullptr;
+}
+
+}  // namespace compute_testing
 
 void MTLCommandBuffer::enqueue() {
     std::lock_guard lock(mutex_);
@@ -55,6 +93,7 @@ void MTLCommandBuffer::commit() {
         status_ = MTLCommandBufferStatus::Committed;
         work.swap(dispatches_);
     }
+    if (const auto observer = currentObserver()) (*observer)(label_, describe(work));
     if (std::string forced; compute_testing::takeForcedCommandBufferFailure(forced)) {
         fail(kErrorInternal, std::move(forced));
         return;

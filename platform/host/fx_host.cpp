@@ -61,6 +61,26 @@ bool FxHost::failsParameterCreation(std::uint32_t parameterID) const {
     return failingCreations_.contains(parameterID);
 }
 
+void FxHost::failParameterRead(std::uint32_t parameterID) {
+    std::lock_guard<std::mutex> guard(lock_);
+    failingReads_.insert(parameterID);
+}
+
+bool FxHost::failsParameterRead(std::uint32_t parameterID) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return failingReads_.contains(parameterID);
+}
+
+void FxHost::readCustomValueAsNil(std::uint32_t parameterID) {
+    std::lock_guard<std::mutex> guard(lock_);
+    nilCustomValues_.insert(parameterID);
+}
+
+bool FxHost::readsCustomValueAsNil(std::uint32_t parameterID) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return nilCustomValues_.contains(parameterID);
+}
+
 void FxHost::setRemoteWindowProvider(RemoteWindowProvider provider) {
     std::lock_guard<std::mutex> guard(lock_);
     remoteWindowProvider_ = std::move(provider);

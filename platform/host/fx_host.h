@@ -3,7 +3,8 @@
 // delivers each change back to the plug-in as parameterChanged on a service thread, records
 // actions and undo groups, and hands out the host interfaces through each instance's API
 // manager. Tests and the command line drive it directly, and can make it fail on purpose: a
-// missing interface, a parameter creation that fails, a refused undo group or remote window.
+// missing interface, a parameter creation or read that fails, a custom parameter without a value,
+// a refused undo group or remote window.
 
 #include <atomic>
 #include <cstdint>
@@ -62,6 +63,11 @@ public:
     bool isAPIMissing(FxProtocol protocol) const;
     void failParameterCreation(std::uint32_t parameterID);  // that id's creation answers false
     bool failsParameterCreation(std::uint32_t parameterID) const;
+    void failParameterRead(std::uint32_t parameterID);  // reading that id's value answers false
+    bool failsParameterRead(std::uint32_t parameterID) const;
+    // Reading that custom parameter answers true with no value (nil), as a host may.
+    void readCustomValueAsNil(std::uint32_t parameterID);
+    bool readsCustomValueAsNil(std::uint32_t parameterID) const;
     void setRefuseUndoGroups(bool refuse) { refuseUndoGroups_ = refuse; }
     bool refusesUndoGroups() const { return refuseUndoGroups_; }
     void setRefuseRemoteWindows(bool refuse) { refuseRemoteWindows_ = refuse; }
@@ -81,6 +87,8 @@ private:
     mutable std::mutex lock_;
     std::set<FxProtocol> missingAPIs_;
     std::set<std::uint32_t> failingCreations_;
+    std::set<std::uint32_t> failingReads_;
+    std::set<std::uint32_t> nilCustomValues_;
     RemoteWindowProvider remoteWindowProvider_;
     CMTime currentTime_;
     std::atomic<bool> refuseUndoGroups_{false};

@@ -130,14 +130,15 @@ public:
                                  CMTime time) override {
         HostCustomValue custom;
         if (value == nullptr || !read<HostCustomValue>(&custom, parameterID, time)) return false;
-        *value = custom.decoded ? custom.decoded->copyWithZone() : nullptr;
+        *value = custom.decoded && !state_.host.readsCustomValueAsNil(parameterID) ? custom.decoded->copyWithZone()
+                                                                                   : nullptr;
         return true;
     }
 
 private:
     template <class T>
     bool read(T* value, std::uint32_t parameterID, CMTime time) {
-        if (value == nullptr) return false;
+        if (value == nullptr || state_.host.failsParameterRead(parameterID)) return false;
         std::lock_guard<std::mutex> guard(state_.lock);
         const HostParameter* parameter = state_.find(parameterID);
         if (parameter == nullptr) return false;

@@ -1,11 +1,18 @@
 // The plug-in's hooks into the control window: the inspector view of parameter 1 and its delayed
-// attachment, and the "ShowWindow" button with the host's remote window.
+// attachment, and the "ShowWindow" button with the host's remote window, and what they log.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWidget>
 #include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+
+#include "platform/log/shr_log.h"
 
 #include "platform/host/qt_remote_window.h"
 #include "plugin/parameter_ids.h"
@@ -20,6 +27,29 @@ int CountOf(const std::vector<ControllerCall>& calls, const std::string& setter)
     return static_cast<int>(
         std::count_if(calls.begin(), calls.end(), [&](const ControllerCall& c) { return c.setter == setter; }));
 }
+
+// The log of one test, in a file of its own.
+class LogCapture {
+public:
+    LogCapture() {
+        shrResetLogForTesting();
+        shrSetLogFileName(path_.c_str());
+    }
+    ~LogCapture() {
+        shrResetLogForTesting();
+        std::filesystem::remove(path_);
+    }
+    std::string text() const {
+        std::stringstream text;
+        text << std::ifstream(path_).rdbuf();
+        return text.str();
+    }
+    bool has(const std::string& line) const { return text().find(line) != std::string::npos; }
+
+private:
+    std::filesystem::path path_ =
+        std::filesystem::temp_directory_path() / ("huevista-window-hooks-" + std::to_string(::getpid()) + ".txt");
+};
 
 // One application for the whole run, gone before the process ends.
 class QtApplication : public ::testing::Environment {
@@ -65,6 +95,18 @@ protected:
         return CountOf(controller->calls(), setter) >= count;
     }
 
+    // Runs the event loop until `done` holds, for at most five seconds.
+    bool waitUntil(const std::function<bool()>& done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 5000) {
+            host.drain();
+            QApplication::processEvents();
+        }
+        return done();
+    }
+
+    LogCapture log;
     FxHost host{HuevistaFactory()};
     std::shared_ptr<RecordingController> controller = std::make_shared<RecordingController>();
     QWidget* view = new QWidget();
@@ -112,6 +154,8 @@ TEST_F(WindowHooks, ShowWindowOpensTheRemoteWindowThenAttachesWithoutASecondWind
         for (const auto& call : calls) order.push_back(call.setter);
         EXPECT_EQ(order, (std::vector<std::string>{"setWindow", "setApiManager", "updatePopupGUI", "resetScrollPos"}));
     }
+    EXPECT_TRUE(log.has("Set backing view as delegate")) << log.text();
+    EXPECT_FALSE(log.has("showWindow: Window is already visible!")) << log.text();
 
     // While the window is visible the second instance's button only attaches it to that instance.
     controller->clear();
@@ -123,6 +167,7 @@ TEST_F(WindowHooks, ShowWindowOpensTheRemoteWindowThenAttachesWithoutASecondWind
     EXPECT_EQ(controller->apiManager().lock(), second->apiManager());
     EXPECT_EQ(CountOf(controller->calls(), "setWindow"), 0);
     EXPECT_EQ(CountOf(controller->calls(), "resetScrollPos"), 0);
+    EXPECT_TRUE(log.has("showWindow: Window is already visible!\n")) << log.text();
 }
 
 TEST_F(WindowHooks, ARefusedRemoteWindowStillResetsTheScrollPositionAndAttachesNothing) {
@@ -132,6 +177,38 @@ TEST_F(WindowHooks, ARefusedRemoteWindowStillResetsTheScrollPositionAndAttachesN
     EXPECT_EQ(view->parentWidget(), nullptr);
     EXPECT_EQ(CountOf(controller->calls(), "setApiManager"), 0);
     EXPECT_EQ(CountOf(controller->calls(), "setWindow"), 0);
+    EXPECT_TRUE(log.has("Error creating new remote window: ")) << log.text();
+}
+
+// Without the host's remote-window interface the button logs that and does nothing else: no
+// window, no attachment, no scroll reset.
+TEST_F(WindowHooks, WithoutTheRemoteWindowInterfaceTheButtonOnlyLogs) {
+    host.setAPIMissing(FxProtocol::FxRemoteWindowAPI_v2);
+    ASSERT_TRUE(first->pressButton(kParamShowWindow));
+    ASSERT_TRUE(waitUntil([&] { return log.has("Unable to get window API!"); })) << log.text();
+    host.drain();
+    QApplication::processEvents();
+    EXPECT_EQ(view->parentWidget(), nullptr);
+    EXPECT_TRUE(controller->calls().empty());
+}
+
+// A controller without a backing view: the window opens and is attached all the same, and the
+// missing view is logged.
+class NoBackingViewController : public RecordingController {
+public:
+    QWidget* backingView() const override { return nullptr; }
+};
+
+TEST_F(WindowHooks, AControllerWithoutABackingViewIsLoggedAndStillAttached) {
+    auto bare = std::make_shared<NoBackingViewController>();
+    bare->setView(view);
+    EmptyGlobalRecord()->controller.store(bare);
+    ASSERT_TRUE(first->pressButton(kParamShowWindow));
+    ASSERT_TRUE(waitUntil([&] { return CountOf(bare->calls(), "resetScrollPos") >= 1; }));
+    EXPECT_TRUE(log.has("No Backing View loaded")) << log.text();
+    EXPECT_FALSE(log.has("Set backing view as delegate")) << log.text();
+    EXPECT_EQ(CountOf(bare->calls(), "setWindow"), 1);
+    EXPECT_EQ(bare->apiManager().lock(), first->apiManager());
 }
 
 }  // namespace

@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/host/fx_parameter_apis.h"
+#include "platform/log/shr_log.h"
 #include "tests/render/render_fixture.h"
 
 namespace {
@@ -180,6 +186,106 @@ TEST_F(PlugInState, Errors) {
     EXPECT_FALSE(PlugInOf(*instance)->pluginStateAtTimeQuality(&bytes, host.currentTime(), 0, &error));
     EXPECT_EQ(error.code, 14);
     EXPECT_EQ(error.localizedFailureReason, "Unable to retrieve the FxParameterRetrievalAPI_v6");
+}
+
+// A parameter read that the host answers with NO ends the request with NO at once, without an
+// error: wherever the read falls in the order, early (the cameras) or late (the levels).
+TEST(PlugInStateReads, AFailedParameterReadAnswersNoWithoutAnError) {
+    for (std::uint32_t id : {3u, 5u, 10u, 4u, 6u, 12u, 13u, 11u, 41u, 7u, 9u, 28u, 31u, 32u, 34u, 15u, 20u, 21u, 23u,
+                             24u, 25u, 27u}) {
+        SCOPED_TRACE("parameter " + std::to_string(id));
+        FxHost host(HuevistaFactory());
+        auto instance = NewInstance(host);
+        Set(host, *instance, "3", "2");
+        host.failParameterRead(id);
+        std::vector<std::uint8_t> bytes;
+        FxError error;
+        EXPECT_FALSE(PlugInOf(*instance)->pluginStateAtTimeQuality(&bytes, host.currentTime(), 0, &error));
+        EXPECT_EQ(error.code, 0);
+        EXPECT_TRUE(error.domain.empty());
+        EXPECT_TRUE(error.text().empty());
+        EXPECT_TRUE(bytes.empty());
+    }
+}
+
+// A curve parameter without a value reads as twenty zeros, which is no default curve: its tool is on.
+TEST(PlugInStateReads, ANilCurveValueTurnsItsToolOn) {
+    const struct {
+        std::uint32_t id;
+        SplineCurveInfo HuevistaData::*curve;
+        std::uint8_t HuevistaData::*flag;
+    } cases[] = {
+        {28, &HuevistaData::yrgbCurve, &HuevistaData::yrgbCurveOn},
+        {29, &HuevistaData::redCurve, &HuevistaData::rgbCurvesOn},
+        {31, &HuevistaData::blueCurve, &HuevistaData::rgbCurvesOn},
+        {32, &HuevistaData::hueCurve, &HuevistaData::hslCurvesOn},
+        {34, &HuevistaData::lightCurve, &HuevistaData::hslCurvesOn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("parameter " + std::to_string(c.id));
+        FxHost host(HuevistaFactory());
+        auto instance = NewInstance(host);
+        host.readCustomValueAsNil(c.id);
+        HuevistaData data;
+        FxError error;
+        ASSERT_TRUE(PlugInOf(*instance)->getParameters(&data, host.currentTime(), &error)) << error.text();
+        const SplineCurveInfo& curve = data.*c.curve;
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(curve.x[i], 0.0);
+            EXPECT_EQ(curve.y[i], 0.0);
+        }
+        EXPECT_EQ(data.*c.flag, 1);
+        EXPECT_EQ(data.yrgbCurveOn + data.rgbCurvesOn + data.hslCurvesOn, 1) << "only that curve's tool";
+    }
+}
+
+std::string ReadLog(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A camera whose pack does not load is logged with the loader's message, and that side has no
+// camera; the state is still produced.
+TEST(PlugInStateReads, APackThatDoesNotLoadIsLoggedAndThatSideHasNoCamera) {
+    const std::filesystem::path log = std::filesystem::temp_directory_path() /
+                                      ("huevista-state-log-" + std::to_string(::getpid()) + ".txt");
+    const struct {
+        const char* name;
+        const char* source;
+        const char* target;
+        int sourceID, targetID;
+    } cases[] = {
+        {"target", "2", "77", 2, 1},
+        {"source", "77", "3", 1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FxHost host(HuevistaFactory());
+        auto instance = NewInstance(host);
+        Set(host, *instance, "3", c.source);
+        Set(host, *instance, "5", c.target);
+        Set(host, *instance, "7", "0.5");
+        shrResetLogForTesting();
+        shrSetLogFileName(log.c_str());
+        HuevistaData data;
+        FxError error;
+        const bool ok = PlugInOf(*instance)->getParameters(&data, host.currentTime(), &error);
+        shrResetLogForTesting();
+        const std::string text = ReadLog(log);
+        std::filesystem::remove(log);
+        ASSERT_TRUE(ok) << error.text();
+        const std::size_t at = text.find("Could not load camera profile: ");
+        ASSERT_NE(at, std::string::npos) << text;
+        // The loader's message follows on the same line.
+        EXPECT_GT(text.find('\n', at), at + std::strlen("Could not load camera profile: ")) << text;
+        EXPECT_EQ(data.sourceCameraID, c.sourceID);
+        EXPECT_EQ(data.targetCameraID, c.targetID);
+        EXPECT_EQ(data.targetDataRange, 2);
+        EXPECT_EQ(data.targetPackLoaded + data.cameraMatchOn + data.sourceRangeConvert + data.targetRangeConvert, 0);
+        EXPECT_EQ(data.exposureBeforeMatch, data.exposureOn);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "colour_science/transfer_curves.h"
 #include "gpu/data_manager.h"
 #include "gpu/data_manager_metal.h"
+#include "resources/lut_files.h"
+#include "resources/scrambled_container.h"
 #include "platform/host/fx_parameter_apis.h"
 #include "platform/host/host_command_line.h"
 #include "plugin/custom_value_text.h"
@@ -30,6 +32,8 @@ namespace gamma = colorscience::gamma;
 constexpr int kAcesCct = 18;
 constexpr int kAP0 = 13;
 constexpr colorscience::data_range::type kFull = colorscience::data_range::full;
+constexpr float kLegalScale = static_cast<float>(gamma::legal_scale);
+constexpr float kLegalOffset = static_cast<float>(gamma::legal_offset);
 
 const math::matrix4<float>& RgbToXyz(int gamut) { return *colorscience::rgb_to_xyz_matrices().find(gamut); }
 const math::matrix4<float>& XyzToRgb(int gamut) { return *colorscience::xyz_to_rgb_matrices().find(gamut); }
@@ -44,35 +48,55 @@ vector3<float> EncodeInRange(int transfer, vector3<float> v) {
 }
 
 camerapack::pack PackOf(const TestCamera& camera) {
+    // A legal-range camera's code value c_L is the full-range camera's (c_L - 64/1023) * 1023/876.
+    const bool legal = camera.dataRange == colorscience::data_range::legal;
+    const auto toFull = [&](float cv) { return legal ? (cv - kLegalOffset) / kLegalScale : cv; };
+    const auto fromFull = [&](float cv) { return legal ? cv * kLegalScale + kLegalOffset : cv; };
+    const auto fromFull3 = [&](vector3<float> v) { return vector3<float>{fromFull(v.x), fromFull(v.y), fromFull(v.z)}; };
     camerapack::pack pack(0x88001);
     pack.set_gamma(camera.transfer);
     pack.set_gamut(camera.gamut);
-    pack.set_data_range(kFull);
+    pack.set_data_range(legal ? colorscience::data_range::legal : kFull);
     pack.set_codec_colorspace(12);
     // The Cineon camera's footage is tagged with its own curve, so frames are converted into it
     // from the host's space (through an encoder with no value below its floor).
     pack.set_codec_transfer_function(camera.transfer == 20 ? 20 : 17);
     pack.set_rgb_to_xyz_matrix(RgbToXyz(camera.gamut));
     pack.set_xyz_to_rgb_matrix(XyzToRgb(camera.gamut));
-    // The curves sampled at 4096 code values: code value to linear, and its inverse.
+    // The curves sampled at 4096 code values over the camera's range: code value to linear, and
+    // its inverse.
     std::vector<math::vector2<float>> toLinear, toCode;
     for (int i = 0; i < 4096; ++i) {
-        const float cv = i / 4095.0f;
-        const float lin = Decode(camera.transfer, {cv, cv, cv}).x;
+        const float full = i / 4095.0f, cv = fromFull(full);
+        const float lin = Decode(camera.transfer, {full, full, full}).x;
         toLinear.push_back({cv, lin});
         if (toCode.empty() || lin > toCode.back().x) toCode.push_back({lin, cv});
     }
     pack.set_cv_to_lin(hvtest::CurveOf(toLinear));
     pack.set_lin_to_cv(hvtest::CurveOf(toCode));
-    pack.set_clipping({0.0f, 1.0f});
+    pack.set_clipping({fromFull(0.0f), fromFull(1.0f)});
     // Camera code values to the ACEScct / AP0 interchange, and back.
     pack.set_forward_lut(hvtest::CubeOf([&](vector3<float> cv) {
-        return Encode(kAcesCct, XyzToRgb(kAP0) * (RgbToXyz(camera.gamut) * Decode(camera.transfer, cv)));
+        const vector3<float> full{toFull(cv.x), toFull(cv.y), toFull(cv.z)};
+        return Encode(kAcesCct, XyzToRgb(kAP0) * (RgbToXyz(camera.gamut) * Decode(camera.transfer, full)));
     }));
     pack.set_reverse_lut(hvtest::CubeOf([&](vector3<float> cct) {
-        return EncodeInRange(camera.transfer, XyzToRgb(camera.gamut) * (RgbToXyz(kAP0) * Decode(kAcesCct, cct)));
+        return fromFull3(
+            EncodeInRange(camera.transfer, XyzToRgb(camera.gamut) * (RgbToXyz(kAP0) * Decode(kAcesCct, cct))));
     }));
     return pack;
+}
+
+// A view LUT file that maps every code value to `colour`.
+void WriteViewLut(const std::filesystem::path& path, const float (&colour)[3]) {
+    std::vector<float> payload(3u * kViewLutEntries);
+    for (std::size_t i = 0; i < payload.size(); i += 3) std::copy(colour, colour + 3, payload.begin() + i);
+    std::filesystem::create_directories(path.parent_path());
+    char err[1024] = {};
+    if (ScrambleDataToFile(path.c_str(), reinterpret_cast<const unsigned char*>(payload.data()),
+                           payload.size() * sizeof(float), err) != 0) {
+        throw std::runtime_error(err);
+    }
 }
 
 struct World {
@@ -85,7 +109,9 @@ struct World {
         char pattern[] = "/tmp/huevista-render-XXXXXX";
         if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
         folder = pattern;
-        for (const TestCamera& camera : {kCameraA, kCameraB, kCineon}) addCamera(camera);
+        for (const TestCamera& camera : {kCameraA, kCameraB, kCineon, kLegalB}) addCamera(camera);
+        WriteViewLut(folder / "ViewLUTs" / (std::string(kCameraA.pack) + ".tin"), kViewLutColourA);
+        WriteViewLut(folder / "ViewLUTs" / (std::string(kCameraB.pack) + ".tin"), kViewLutColourB);
     }
     ~World() {
         std::error_code ignored;
@@ -104,6 +130,7 @@ struct World {
         std::snprintf(profile->pack, sizeof profile->pack, "%s", camera.pack);
         profile->id = static_cast<std::int32_t>(camera.id);
         profile->in_filesystem = 1;
+        std::snprintf(profile->delog, sizeof profile->delog, "%s", camera.pack);
         map[camera.id] = profile.get();
         profiles.push_back(std::move(profile));
     }
@@ -223,6 +250,8 @@ std::vector<float> Chart(int width, int height) {
 HostFrame FrameOf(int width, int height, HostPixelFormat format, const std::vector<float>& rgba) {
     return HostFrame::fromRGBAFloat(width, height, format, rgba.data());
 }
+
+float ToLegal(float fullRange) { return fullRange * kLegalScale + kLegalOffset; }
 
 math::vector3<float> MatchOnCPU(const TestCamera& from, const TestCamera& to, math::vector3<float> codeValues) {
     return EncodeInRange(to.transfer, XyzToRgb(to.gamut) * (RgbToXyz(from.gamut) * Decode(from.transfer, codeValues)));

@@ -21,12 +21,14 @@
 
 namespace rendertest {
 
-// A camera of the test data folder: profile id, log curve and colour space keys.
+// A camera of the test data folder: profile id, log curve and colour space keys, and the range of
+// its code values.
 struct TestCamera {
     std::uint32_t id;
     const char* pack;
-    int transfer;  // colorscience::gamma key of its log curve
-    int gamut;     // colorscience::gamut key of its colour space
+    int transfer;        // colorscience::gamma key of its log curve
+    int gamut;           // colorscience::gamut key of its colour space
+    int dataRange = 0;   // colorscience::data_range key: 0 full, 1 legal
 };
 
 // Profile 2: LogC in Rec.709 primaries; 3: S-Log3 in Rec.2020 primaries; 4: Cineon in Rec.2020
@@ -35,6 +37,17 @@ struct TestCamera {
 inline constexpr TestCamera kCameraA{2, "TestCamA", 4, 12};
 inline constexpr TestCamera kCameraB{3, "TestCamB", 2, 15};
 inline constexpr TestCamera kCineon{4, "TestCineon", 20, 15};
+// Profile 5: camera B's curve and colour space over legal-range code values: its curves and
+// cubes read and write code value c * 876/1023 + 64/1023 where camera B has c.
+inline constexpr TestCamera kLegalB{5, "TestLegalB", 2, 15, 1};
+
+// Cameras A and B have view LUTs; each maps every code value to one colour of its own, so a
+// picture shows whose LUT was applied.
+inline constexpr float kViewLutColourA[3] = {0.2f, 0.4f, 0.6f};
+inline constexpr float kViewLutColourB[3] = {0.7f, 0.5f, 0.3f};
+
+// Full-range code values to legal range and back, as the range kernels compute them.
+float ToLegal(float fullRange);
 
 // Keeps the counts of the last histogram it was given.
 class HistogramController : public hvtest::NullPopupController {
