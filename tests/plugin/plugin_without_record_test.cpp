@@ -56,4 +56,23 @@ TEST(PlugInWithoutGlobalRecord, TheStateRequestFailsWithTheRecordsError) {
     EXPECT_NE(text.str().find("Failed to retrieve global data handle in render!"), std::string::npos) << text.str();
 }
 
+// Without the record no inspector view is made, and the log says where.
+TEST(PlugInWithoutGlobalRecord, NoInspectorViewIsMadeAndTheLogSaysWhere) {
+    const std::filesystem::path log = std::filesystem::temp_directory_path() /
+                                      ("huevista-no-record-view-" + std::to_string(::getpid()) + ".txt");
+    shrResetLogForTesting();
+    shrSetLogFileName(log.c_str());
+    FxHuevistaPlugIn plugIn{std::weak_ptr<PROAPIAccessing>()};
+    QWidget* view = plugIn.createViewForParameterID(1);
+    shrResetLogForTesting();
+    std::stringstream text;
+    text << std::ifstream(log).rdbuf();
+    std::filesystem::remove(log);
+
+    EXPECT_EQ(view, nullptr);
+    EXPECT_NE(text.str().find("Failed to init global state data: -[FxHuevistaPlugIn createViewForParameterID:]:"),
+              std::string::npos)
+        << text.str();
+}
+
 }  // namespace

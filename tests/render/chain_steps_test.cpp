@@ -424,6 +424,8 @@ const std::vector<ChainCase>& ChainCases() {
     return cases;
 }
 
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
 class ChainSteps : public ::testing::TestWithParam<ChainCase> {};
 
 TEST_P(ChainSteps, DispatchesTheStepsOfTheSettingsInOrder) {
