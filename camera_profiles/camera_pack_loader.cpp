@@ -177,10 +177,18 @@ lut read_lut(pack_file& file, chunk_type type, unsigned int size) {
     return table;
 }
 
-// Reads a text chunk's bytes straight into the string that becomes the field.
+// Reads a text chunk's bytes into the string that becomes the field, through a small block that
+// stays in the core's cache: the string's memory is written once, with no zero-filling first.
 std::string read_text(pack_file& file, unsigned int size) {
-    std::string text(size, '\0');
-    if (file.read(text.data(), size) < size) past_end();
+    std::string text;
+    text.reserve(size);
+    const std::size_t block_size = std::min<std::size_t>(size, std::size_t{1} << 16);
+    const std::unique_ptr<char[]> block(new char[block_size == 0 ? 1 : block_size]);
+    while (text.size() < size) {
+        const std::size_t step = std::min<std::size_t>(block_size, size - text.size());
+        if (file.read(block.get(), step) < step) past_end();
+        text.append(block.get(), step);
+    }
     return text;
 }
 
