@@ -8,6 +8,11 @@ namespace camerapack {
 
 namespace {
 
+// Text of any length, through the faster CRC that the LUTs use.
+void add_text(boost::crc_32_type& crc, const std::string& text) {
+    if (!text.empty()) crc = crc32_continuing(crc32_extend(crc.checksum(), text.data(), text.size()));
+}
+
 void add_int(boost::crc_32_type& crc, std::int32_t value) { crc.process_bytes(&value, sizeof value); }
 
 void add_matrix(boost::crc_32_type& crc, const math::matrix4<float>& matrix) {
@@ -42,9 +47,9 @@ std::uint32_t pack::checksum() const { return checksum(digest(forward_lut_), dig
 std::uint32_t pack::checksum(const lut_digest& forward, const lut_digest& reverse) const {
     static_assert(sizeof(math::matrix4<float>::m) == 64);
     boost::crc_32_type crc;
-    crc.process_bytes(model_.data(), model_.size());
-    crc.process_bytes(manufacturer_.data(), manufacturer_.size());
-    crc.process_bytes(profile_.data(), profile_.size());
+    add_text(crc, model_);
+    add_text(crc, manufacturer_);
+    add_text(crc, profile_);
     add_int(crc, gamma_);
     add_int(crc, gamut_);
     add_int(crc, data_range_);

@@ -62,8 +62,11 @@ public:
     const math::linear_spline<float>& lin_to_cv() const { return lin_to_cv_; }
 
     void set_manufacturer(const std::string& value) { manufacturer_ = value; }
+    void set_manufacturer(std::string&& value) { manufacturer_ = std::move(value); }
     void set_model(const std::string& value) { model_ = value; }
+    void set_model(std::string&& value) { model_ = std::move(value); }
     void set_profile(const std::string& value) { profile_ = value; }
+    void set_profile(std::string&& value) { profile_ = std::move(value); }
     void set_gamma(colorscience::gamma::type value) { gamma_ = value; }
     void set_target_gamma(colorscience::gamma::type value) { target_gamma_ = value; }
     void set_codec_transfer_function(colorscience::gamma::type value) { codec_transfer_function_ = value; }
@@ -81,8 +84,11 @@ public:
     void set_reverse_lut(const lut& value) { reverse_lut_ = value; }
     void set_reverse_lut(lut&& value) { reverse_lut_ = std::move(value); }
     void set_clipping(const math::vector2<float>& value) { clipping_ = value; }
+    // The rvalue forms take a curve over whole, without copying its points (a move would).
     void set_cv_to_lin(const math::linear_spline<float>& value) { cv_to_lin_ = value; }
+    void set_cv_to_lin(math::linear_spline<float>&& value) { cv_to_lin_.swap(value); }
     void set_lin_to_cv(const math::linear_spline<float>& value) { lin_to_cv_ = value; }
+    void set_lin_to_cv(math::linear_spline<float>&& value) { lin_to_cv_.swap(value); }
 
     // CRC-32 (boost::crc_32_type) over model, manufacturer and profile text, the keys, the
     // matrices, both LUTs, the curves' points when gamma is 0, the codec colour space and range

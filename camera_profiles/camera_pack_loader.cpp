@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -89,15 +90,40 @@ math::matrix4<float> matrix_payload(chunk_type type, const char* payload, unsign
     return matrix;
 }
 
-math::linear_spline<float> curve_payload(chunk_type type, const char* payload, unsigned int size) {
+[[noreturn]] void invalid_points(chunk_type type) {
+    throw std::runtime_error("Invalid points in pack chunk " + std::to_string(static_cast<std::uint32_t>(type)) + ".");
+}
+
+// What every camera curve satisfies, checked because the checksum leaves the tables out when the
+// gamma key is set while the render still decodes with them: finite numbers, x strictly
+// increasing, y never decreasing.
+void check_camera_curve(chunk_type type, const std::vector<math::vector2<float>>& points) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const math::vector2<float>& point = points[i];
+        if (!std::isfinite(point.x) || !std::isfinite(point.y)) invalid_points(type);
+        if (i > 0 && !(points[i - 1].x < point.x && points[i - 1].y <= point.y)) invalid_points(type);
+    }
+}
+
+void require_point_table(chunk_type type, unsigned int size) {
     if (size < 8 || size % 8 != 0) invalid_size(type);
-    std::vector<math::vector2<float>> points(size / 8);
-    std::memcpy(points.data(), payload, size);
+}
+
+// The curve of a point table; the points are moved into it, not copied.
+math::linear_spline<float> curve_of(chunk_type type, std::vector<math::vector2<float>>&& points) {
+    check_camera_curve(type, points);
     math::linear_spline<float> curve;
     curve.set_range(points.front().x, points.back().x);
-    curve.set_points(points);
+    curve.set_points(std::move(points));
     curve.set_normalized_input(false);
     return curve;
+}
+
+math::linear_spline<float> curve_payload(chunk_type type, const char* payload, unsigned int size) {
+    require_point_table(type, size);
+    std::vector<math::vector2<float>> points(size / 8);
+    std::memcpy(points.data(), payload, size);
+    return curve_of(type, std::move(points));
 }
 
 // A LUT chunk's n and size words and the count of floats they announce.
@@ -151,6 +177,30 @@ lut read_lut(pack_file& file, chunk_type type, unsigned int size) {
     return table;
 }
 
+// Reads a text chunk's bytes into the string that becomes the field, through a small block that
+// stays in the core's cache: the string's memory is written once, with no zero-filling first.
+std::string read_text(pack_file& file, unsigned int size) {
+    std::string text;
+    text.reserve(size);
+    const std::size_t block_size = std::min<std::size_t>(size, std::size_t{1} << 16);
+    const std::unique_ptr<char[]> block(new char[block_size == 0 ? 1 : block_size]);
+    while (text.size() < size) {
+        const std::size_t step = std::min<std::size_t>(block_size, size - text.size());
+        if (file.read(block.get(), step) < step) past_end();
+        text.append(block.get(), step);
+    }
+    return text;
+}
+
+// Reads a point table straight into the points that the curve then takes over.
+math::linear_spline<float> read_curve(pack_file& file, chunk_type type, unsigned int size) {
+    require_point_table(type, size);
+    std::vector<math::vector2<float>> points(size / 8);
+    static_assert(sizeof(math::vector2<float>) == 8);
+    if (file.read(points.data(), size) < size) past_end();
+    return curve_of(type, std::move(points));
+}
+
 // Uninitialised bytes that a file is read through.
 struct stream_buffer {
     stream_buffer() = default;
@@ -177,8 +227,6 @@ lut_digest digest_lut(pack_file& file, chunk_type type, unsigned int size, strea
     if (!file.skip(size - 8u - shape.floats * sizeof(float))) past_end();
     return {crc, 8 + shape.floats * sizeof(float)};
 }
-
-bool is_lut(chunk_type type) { return type == chunk_type::forward_lut || type == chunk_type::reverse_lut; }
 
 }  // namespace
 
@@ -233,24 +281,37 @@ pack loader::read(const std::string& path, bool keep_luts) {
         const unsigned int size = words[0];
         const auto type = static_cast<chunk_type>(words[1]);
         if (type == chunk_type::end) break;
-        if (size > file.remaining()) past_end();
-        if (is_lut(type)) {
-            if (keep_luts) {
-                lut table = read_lut(file, type, size);
-                type == chunk_type::forward_lut ? result.set_forward_lut(std::move(table))
-                                                : result.set_reverse_lut(std::move(table));
-            } else {
-                (type == chunk_type::forward_lut ? forward : reverse) = digest_lut(file, type, size, buffer);
-            }
+        const auto found = handlers_.find(type);
+        if (found == handlers_.end()) {
+            // Unrecognised kinds are skipped, also when they run past the end of the file: the
+            // next read then finds the end.
+            if (!file.skip(size)) past_end();
             continue;
         }
-        const auto found = handlers_.find(type);
-        if (found != handlers_.end()) {
-            std::unique_ptr<char[]> payload(new char[size == 0 ? 1 : size]);
-            if (file.read(payload.get(), size) < size) past_end();
-            found->second(type, payload.get(), size, result);
-        } else if (!file.skip(size)) {
-            past_end();
+        // A handled chunk is read into memory: its size must be bytes the file holds.
+        if (size > file.remaining()) past_end();
+        // Each chunk is read into its final place once: a large one costs its own size, no more.
+        switch (type) {
+            case chunk_type::forward_lut:
+            case chunk_type::reverse_lut:
+                if (keep_luts) {
+                    lut table = read_lut(file, type, size);
+                    type == chunk_type::forward_lut ? result.set_forward_lut(std::move(table))
+                                                    : result.set_reverse_lut(std::move(table));
+                } else {
+                    (type == chunk_type::forward_lut ? forward : reverse) = digest_lut(file, type, size, buffer);
+                }
+                break;
+            case chunk_type::model: result.set_model(read_text(file, size)); break;
+            case chunk_type::manufacturer: result.set_manufacturer(read_text(file, size)); break;
+            case chunk_type::profile: result.set_profile(read_text(file, size)); break;
+            case chunk_type::cv_to_lin: result.set_cv_to_lin(read_curve(file, type, size)); break;
+            case chunk_type::lin_to_cv: result.set_lin_to_cv(read_curve(file, type, size)); break;
+            default: {
+                std::unique_ptr<char[]> payload(new char[size == 0 ? 1 : size]);
+                if (file.read(payload.get(), size) < size) past_end();
+                found->second(type, payload.get(), size, result);
+            }
         }
     }
     file.close();

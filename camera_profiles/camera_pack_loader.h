@@ -3,8 +3,9 @@
 //
 // Layout (little-endian): u32 version, u32 stored checksum, then chunks of u32 payload size,
 // u32 chunk type and the payload, ending with an end chunk (type 1). Later chunks of a kind
-// replace earlier ones; unknown kinds are skipped. Bit 28 of a chunk type selects the target
-// field for the gamma, gamut and matrix kinds.
+// replace earlier ones; unknown kinds are skipped unread (one that runs past the end of the file
+// ends the sequence). Each handled chunk is read once, straight into its field. Bit 28 of a chunk
+// type selects the target field for the gamma, gamut and matrix kinds.
 
 #include <cstdint>
 #include <functional>
@@ -49,9 +50,11 @@ public:
 
     // Throws std::invalid_argument "Failed to load file. Path not found." when the file cannot be
     // opened; std::runtime_error "Checksum does not match the original file." on a mismatch;
-    // std::runtime_error "Pack chunk runs past the end of the file." for a chunk whose size
-    // exceeds the bytes left (checked before its buffer is allocated); std::runtime_error
-    // "Invalid size of pack chunk N." for a payload that breaks its kind's size rules.
+    // std::runtime_error "Pack chunk runs past the end of the file." for a handled chunk whose
+    // size exceeds the bytes left (checked before its memory is allocated); std::runtime_error
+    // "Invalid size of pack chunk N." for a payload that breaks its kind's size rules;
+    // std::runtime_error "Invalid points in pack chunk N." for a point table that no camera curve
+    // could be (a value not finite, an x not above the one before, a y below it).
     pack load(const std::string& path);
 
     // Reads the pack as load does and throws the same errors, but streams each LUT through its

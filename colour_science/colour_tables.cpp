@@ -56,6 +56,38 @@ constinit const math::matrix4<float> bradford_inverse_matrix = math::matrix4<flo
     0.4323053f, 0.5183603f, 0.0492912f,
     -0.0085287f, 0.0400428f, 0.9684867f);
 
+// Worked out in double precision from the published Bradford matrix and the two whites, rounded to
+// float; the way back is the inverse of the way there.
+constinit const bradford_adaptation bradford_to_aces_white_from_gamut_18_white = {
+    math::matrix4<float>::from3x3(
+        1.01278123f, 0.00616206499f, -0.0131852469f,
+        0.00798960815f, 0.99726445f, -0.00449618695f,
+        -0.00241279704f, 0.00391962761f, 0.935049564f),
+    math::matrix4<float>::from3x3(
+        0.987461732f, -0.00615610581f, 0.0138947156f,
+        -0.00789943625f, 1.00277335f, 0.00471044596f,
+        0.00258115472f, -0.00421940365f, 1.06947813f)};
+
+constinit const bradford_adaptation bradford_to_aces_white_from_d65 = {
+    math::matrix4<float>::from3x3(
+        1.01299107f, 0.00608449881f, -0.0149298946f,
+        0.00767092971f, 0.998172664f, -0.00501791166f,
+        -0.00283398558f, 0.00467336861f, 0.92470381f),
+    math::matrix4<float>::from3x3(
+        0.987266175f, -0.0060924919f, 0.0159069404f,
+        -0.00757171066f, 1.00185195f, 0.00531430681f,
+        0.00306399029f, -0.00508194025f, 1.08144925f)};
+
+constinit const bradford_adaptation bradford_to_aces_white_from_gamut_9_white = {
+    math::matrix4<float>::from3x3(
+        0.999985414f, -4.67187334e-06f, 4.41873706e-05f,
+        -2.15439371e-06f, 0.999988176f, 1.37579854e-05f,
+        9.91002151e-06f, -1.73429404e-05f, 1.00025075f),
+    math::matrix4<float>::from3x3(
+        1.00001459f, 4.67123056e-06f, -4.41770019e-05f,
+        2.15458692e-06f, 1.00001182f, -1.37547942e-05f,
+        -9.90764434e-06f, 1.73387515e-05f, 0.999749312f)};
+
 namespace {
 
 // The normalised primary matrix of SMPTE RP 177 for one set of primaries, in single precision:

@@ -68,6 +68,23 @@ const gamut_table<math::matrix4<float>>& xyz_to_rgb_matrices();
 extern const math::matrix4<float> bradford_matrix;
 extern const math::matrix4<float> bradford_inverse_matrix;
 
+// A Bradford chromatic adaptation (bradford_inverse x diag(cone response ratio) x bradford, on XYZ
+// column vectors) to the ACES white (X, Y, Z) = (0.952646, 1, 1.008825), and the adaptation back.
+struct bradford_adaptation {
+    math::matrix4<float> to_aces_white;
+    math::matrix4<float> from_aces_white;
+};
+
+// From the white of colour space 18, (0.9485627, 1, 1.0771558).
+extern const bradford_adaptation bradford_to_aces_white_from_gamut_18_white;
+// From D65, (0.95047, 1, 1.08883).
+extern const bradford_adaptation bradford_to_aces_white_from_d65;
+// From the white of colour space 9, (0.95262, 1, 1.00858).
+extern const bradford_adaptation bradford_to_aces_white_from_gamut_9_white;
+
+// Pi, rounded to single precision.
+inline constexpr float pi = 3.14159265358979323846f;
+
 // One row of Robertson's table: reciprocal temperature in mired (1,000,000 / K), the CIE 1960
 // (u, v) point on the Planckian locus, and the slope t of the isotemperature line through it.
 struct robertson_row {

@@ -82,8 +82,33 @@ MetalColorSpaceModel::MetalColorSpaceModel(const std::shared_ptr<MTLDevice>& dev
 
 MetalSpline::MetalSpline(const std::shared_ptr<MTLDevice>& device, const math::constrained_cubic_spline<double>& spline)
     : RefCountedMemObject(kGpuObjectExpiryDelay) {
-    const std::vector<float> pairs = pointPairs(spline.points());
+    makePointBuffer(device, pointPairs(spline.points()), MTLResourceStorageModeShared);
+}
+
+MetalSpline::MetalSpline(const std::shared_ptr<MTLDevice>& device, const math::pchip_spline<float>& spline)
+    : RefCountedMemObject(kGpuObjectExpiryDelay) {
+    makePointBuffer(device, pointPairs(spline.points()), MTLResourceStorageModeManaged);
+}
+
+MetalSpline::MetalSpline(const std::shared_ptr<MTLDevice>& device, const math::pchip_spline<double>& spline)
+    : RefCountedMemObject(kGpuObjectExpiryDelay) {
+    std::vector<math::vector2<double>> samples;
+    const std::vector<math::vector2<double>>& points = spline.points();
+    if (!points.empty()) {
+        const double first = points.front().x;
+        const double last = points.back().x;
+        samples.reserve(kSampledPoints);
+        for (std::uint32_t i = 0; i < kSampledPoints; ++i) {
+            const double x = first + (last - first) * i / (kSampledPoints - 1);
+            samples.push_back(spline.evaluate(static_cast<float>(x)));
+        }
+    }
+    makePointBuffer(device, pointPairs(samples), MTLResourceStorageModeManaged);
+}
+
+void MetalSpline::makePointBuffer(const std::shared_ptr<MTLDevice>& device, const std::vector<float>& pairs,
+                                  MTLResourceOptions options) {
     len = static_cast<std::uint32_t>(pairs.size() / 2);
-    buffer = makeBuffer(device, pairs.data(), 8 * NSUInteger(len), MTLResourceStorageModeShared);
+    buffer = makeBuffer(device, pairs.data(), 8 * NSUInteger(len), options);
     if (!buffer) throw RS::Exception::MetalException("Failed to allocate spline buffer\n");
 }

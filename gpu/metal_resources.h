@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "camera_profiles/camera_pack.h"
 #include "gpu/ref_counted_mem_object.h"
 #include "maths/constrained_cubic_spline.h"
+#include "maths/pchip_spline.h"
 #include "platform/compute/metal.h"
 
 // A size^3 RGBA 32-bit float 3D texture, shader read, left unfilled. Texel (r, g, b) at x = r,
@@ -84,6 +86,14 @@ class MetalSpline final : public RefCountedMemObject {
 public:
     // The spline's own points; shared storage.
     MetalSpline(const std::shared_ptr<MTLDevice>& device, const math::constrained_cubic_spline<double>& spline);
+    // The single-precision cubic's own points, unchanged; managed storage.
+    MetalSpline(const std::shared_ptr<MTLDevice>& device, const math::pchip_spline<float>& spline);
+    // The curve sampled at kSampledPoints x evenly spaced from its first to its last control point
+    // (each sample the pair the spline's evaluation gives); managed storage. A spline without
+    // points gives no samples.
+    MetalSpline(const std::shared_ptr<MTLDevice>& device, const math::pchip_spline<double>& spline);
+
+    static constexpr std::uint32_t kSampledPoints = 256;
 
     const std::shared_ptr<MTLBuffer>& getBuffer() const { return buffer; }
     const std::shared_ptr<MTLBuffer>& getDerivativeBuffer() const { return derivativeBuffer; }  // never made
@@ -92,4 +102,9 @@ public:
     std::shared_ptr<MTLBuffer> buffer;
     std::shared_ptr<MTLBuffer> derivativeBuffer;
     std::uint32_t len = 0;
+
+private:
+    // buffer = the (x, y) pairs, len = their number; throws when the buffer cannot be made.
+    void makePointBuffer(const std::shared_ptr<MTLDevice>& device, const std::vector<float>& pairs,
+                         MTLResourceOptions options);
 };

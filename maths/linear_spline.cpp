@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "maths/batch_walk.h"
 
@@ -19,13 +20,34 @@ namespace math {
 
 std::size_t linear_spline<float>::set_points(const std::vector<vector2<float>>& points) {
     abstract_spline<float>::set_points(points);
+    fill_tables();
+    return count_;
+}
+
+std::size_t linear_spline<float>::set_points(std::vector<vector2<float>>&& points) {
+    if (&points != &points_) points_ = std::move(points);
+    count_ = points_.size();
+    fill_tables();
+    return count_;
+}
+
+void linear_spline<float>::swap(linear_spline& other) noexcept {
+    points_.swap(other.points_);
+    std::swap(count_, other.count_);
+    std::swap(range_a_, other.range_a_);
+    std::swap(range_b_, other.range_b_);
+    std::swap(normalized_input_, other.normalized_input_);
+    xs_.swap(other.xs_);
+    ys_.swap(other.ys_);
+}
+
+void linear_spline<float>::fill_tables() {
     xs_.resize(count_);
     ys_.resize(count_);
     for (std::size_t i = 0; i < count_; ++i) {
         xs_[i] = points_[i].x;
         ys_[i] = points_[i].y;
     }
-    return count_;
 }
 
 vector2<float> linear_spline<float>::evaluate(float x) const {

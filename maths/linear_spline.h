@@ -31,16 +31,24 @@ public:
     ~linear_spline() override = default;
 
     std::size_t set_points(const std::vector<vector2<float>>& points) override;
+    // The same, taking the points over instead of copying them.
+    std::size_t set_points(std::vector<vector2<float>>&& points);
 
     // count 0 (or a spline whose tables were moved away): (0, 0). One point: that point,
     // whatever x is. Otherwise (x, y), x after the optional input mapping.
     vector2<float> evaluate(float x) const override;
+
+    // Exchanges the whole curves (points, count, range, flag and tables) without copying any table.
+    void swap(linear_spline& other) noexcept;
 
     // The x and y of every control point, widened to double.
     const std::vector<double>& xs() const { return xs_; }
     const std::vector<double>& ys() const { return ys_; }
 
 private:
+    // Widens the points into the double tables.
+    void fill_tables();
+
     std::vector<double> xs_;
     std::vector<double> ys_;
 };

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -46,6 +48,25 @@ protected:
         return cubes;
     }
 
+    // The pack's bytes with the y of the third point of its code-value-to-linear table (chunk kind
+    // 14) set to 1000, leaving every other byte and the stored checksum as they were.
+    static std::string withCurvePointRaised(std::string bytes) {
+        for (std::size_t at = 8; at + 8 <= bytes.size();) {
+            std::uint32_t size = 0;
+            std::uint32_t type = 0;
+            std::memcpy(&size, &bytes[at], 4);
+            std::memcpy(&type, &bytes[at + 4], 4);
+            if (type == 14 && size >= 24) {
+                const float raised = 1000.0f;
+                std::memcpy(&bytes[at + 8 + 2 * 8 + 4], &raised, 4);
+                return bytes;
+            }
+            at += 8 + std::size_t{size};
+        }
+        ADD_FAILURE() << "the pack has no code-value-to-linear table";
+        return bytes;
+    }
+
     static constexpr const char* kPack = "sony_slog3_sgamut3cine";
 };
 
@@ -67,6 +88,8 @@ TEST_F(CommandRefusals, AChosenCameraWhosePackDoesNotLoadIsRefusedAndListedAsDam
              hvtest::write_file(pack, bytes);
          },
          "Checksum does not match"},
+        {"a y of the code-value-to-linear table set to 1000 (the checksum leaves the tables out)",
+         [&] { hvtest::write_file(pack, withCurvePointRaised(intact)); }, "Invalid points in pack chunk 14."},
         {"truncated", [&] { hvtest::write_file(pack, intact.substr(0, intact.size() / 3)); }, "runs past the end"},
         {"empty", [&] { hvtest::write_file(pack, std::string()); }, "Checksum does not match"},
         {"a folder with the pack's name",

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -258,6 +259,18 @@ TEST_F(Packs, FailuresKeepTheLoaderUsable) {
     EXPECT_EQ(load(PackFile(0, 0x1452EE0C).end()).checksum(), 0x1452EE0Cu);
 }
 
+// Kinds the loader does not handle are skipped without being read, so one that announces more bytes
+// than the file holds only ends the sequence.
+TEST_F(Packs, UnknownKindsPastTheEndAreSkipped) {
+    const std::uint32_t defaults = 0x1452EE0C;
+    EXPECT_EQ(load(PackFile(0, defaults).u32(50).u32(99).raw("abc", 3)).checksum(), defaults);
+    EXPECT_EQ(load(PackFile(0, defaults).u32(0xFFFFFFFF).u32(0x10000004)).checksum(), defaults);
+    camerapack::pack with_gamut(0);
+    with_gamut.set_gamut(2);
+    EXPECT_EQ(load(PackFile(0, with_gamut.checksum()).key(chunk_type::gamut, 2).u32(0xFFFFF000).u32(9).raw("xyz", 3)).gamut(), 2)
+        << "a chunk before the skipped one still counts";
+}
+
 TEST_F(Packs, HostileChunkSizesAreRejected) {
     const char* past_end = "Pack chunk runs past the end of the file.";
     std::vector<unsigned char> matrix(68, 0);
@@ -271,7 +284,6 @@ TEST_F(Packs, HostileChunkSizesAreRejected) {
     } cases[] = {
         {"text past the end", PackFile(0, 0).u32(1000).u32(3).raw("abc", 3), past_end},
         {"LUT size word of 4 GiB", PackFile(0, 0).u32(0xFFFFFFFF).u32(16).raw("abcdefgh", 8), past_end},
-        {"unknown kind past the end", PackFile(0, 0).u32(50).u32(99).raw("abc", 3), past_end},
         {"gamma without payload", PackFile(0, 0).chunk(chunk_type::gamma, nullptr, 0), "Invalid size of pack chunk 4."},
         {"codec range without payload", PackFile(0, 0).chunk(chunk_type::codec_data_range, nullptr, 0),
          "Invalid size of pack chunk 20."},
@@ -290,6 +302,46 @@ TEST_F(Packs, HostileChunkSizesAreRejected) {
         {"LUT n past its payload", PackFile(0, 0).chunk(chunk_type::forward_lut, wide_lut, 16), "Invalid size of pack chunk 16."},
     };
     for (const auto& c : cases) EXPECT_EQ(failure(c.file), c.message) << c.what;
+}
+
+// The checksum leaves the point tables out when the gamma key is set, yet the render decodes with
+// them: a table that no camera curve could be (a value not finite, x not increasing, y falling) is
+// refused whatever the checksum says.
+TEST_F(Packs, PointTablesThatAreNoCameraCurveAreRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        chunk_type kind;
+        std::vector<float> table;  // x, y, x, y...
+        const char* outcome;
+    } cases[] = {
+        {"x not a number", chunk_type::cv_to_lin, {0, 0, nan, 0.5f, 1, 1}, "Invalid points in pack chunk 14."},
+        {"y infinite", chunk_type::lin_to_cv, {0, 0, 0.5f, inf, 1, 1}, "Invalid points in pack chunk 15."},
+        {"y negative infinity in a one-point table", chunk_type::cv_to_lin, {0.5f, -inf}, "Invalid points in pack chunk 14."},
+        {"two equal x", chunk_type::cv_to_lin, {0, 0, 0.5f, 0.2f, 0.5f, 0.3f, 1, 1}, "Invalid points in pack chunk 14."},
+        {"x falling", chunk_type::lin_to_cv, {0, 0, 0.6f, 0.5f, 0.4f, 0.6f, 1, 1}, "Invalid points in pack chunk 15."},
+        {"y falling", chunk_type::cv_to_lin, {0, 0, 0.5f, 1000, 1, 1}, "Invalid points in pack chunk 14."},
+        {"y level over a stretch", chunk_type::cv_to_lin, {0, 0, 0.5f, 0.25f, 0.75f, 0.25f, 1, 1}, "loaded"},
+        {"below zero and above one", chunk_type::lin_to_cv, {-0.1f, -2, 0, 0, 65504, 3}, "loaded"},
+    };
+    camerapack::pack expected(0x88001);  // gamma set: the tables are outside the checksum
+    expected.set_gamma(7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(failure(PackFile(0x88001, expected.checksum()).key(chunk_type::gamma, 7).floats(c.kind, c.table).end()),
+                  c.outcome);
+        // The handler refuses the same table given as a payload.
+        camerapack::pack target(0);
+        std::vector<float> payload = c.table;
+        const auto size = static_cast<unsigned int>(payload.size() * 4);
+        const auto call = [&] {
+            c.kind == chunk_type::cv_to_lin
+                ? loader.load_cv_to_lin(c.kind, reinterpret_cast<char*>(payload.data()), size, target)
+                : loader.load_lin_to_cV(c.kind, reinterpret_cast<char*>(payload.data()), size, target);
+        };
+        EXPECT_EQ(outcome(call), c.outcome);
+    }
 }
 
 // LUT chunks in the shapes a verification streams differently from a load: larger than one read

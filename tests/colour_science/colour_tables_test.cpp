@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
+#include <type_traits>
 #include <vector>
 
 using colorscience::gamut_primaries;
@@ -137,4 +139,90 @@ TEST(ColourTables, SpectralLocusHasThePublishedPoints) {
         EXPECT_EQ(q.x, p.x) << p.nm;
         EXPECT_EQ(q.y, p.y) << p.nm;
     }
+}
+
+TEST(ColourTables, PiInSinglePrecision) {
+    static_assert(std::is_same_v<decltype(colorscience::pi), const float>);
+    EXPECT_EQ(colorscience::pi, 3.14159274f);
+    EXPECT_EQ(colorscience::pi, static_cast<float>(3.14159265358979323846));
+}
+
+// Each adaptation against its definition, worked out here in double precision from the published
+// Bradford matrix: it takes its white to the ACES white, and its inverse takes it back; and the
+// one from D65 against the published D65-to-ACES-white Bradford matrix.
+TEST(ColourTables, BradfordAdaptationsToTheAcesWhite) {
+    using Vec = std::array<double, 3>;
+    using Mat = std::array<Vec, 3>;
+    const Mat bradford = {{{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}}};
+    const auto apply = [](const Mat& m, const Vec& v) {
+        Vec out{};
+        for (int r = 0; r < 3; ++r) out[r] = m[r][0] * v[0] + m[r][1] * v[1] + m[r][2] * v[2];
+        return out;
+    };
+    const auto times = [](const Mat& a, const Mat& b) {
+        Mat out{};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) out[r][c] = a[r][0] * b[0][c] + a[r][1] * b[1][c] + a[r][2] * b[2][c];
+        return out;
+    };
+    const auto inverse = [](const Mat& m) {
+        const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+        Mat out{};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+                out[r][c] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / det;
+            }
+        return out;
+    };
+    const Vec aces_white = {0.952646, 1, 1.008825};
+    const struct {
+        const char* what;
+        const colorscience::bradford_adaptation& adaptation;
+        Vec white;
+    } cases[] = {
+        {"from the white of colour space 18", colorscience::bradford_to_aces_white_from_gamut_18_white,
+         {0.9485627, 1, 1.0771558}},
+        {"from D65", colorscience::bradford_to_aces_white_from_d65, {0.95047, 1, 1.08883}},
+        {"from the white of colour space 9", colorscience::bradford_to_aces_white_from_gamut_9_white,
+         {0.95262, 1, 1.00858}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Vec from = apply(bradford, c.white);
+        const Vec to = apply(bradford, aces_white);
+        const Mat ratio = {{{to[0] / from[0], 0, 0}, {0, to[1] / from[1], 0}, {0, 0, to[2] / from[2]}}};
+        const Mat there = times(inverse(bradford), times(ratio, bradford));
+        const Mat back = inverse(there);
+        std::vector<double> there_rows, back_rows;
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k) {
+                there_rows.push_back(there[r][k]);
+                back_rows.push_back(back[r][k]);
+            }
+        expect_block_near(c.adaptation.to_aces_white, there_rows, 1e-7);
+        expect_block_near(c.adaptation.from_aces_white, back_rows, 1e-7);
+        // Homogeneous parts of a colour matrix.
+        EXPECT_EQ(c.adaptation.to_aces_white(3, 3), 1.0f);
+        EXPECT_EQ(c.adaptation.from_aces_white(0, 3), 0.0f);
+        // The white goes to the ACES white and back.
+        for (int r = 0; r < 3; ++r) {
+            double x = 0, y = 0;
+            for (int k = 0; k < 3; ++k) {
+                x += c.adaptation.to_aces_white(r, k) * c.white[k];
+                y += c.adaptation.from_aces_white(r, k) * aces_white[k];
+            }
+            EXPECT_NEAR(x, aces_white[r], 2e-7) << r;
+            EXPECT_NEAR(y, c.white[r], 2e-7) << r;
+        }
+    }
+    // The published Bradford matrix from D65 (0.3127, 0.329) to the ACES white (0.32168, 0.33767),
+    // on column vectors; the D65 given here differs from that one (X 0.95046, Z 1.08906), which
+    // moves the blue cone's ratio by about 2e-4.
+    expect_block_near(colorscience::bradford_to_aces_white_from_d65.to_aces_white,
+                      {1.01303, 0.00610531, -0.014971, 0.00769823, 0.998165, -0.00503203, -0.00284131, 0.00468516,
+                       0.924507},
+                      2.5e-4);
 }

@@ -110,6 +110,34 @@ TEST(LinearSpline, MovedFromSplineKeepsItsPointsAndEvaluatesAsEmpty) {
     EXPECT_EQ(copy(0.75f), assigned(0.75f));
 }
 
+// Taking points over and exchanging whole curves: what a loader uses to build each curve once.
+TEST(LinearSpline, TakesPointsOverAndSwapsWholeCurves) {
+    const points p = {{0.1f, 0.0f}, {0.5f, 0.25f}, {2.0f, 1.5f}};
+    points given = p;
+    const float* storage = &given[0].x;
+    linear_spline<float> taken;
+    EXPECT_EQ(taken.set_points(std::move(given)), 3u);
+    EXPECT_EQ(&taken.points()[0].x, storage) << "the points are taken over, not copied";
+    const linear_spline<float> copied = make(p, false, {0, 1});
+    EXPECT_EQ(taken.xs(), copied.xs());
+    EXPECT_EQ(taken.ys(), copied.ys());
+
+    linear_spline<float> a = make(p, false, {0.1f, 2.0f});
+    linear_spline<float> b = make({{0, 1}}, true, {3, 4});
+    const double* tables = a.xs().data();
+    a.swap(b);
+    EXPECT_EQ(b.xs().data(), tables) << "the tables change hands, not copied";
+    EXPECT_EQ(b.points(), p);
+    EXPECT_EQ(b.count(), 3u);
+    EXPECT_EQ(b.range(), (vector2<float>{0.1f, 2.0f}));
+    EXPECT_FALSE(b.normalized_input());
+    EXPECT_EQ(b(1.0f), copied(1.0f));
+    EXPECT_EQ(a.count(), 1u);
+    EXPECT_EQ(a.range(), (vector2<float>{3, 4}));
+    EXPECT_TRUE(a.normalized_input());
+    EXPECT_EQ(a(0.5f), (vector2<float>{0, 1}));
+}
+
 TEST(LinearSplineEvaluator, BitIdenticalToEvaluate) {
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> step(0.0f, 0.3f), value(-1.0f, 4.0f), where(-0.5f, 1.5f);
