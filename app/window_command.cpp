@@ -350,6 +350,7 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
         PopupView* content = ControlWindowContent(*session);
         if (content == nullptr) return;
         controlWindowOpened.stop();
+        context.out << "Control window open" << std::endl;
         if (openEverySection) {
             for (int i = 0; i < PopupView::sectionCount; ++i) {
                 const auto section = static_cast<PopupView::Section>(i);
@@ -358,7 +359,7 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
         }
         if (controlSize) content->window()->resize(*controlSize);
     });
-    if (openEverySection || controlSize) controlWindowOpened.start(20);
+    controlWindowOpened.start(20);
     if (closeViewerAfter >= 0) QTimer::singleShot(closeViewerAfter, &viewer, [&] { viewer.close(); });
 
     const std::optional<std::string> panelsScreenshot = options.value("panels-screenshot");
