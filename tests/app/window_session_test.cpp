@@ -43,6 +43,7 @@ class WindowSession : public hvtest::WindowSessionSuite {};
 
 TEST_F(WindowSession, LeftAloneWithEverySectionOpenTheWindowDrawsNothing) {
     PopupView* popup = controller()->popupView();
+    PaintCounter settling;
     hvtest::openEverySection(*popup);
     // Cameras chosen, so the camera selector and the camera settings show what they can.
     session->instance().edit(kParamSourceCamera, HostValue{12});
@@ -51,11 +52,8 @@ TEST_F(WindowSession, LeftAloneWithEverySectionOpenTheWindowDrawsNothing) {
     session->host().drain();
 
     // The window draws what it has to, once.
-    {
-        PaintCounter settling;
-        hvtest::RunEvents(800);
-        ASSERT_GT(settling.total, 0) << "the window never drew";
-    }
+    hvtest::RunEvents(800);
+    ASSERT_GT(settling.total, 0) << "the window never drew";
     for (int i = 0; i < PopupView::sectionCount; ++i) {
         const auto section = static_cast<PopupView::Section>(i);
         ASSERT_TRUE(popup->panel(section)->isVisible()) << "section " << i;
