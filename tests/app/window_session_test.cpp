@@ -62,6 +62,13 @@ TEST_F(WindowSession, LeftAloneWithEverySectionOpenTheWindowDrawsNothing) {
     PaintCounter idle;
     hvtest::RunEvents(2000);
     EXPECT_EQ(idle.total, 0) << idle.describe();
+
+    // Every value read from the host again, none of them changed: nothing to draw either.
+    PaintCounter refreshed;
+    controller()->updatePopupGUI();
+    session->host().drain();
+    hvtest::RunEvents(1000);
+    EXPECT_EQ(refreshed.total, 0) << refreshed.describe();
 }
 
 // Each popup's items, as its title shows each: whole when it fits, else its beginning and an ellipsis.
