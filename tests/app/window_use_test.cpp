@@ -289,6 +289,14 @@ TEST_F(WindowUse, AViewerShrunkTo800By600ScrollsItsInspector) {
     EXPECT_EQ(reach, height - shownHeight) << "the last rows, Undo and Redo among them, out of reach";
 }
 
+TEST_F(WindowUse, ASizeThatIsNotWidthByHeightIsAUsageFailure) {
+    for (const char* size : {"600", "600x", "x800", "600x800x", "0x800", "600x-1", "20000x800", "600*800"}) {
+        const hvtest::ProcessResult result = window({"--resize-control", size});
+        EXPECT_EQ(result.status, 2) << size;
+        EXPECT_NE(result.err.find("--resize-control: not a size WxH"), std::string::npos) << result.err;
+    }
+}
+
 TEST_F(WindowUse, ClosingTheViewerEndsTheProgram) {
     // Without the end, the program would quit at the backstop and report its windows.
     const hvtest::ProcessResult result = window({"--in", chart(), "--close-viewer-after", "1500", "--quit-after",
