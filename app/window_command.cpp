@@ -5,7 +5,6 @@
 // main window: closing it ends the program.
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
