@@ -81,7 +81,7 @@ void ExpectEveryTitleShown(BlackPopupButtonCell* popup, bool wholeExpected) {
         const QString shown = popup->shownTitle(name, titleRect.width());
         EXPECT_LE(metrics.horizontalAdvance(shown), room) << name.toStdString();
         if (wholeExpected) {
-            EXPECT_EQ(shown, name) << "does not fit in " << room;
+            EXPECT_EQ(shown.toStdString(), name.toStdString()) << "does not fit in " << room;
         } else if (shown != name) {
             ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
             EXPECT_TRUE(name.startsWith(shown.chopped(1))) << shown.toStdString() << " for " << name.toStdString();
