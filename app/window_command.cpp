@@ -1,7 +1,8 @@
 // huevista window: the rendered frame beside the control window, as a host shows a clip with the
 // effect's own window open, and the host's inspector of the effect's parameters. Every change of a
-// parameter, in the control window or in the inspector, and every press of "ShowWindow" renders
-// the frame again.
+// parameter, in the control window or in the inspector, every press of "ShowWindow", and the
+// arrival of a chosen camera's missing profile render the frame again. The viewer is the host's
+// main window: closing it ends the program.
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -10,13 +11,16 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "app/command_session.h"
@@ -24,6 +28,7 @@
 #include "app/image_files.h"
 #include "app/popup_controller_factory.h"
 #include "app/window_command.h"
+#include "camera_profiles/plugin_reg_funcs.h"
 #include "platform/host/host_command_line.h"
 #include "platform/host/host_frame_render.h"
 #include "platform/host/host_inspector.h"
@@ -47,12 +52,80 @@ const char* const kWindowCommandHelp =
     "For tests: --quit-after MS quits after MS milliseconds; --screenshot PNG then saves a picture\n"
     "of both windows side by side, and --panels-screenshot PNG opens every section of the control\n"
     "window and saves a picture of its whole content; --choose NAME_OR_ID=VALUE (repeatable) enters\n"
-    "a value in the inspector once the windows are open, as a user does.\n";
+    "a value in the inspector once the windows are open, as a user does; --open-every-section opens\n"
+    "every section of the control window as a user clicking each \"Show\" does; --resize-control WxH\n"
+    "and --resize-viewer WxH resize a window once it is open, as a user dragging its edge does;\n"
+    "--close-viewer-after MS closes the viewer after MS milliseconds, as its close button does.\n";
 
 namespace {
 
 constexpr int kViewerSize = 640;         // the frame is shown within a square of this many pixels
 constexpr int kInspectorMaxHeight = 900;  // the inspector scrolls beyond this height
+constexpr int kInspectorMinHeight = 120;  // a shorter viewer scrolls the inspector
+constexpr QSize kFrameMinimum(160, 90);   // a narrower viewer shrinks the frame down to this
+
+// The rendered frame, as large as the viewer gives room for, up to kViewerSize.
+class FrameView final : public QLabel {
+public:
+    explicit FrameView(QWidget* parent) : QLabel(parent) {
+        setAlignment(Qt::AlignCenter);
+        setMinimumSize(kFrameMinimum);
+    }
+    void setFrame(QImage picture) {
+        picture_ = std::move(picture);
+        updateGeometry();
+        showScaled();
+    }
+    QSize sizeHint() const override {
+        return picture_.isNull() ? kFrameMinimum : picture_.size().scaled(kViewerSize, kViewerSize, Qt::KeepAspectRatio);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        showScaled();
+    }
+
+private:
+    void showScaled() {
+        if (picture_.isNull()) return;
+        const QSize room = size().boundedTo(QSize(kViewerSize, kViewerSize));
+        setPixmap(QPixmap::fromImage(picture_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    QImage picture_;
+};
+
+// Ends the program when the window it watches is closed, as closing a host's main window does.
+class QuitOnClose final : public QObject {
+public:
+    explicit QuitOnClose(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close && event->isAccepted()) QApplication::quit();
+        return false;
+    }
+};
+
+// A size given as WxH, each from 1 to 16384.
+std::optional<QSize> ParseSize(const std::string& text) {
+    int width = 0, height = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || x != 'x') return std::nullopt;
+    if (width < 1 || height < 1 || width > 16384 || height > 16384) return std::nullopt;
+    return QSize(width, height);
+}
+
+// The chosen cameras' profiles whose packs are not installed.
+std::vector<int> MissingProfiles(FxHostInstance& instance, GlobalData* record) {
+    std::vector<int> missing;
+    if (record == nullptr) return missing;
+    for (const std::uint32_t parameterID : {kParamSourceCamera, kParamTargetCamera}) {
+        const std::optional<HostValue> value = instance.valueAt(parameterID, instance.host().currentTime());
+        const int* profile = value ? std::get_if<int>(&*value) : nullptr;
+        if (profile != nullptr && *profile >= 2 && !PluginRegFuncs::profileInFilesystem(record, *profile))
+            missing.push_back(*profile);
+    }
+    return missing;
+}
 
 // A ramp from black to white over the top half and through the hues over the bottom half.
 HostFrame RampFrame() {
@@ -121,7 +194,8 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     if (const std::optional<int> done =
             ParseCommandArguments(arguments,
                                   {{"in"}, {"set", true, true}, {"quit-after"}, {"screenshot"}, {"panels-screenshot"},
-                                   {"choose", true, true}},
+                                   {"choose", true, true}, {"open-every-section", false}, {"resize-control"},
+                                   {"resize-viewer"}, {"close-viewer-after"}},
                                   context, &options))
         return *done;
     std::string message;
@@ -130,6 +204,19 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
         const std::optional<int> ms = ParseIntegerOption("quit-after", *text, 0, 3600000, &message);
         if (!ms) return context.usage(message);
         quitAfter = *ms;
+    }
+    int closeViewerAfter = -1;
+    if (const std::optional<std::string> text = options.value("close-viewer-after")) {
+        const std::optional<int> ms = ParseIntegerOption("close-viewer-after", *text, 0, 3600000, &message);
+        if (!ms) return context.usage(message);
+        closeViewerAfter = *ms;
+    }
+    std::optional<QSize> controlSize, viewerSize;
+    for (const auto& [option, size] : {std::pair{"resize-control", &controlSize}, std::pair{"resize-viewer", &viewerSize}}) {
+        if (const std::optional<std::string> text = options.value(option)) {
+            *size = ParseSize(*text);
+            if (!*size) return context.usage(std::string("--") + option + ": not a size WxH: " + *text);
+        }
     }
     std::optional<HostFrame> image;
     if (const std::optional<std::string> in = options.value("in")) {
@@ -177,9 +264,9 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
 
     QWidget viewer;
     viewer.setWindowTitle(QStringLiteral("Huevista viewer"));
+    new QuitOnClose(&viewer);
     auto* layout = new QHBoxLayout(&viewer);
-    auto* frameLabel = new QLabel(&viewer);
-    frameLabel->setAlignment(Qt::AlignCenter);
+    auto* frameLabel = new FrameView(&viewer);
     layout->addWidget(frameLabel, 1);
     auto* side = new QVBoxLayout();
     layout->addLayout(side);
@@ -190,7 +277,7 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setMinimumWidth(inspector->sizeHint().width() + scroller->verticalScrollBar()->sizeHint().width() + 4);
-    scroller->setMinimumHeight(std::min(inspector->sizeHint().height() + 4, kInspectorMaxHeight));
+    scroller->setMinimumHeight(kInspectorMinHeight);
     side->addWidget(scroller, 1);
     auto* status = new QLabel(&viewer);
     side->addWidget(status);
@@ -204,29 +291,45 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
             status->setText(QString::fromStdString("Render failed: " + error.text()));
             return;
         }
-        const QImage picture = ToQImage(rendered->toRGBAFloat(), rendered->width(), rendered->height());
-        const QPixmap shown = QPixmap::fromImage(
-            picture.scaled(kViewerSize, kViewerSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        frameLabel->setMinimumSize(shown.size());
-        frameLabel->setPixmap(shown);
+        frameLabel->setFrame(ToQImage(rendered->toRGBAFloat(), rendered->width(), rendered->height()));
         status->setText(QString());
     };
-    inspector->setButtonHandler([&](std::uint32_t parameterID) {
-        if (parameterID == kParamShowWindow) render();
-    });
 
-    // Changes arrive on the host's service threads; the viewer looks for new ones on its own.
+    // Changes arrive on the host's service threads; the viewer looks for new ones on its own, and
+    // for a chosen camera's profile that was missing at the last render and is installed now (a
+    // download puts the pack file in place whole, under its final name).
     std::size_t changesSeen = DeliveredChanges(instance);
+    std::vector<int> missingAtRender;
+    const auto renderNoting = [&] {
+        missingAtRender = MissingProfiles(instance, session->record());
+        render();
+    };
+    inspector->setButtonHandler([&](std::uint32_t parameterID) {
+        if (parameterID == kParamShowWindow) renderNoting();
+    });
     QTimer changes;
     QObject::connect(&changes, &QTimer::timeout, &viewer, [&] {
         const std::size_t now = DeliveredChanges(instance);
-        if (now == changesSeen) return;
+        bool arrived = false;
+        if (!missingAtRender.empty()) {
+            const std::vector<int> missing = MissingProfiles(instance, session->record());
+            arrived = std::any_of(missingAtRender.begin(), missingAtRender.end(), [&](int profile) {
+                return std::find(missing.begin(), missing.end(), profile) == missing.end();
+            });
+        }
+        if (now == changesSeen && !arrived) return;
         changesSeen = now;
-        render();
+        renderNoting();
     });
     changes.start(100);
 
-    render();
+    renderNoting();
+    // The frame at its full size beside the inspector at its full height, as far as kInspectorMaxHeight.
+    viewer.resize(layout->sizeHint().width(),
+                  std::max(layout->sizeHint().height(),
+                           std::min(inspector->sizeHint().height() + 2 * scroller->frameWidth(), kInspectorMaxHeight) +
+                               side->spacing() + status->sizeHint().height() + layout->contentsMargins().top() +
+                               layout->contentsMargins().bottom()));
     viewer.show();
     // As the user opens the effect's window.
     if (QWidget* showWindow = inspector->row(kParamShowWindow)) {
@@ -236,6 +339,27 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
         if (!inspector->enter(parameterID, value))
             return context.fail("--choose: the inspector does not show parameter " + std::to_string(parameterID));
     }
+
+    if (viewerSize) viewer.resize(*viewerSize);
+    // The control window opens once the host answers the plug-in's request; what a user does in
+    // it waits until it is there.
+    const bool openEverySection = options.has("open-every-section");
+    QTimer controlWindowOpened;
+    QObject::connect(&controlWindowOpened, &QTimer::timeout, &viewer, [&] {
+        PopupView* content = ControlWindowContent(*session);
+        if (content == nullptr) return;
+        controlWindowOpened.stop();
+        context.out << "Control window open" << std::endl;
+        if (openEverySection) {
+            for (int i = 0; i < PopupView::sectionCount; ++i) {
+                const auto section = static_cast<PopupView::Section>(i);
+                if (!content->isOpen(section)) content->toggle(section);
+            }
+        }
+        if (controlSize) content->window()->resize(*controlSize);
+    });
+    controlWindowOpened.start(20);
+    if (closeViewerAfter >= 0) QTimer::singleShot(closeViewerAfter, &viewer, [&] { viewer.close(); });
 
     const std::optional<std::string> panelsScreenshot = options.value("panels-screenshot");
     bool pictureFailed = false;  // a picture asked for and not saved fails the command
@@ -275,6 +399,13 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
                 }
                 context.out << "Windows: viewer " << left.width() << "x" << left.height() << ", control "
                             << right.width() << "x" << right.height() << std::endl;
+                // Whether every row of the inspector can be reached: what it shows of its rows, their
+                // whole size, and how far its scroll bar moves.
+                const QScrollBar* bar = scroller->verticalScrollBar();
+                context.out << "Inspector: shows " << scroller->viewport()->width() << "x"
+                            << scroller->viewport()->height() << " of " << inspector->width() << "x"
+                            << inspector->height() << ", scroll bar " << (bar->isVisible() ? "shown" : "hidden")
+                            << " to " << bar->maximum() << std::endl;
             }
             QApplication::quit();
         });

@@ -67,7 +67,14 @@ QRectF BlackPopupButtonCell::drawTitle(QPainter& painter, const QString& title, 
     painter.save();
     painter.setFont(font());
     painter.setPen(NSColor::rgb(isEnabled() ? 0xD6D6D6 : 0x404040, 1.0f));
-    painter.drawText(QRectF(r.x(), y, r.width() - 8.0, titleHeight), Qt::AlignRight | Qt::AlignTop, title);
+    painter.drawText(QRectF(r.x(), y, titleWidth(r.width()), titleHeight), Qt::AlignRight | Qt::AlignTop,
+                     shownTitle(title, r.width()));
     painter.restore();
     return r;
+}
+
+QString BlackPopupButtonCell::shownTitle(const QString& title, double titleRectWidth) const
+{
+    // Drawn right-aligned, a title wider than its room would lose its beginning; it loses its end.
+    return QFontMetricsF(font()).elidedText(title, Qt::ElideRight, titleWidth(titleRectWidth));
 }

@@ -36,23 +36,21 @@ void CameraAdvancedPanel::awakeFromNib() {
     hv_BTN->setCheckState(Qt::Checked);
 }
 
+// The check boxes redraw themselves when their state changes; the panel shows nothing else.
 void CameraAdvancedPanel::setUsingCST(bool usingCST) {
     usingCST_ = usingCST;
     (usingCST ? hv_BTN : cst_BTN)->setCheckState(Qt::Unchecked);
     (usingCST ? cst_BTN : hv_BTN)->setCheckState(Qt::Checked);
-    update();
 }
 
 void CameraAdvancedPanel::setSrcRange(bool fullRange) {
     srcRange_ = fullRange;
     srcRange_SW->setCheckState(fullRange ? Qt::Unchecked : Qt::Checked);
-    update();
 }
 
 void CameraAdvancedPanel::setTgtRange(bool fullRange) {
     tgtRange_ = fullRange;
     tgtRange_SW->setCheckState(fullRange ? Qt::Unchecked : Qt::Checked);
-    update();
 }
 
 void CameraAdvancedPanel::cstChoiceChanged(QObject* sender) {

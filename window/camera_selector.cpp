@@ -50,19 +50,29 @@ QLabel* label(QWidget* parent, const char* text, const QRect& geometry) {
 }  // namespace
 
 CameraSelector::CameraSelector(QWidget* parent) : ui::View(parent) {
-    resize(438, 60);
-    // The nib's layout: three labels over three popups side by side.
-    const int width = 130;
-    const int xs[] = {12, 154, 296};
-    makeLabel = label(this, "Manufacturer", QRect(xs[0], 6, width, 14));
-    modelLabel = label(this, "Model", QRect(xs[1], 6, width, 14));
-    profileLabel = label(this, "Profile", QRect(xs[2], 6, width, 14));
-    BlackPopupButtonCell** popups[] = {&makePopup, &modelPopup, &profilePopup};
-    for (int i = 0; i < 3; ++i) {
+    resize(438, 96);
+    // The nib's layout: manufacturer and model side by side, the profile on a row of its own
+    // across the whole width, each popup under its label. A profile name carries both the log
+    // curve and the colour space, the longest names of the list; the model and profile popups
+    // take any extra width of the window.
+    const QRect makeFrame(12, 22, 150, 26), modelFrame(174, 22, 252, 26), profileFrame(12, 66, 414, 26);
+    makeLabel = label(this, "Manufacturer", QRect(makeFrame.x(), 6, makeFrame.width(), 14));
+    modelLabel = label(this, "Model", QRect(modelFrame.x(), 6, modelFrame.width(), 14));
+    profileLabel = label(this, "Profile", QRect(profileFrame.x(), 50, profileFrame.width(), 14));
+    struct Place {
+        BlackPopupButtonCell** popup;
+        QRect frame;
+        unsigned mask;
+    };
+    const Place places[] = {{&makePopup, makeFrame, ui::viewNotSizable},
+                            {&modelPopup, modelFrame, ui::viewWidthSizable},
+                            {&profilePopup, profileFrame, ui::viewWidthSizable}};
+    for (const Place& place : places) {
         auto* popup = new BlackPopupButtonCell(this);
-        popup->setGeometry(xs[i], 24, width, 26);
+        popup->setGeometry(place.frame);
+        ui::setAutoresizingMask(popup, place.mask);
         QObject::connect(popup, &QComboBox::activated, this, [this, popup] { selectionsChanged(popup); });
-        *popups[i] = popup;
+        *place.popup = popup;
     }
 }
 

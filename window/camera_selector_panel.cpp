@@ -8,15 +8,18 @@
 #include "window/window_controller_access.h"
 
 CameraSelectorPanel::CameraSelectorPanel(QWidget* parent) : PanelBase(parent) {
-    resize(438, 120);
+    resize(438, 192);
     // Laid out from the top, so that the download box at the bottom shows and hides as the
-    // panel's height follows it.
+    // panel's height follows it. The selectors take the panel's width.
     srcCameraSelectBox = new CameraSelector(this);
-    srcCameraSelectBox->setGeometry(0, 0, 438, 60);
+    srcCameraSelectBox->setGeometry(0, 0, 438, 96);
     tgtCameraSelectBox = new CameraSelector(this);
-    tgtCameraSelectBox->setGeometry(0, 60, 438, 60);
+    tgtCameraSelectBox->setGeometry(0, 96, 438, 96);
     downloadButtonBox = new QWidget(this);
-    downloadButtonBox->setGeometry(0, 120, 438, 36);
+    downloadButtonBox->setGeometry(0, 192, 438, 36);
+    for (QWidget* view : {static_cast<QWidget*>(srcCameraSelectBox), static_cast<QWidget*>(tgtCameraSelectBox),
+                          downloadButtonBox})
+        ui::setAutoresizingMask(view, ui::viewWidthSizable);
     downloadButton = new OrangeButton(downloadButtonBox);
     downloadButton->setText("Download Profile");
     downloadButton->setGeometry(148, 4, 142, 28);

@@ -70,6 +70,13 @@ ColorCorrectionPanel::ColorCorrectionPanel(QWidget* parent) : PanelBase(parent)
     resetWheelsButton = new HoverButton(this);
     ui::setFrame(resetWheelsButton, QRectF(8.0, 300.0, 16.0, 24.0));
 
+    // The wheels and the slider take any extra width of the window; the value and its reset keep
+    // to the right edge.
+    ui::setAutoresizingMask(colorBalls, ui::viewWidthSizable);
+    ui::setAutoresizingMask(saturationSlider, ui::viewWidthSizable);
+    ui::setAutoresizingMask(saturationText, ui::viewMinXMargin);
+    ui::setAutoresizingMask(resetSaturationButton, ui::viewMinXMargin);
+
     saturationSlider->setAction([this](QWidget* sender) { sliderPairChanged(sender); });
     QObject::connect(saturationText, &QLineEdit::editingFinished, this,
                      [this] { sliderPairChanged(saturationText); });

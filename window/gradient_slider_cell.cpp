@@ -9,14 +9,20 @@
 
 GradientSliderCell::GradientSliderCell(QWidget* parent) : ui::Slider(parent) {}
 
+// The panels set the scheme and default each time they draw; only a change is redrawn, so a
+// drawing never asks for another.
 void GradientSliderCell::setScheme(int scheme)
 {
+    if (scheme_ == scheme)
+        return;
     scheme_ = scheme;
     update();
 }
 
 void GradientSliderCell::setDefaultValue(double value)
 {
+    if (defaultValue_ == value)
+        return;
     defaultValue_ = value;
     update();
 }

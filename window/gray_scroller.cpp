@@ -6,7 +6,10 @@
 #include <QPainterPath>
 #include <QStyleOptionSlider>
 
-GrayScroller::GrayScroller(QWidget* parent) : QScrollBar(Qt::Vertical, parent), bgColor_(NSColor::rgb(0x161616, 1.0f))
+GrayScroller::GrayScroller(QWidget* parent) : GrayScroller(Qt::Vertical, parent) {}
+
+GrayScroller::GrayScroller(Qt::Orientation orientation, QWidget* parent)
+    : QScrollBar(orientation, parent), bgColor_(NSColor::rgb(0x161616, 1.0f))
 {
 }
 

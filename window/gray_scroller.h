@@ -4,10 +4,11 @@
 #include <QColor>
 #include <QScrollBar>
 
-// A vertical scroller with a flat dark slot and no arrows.
+// A scroller with a flat dark slot and no arrows (vertical unless asked otherwise).
 class GrayScroller : public QScrollBar, public ui::NibObject {
 public:
     explicit GrayScroller(QWidget* parent = nullptr);
+    explicit GrayScroller(Qt::Orientation orientation, QWidget* parent = nullptr);
 
     QColor bgColor() const { return bgColor_; }
     void setBgColor(const QColor& colour) { bgColor_ = colour; }

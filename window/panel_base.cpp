@@ -34,18 +34,20 @@ void PanelBase::syncControlPairs(QObject* sender, QLineEdit* text, ui::Slider* s
     if (sender == nullptr || text == nullptr || slider == nullptr)
         return;
     const char* format = formatForPrecision(precision);
+    // Each control redraws itself when what it shows changes, and only then.
+    const auto show = [text](const QString& shown) {
+        if (text->text() != shown)
+            text->setText(shown);
+    };
     if (sender == slider) {
-        text->setText(QString::asprintf(format, slider->doubleValue()));
+        show(QString::asprintf(format, slider->doubleValue()));
     } else if (sender == text) {
         const double clamped = std::clamp(ui::doubleValue(*text), slider->minValue(),
                                           std::max(slider->minValue(), slider->maxValue()));
-        text->setText(QString::asprintf(format, clamped));
+        // The typed text is rewritten in the format even when the value stays (e.g. "250" -> "200").
+        show(QString::asprintf(format, clamped));
         slider->setDoubleValue(clamped);
-    } else {
-        return;
     }
-    text->update();
-    slider->update();
 }
 
 void PanelBase::setControlPair(double value, QLineEdit* text, ui::Slider* slider, int precision)
@@ -127,6 +129,8 @@ void setHover(const ui::TrackingArea& area, bool over)
 {
     auto* button = dynamic_cast<HoverButton*>(area.userInfo.value("target").value<QObject*>());
     if (button == nullptr)
+        return;
+    if (button->mouseIsOver() == over)
         return;
     button->setMouseIsOver(over);
     button->update();

@@ -14,6 +14,7 @@
 #include "window/title_panel.h"
 
 #include <QRectF>
+#include <QResizeEvent>
 
 namespace {
 
@@ -97,6 +98,13 @@ void PopupView::rearrangeViews(bool)
         else
             removeView(section.panel);
     }
+}
+
+void PopupView::resizeEvent(QResizeEvent* event)
+{
+    ui::View::resizeEvent(event);
+    if (event->oldSize().width() != width())
+        rearrangeViews(false);
 }
 
 double PopupView::appendView(QWidget* view, double lastY)

@@ -95,6 +95,10 @@ public:
     void setController(PopupController* controller);
     PopupController* controller() const { return controller_; }
 
+protected:
+    // A new width (the scroll view's, as the window is resized) is passed on to every view.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     struct SectionViews {
         bool open = false;

@@ -12,6 +12,8 @@ SmallBlackButtonNT::SmallBlackButtonNT(QWidget* parent) : QPushButton(parent) {}
 
 void SmallBlackButtonNT::setInverted(bool inverted)
 {
+    if (inverted_ == inverted)
+        return;
     inverted_ = inverted;
     update();
 }

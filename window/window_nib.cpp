@@ -15,9 +15,12 @@
 #include "window/popup_view.h"
 #include "window/title_panel.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -31,7 +34,7 @@ struct SectionLayout {
 };
 
 constexpr SectionLayout sectionLayout[PopupView::sectionCount] = {
-    {"CAMERA SELECTION", 120}, {"PROJECT COLOR SPACE", 56}, {"CAMERA ADVANCED", 96},
+    {"CAMERA SELECTION", 192}, {"PROJECT COLOR SPACE", 56}, {"CAMERA ADVANCED", 96},
     {"CAMERA SETTINGS", 236},  {"HSL CURVES", 300},         {"COLOR CORRECTION", 330},
     {"CURVES", 310},           {"LEVELS", 220},
 };
@@ -59,9 +62,11 @@ HeaderPanel* makeHeader(PopupView* popupView, PopupView::Section section)
 
     header->hideText = flatButton(header);
     ui::setFrame(header->hideText, QRectF(popupWidth - 74, 4, 44, 18));
+    ui::setAutoresizingMask(header->hideText, ui::viewMinXMargin);
     header->hideButton = flatButton(header);
     header->hideButton->setIconSize(QSize(16, 16));
     ui::setFrame(header->hideButton, QRectF(popupWidth - 28, 5, 16, 16));
+    ui::setAutoresizingMask(header->hideButton, ui::viewMinXMargin);
 
     // Both buttons send the section's toggle action to the popup view.
     const auto toggle = [popupView, section] { popupView->toggle(section); };
@@ -78,6 +83,30 @@ Panel* makePanel(PopupView* popupView, PopupView::Section section)
     return panel;
 }
 
+// Keeps the popup view as wide as the scroll view shows it, never narrower than the width the
+// panels are laid out for (below that the scroll view scrolls sideways); its height stays the
+// panels' total.
+class PopupWidthFollower final : public QObject {
+public:
+    PopupWidthFollower(QWidget* viewport, PopupView* popupView) : QObject(viewport), popupView_(popupView)
+    {
+        viewport->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const int width = std::max(popupWidth, static_cast<QWidget*>(watched)->width());
+            if (width != popupView_->width())
+                popupView_->resize(width, popupView_->height());
+        }
+        return false;
+    }
+
+private:
+    PopupView* popupView_;
+};
+
 }  // namespace
 
 WindowNib buildWindowNib()
@@ -86,14 +115,22 @@ WindowNib buildWindowNib()
     nib.backingView = new BackingView();
     nib.backingView->resize(contentWidth, contentHeight);
 
+    // The scroll view fills the content root whatever the window's size.
     nib.scrollView = new QScrollArea(nib.backingView);
     nib.scrollView->setGeometry(0, 0, contentWidth, contentHeight);
+    auto* fill = new QVBoxLayout(nib.backingView);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->setSpacing(0);
+    fill->addWidget(nib.scrollView);
     nib.scrollView->setFrameShape(QFrame::NoFrame);
-    nib.scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    nib.scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     nib.scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* scroller = new GrayScroller();
     scroller->setStyleSheet(QString("QScrollBar:vertical { width: %1px; }").arg(scrollerWidth));
     nib.scrollView->setVerticalScrollBar(scroller);
+    auto* sidewaysScroller = new GrayScroller(Qt::Horizontal);
+    sidewaysScroller->setStyleSheet(QString("QScrollBar:horizontal { height: %1px; }").arg(scrollerWidth));
+    nib.scrollView->setHorizontalScrollBar(sidewaysScroller);
     nib.scrollView->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
     nib.scrollView->viewport()->setAutoFillBackground(false);
 
@@ -136,6 +173,7 @@ WindowNib buildWindowNib()
     }
     nib.scrollView->setWidget(popupView);
     nib.scrollView->setWidgetResizable(false);
+    new PopupWidthFollower(nib.scrollView->viewport(), popupView);
     nib.popupView = popupView;
     return nib;
 }

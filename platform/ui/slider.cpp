@@ -7,8 +7,11 @@ namespace ui {
 
 Slider::Slider(QWidget* parent) : View(parent) {}
 
+// Each setter redraws only when what the slider shows changes.
 void Slider::setMinValue(double value)
 {
+    if (minValue_ == value)
+        return;
     minValue_ = value;
     value_ = std::max(value_, minValue_);
     update();
@@ -16,6 +19,8 @@ void Slider::setMinValue(double value)
 
 void Slider::setMaxValue(double value)
 {
+    if (maxValue_ == value)
+        return;
     maxValue_ = value;
     value_ = std::min(value_, maxValue_);
     update();
@@ -23,7 +28,10 @@ void Slider::setMaxValue(double value)
 
 void Slider::setDoubleValue(double value)
 {
-    value_ = std::clamp(value, minValue_, std::max(minValue_, maxValue_));
+    const double clamped = std::clamp(value, minValue_, std::max(minValue_, maxValue_));
+    if (value_ == clamped)
+        return;
+    value_ = clamped;
     update();
 }
 

@@ -4,9 +4,24 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <algorithm>
 
 namespace ui {
+
+namespace {
+constexpr const char* autoresizingProperty = "autoresizingMask";
+}
+
+void setAutoresizingMask(QWidget* view, unsigned mask)
+{
+    view->setProperty(autoresizingProperty, mask);
+}
+
+unsigned autoresizingMask(const QWidget* view)
+{
+    return view->property(autoresizingProperty).toUInt();
+}
 
 bool isFlipped(const QWidget* widget)
 {
@@ -131,7 +146,28 @@ void View::mouseReleaseEvent(QMouseEvent* event)
 void View::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (event->oldSize().width() >= 0 && event->oldSize().width() != width())
+        resizeSubviews(event->oldSize().width());
     updateTrackingAreas();
+}
+
+void View::resizeSubviews(int oldWidth)
+{
+    const int change = width() - oldWidth;
+    for (QObject* child : children()) {
+        auto* subview = qobject_cast<QWidget*>(child);
+        if (subview == nullptr || subview->isWindow())
+            continue;
+        const unsigned mask = autoresizingMask(subview);
+        QRect g = subview->geometry();
+        if ((mask & viewWidthSizable) != 0)
+            g.setWidth(std::max(0, g.width() + change));
+        else if ((mask & viewMinXMargin) != 0)
+            g.moveLeft(g.x() + change);
+        else
+            continue;
+        subview->setGeometry(g);
+    }
 }
 
 int View::addTrackingArea(const QRectF& rect, unsigned options, const QVariantMap& userInfo)

@@ -17,6 +17,17 @@ void setFrame(QWidget* view, const QRectF& frame);
 // Whether the widget is a View with a y-down coordinate system (every plain Qt widget is).
 bool isFlipped(const QWidget* widget);
 
+// How a subview follows a change of its View superview's width, numbered as AppKit numbers them:
+// with a flexible left margin it keeps its distance from the right edge, with a flexible width it
+// takes the change into its own width. A view without a mask keeps its frame.
+enum AutoresizingMask : unsigned {
+    viewNotSizable = 0,
+    viewMinXMargin = 1,
+    viewWidthSizable = 2,
+};
+void setAutoresizingMask(QWidget* view, unsigned mask);
+unsigned autoresizingMask(const QWidget* view);
+
 // A rectangle of a view that reports the mouse entering and leaving it.
 struct TrackingArea {
     int id = 0;
@@ -72,6 +83,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void resizeSubviews(int oldWidth);
     bool dispatch(QMouseEvent* event, EventType type, int clickCount);
     void dispatchButton(QMouseEvent* event, EventType left, EventType right);
     void trackPointer(const QPointF& qtPoint, bool left);

@@ -110,7 +110,7 @@ TEST_F(CameraSelection, SameNamesGiveTheLowerIdAndAMissingPackShowsTheButton) {
     EXPECT_EQ(target->profileID(), 9);
     EXPECT_EQ(events(), (std::vector<std::string>{"tgt 9", "resizeUI"}));
     EXPECT_TRUE(panel.downloadButtonVisible());
-    EXPECT_EQ(panel.height(), 156);
+    EXPECT_EQ(panel.height(), 228);
     EXPECT_TRUE(panel.downloadButton->isEnabled());
 
     // Only the profile just picked decides: a source with its pack hides the button.
@@ -120,7 +120,7 @@ TEST_F(CameraSelection, SameNamesGiveTheLowerIdAndAMissingPackShowsTheButton) {
     EXPECT_EQ(source->profileID(), 12);
     EXPECT_EQ(events(), (std::vector<std::string>{"src 12", "resizeUI"}));
     EXPECT_FALSE(panel.downloadButtonVisible());
-    EXPECT_EQ(panel.height(), 120);
+    EXPECT_EQ(panel.height(), 192);
     EXPECT_FALSE(panel.downloadButtonBox->isVisibleTo(&panel));
 }
 
@@ -129,7 +129,7 @@ TEST_F(CameraSelection, PictureShowsThePopupsAndTheButtonOnlyWhileNeeded) {
     panel.setTgtProfileID(13);
     curvetest::showAndWait(panel);
     QImage image = testenv::grabbed(panel);
-    ASSERT_EQ(image.height(), 120);
+    ASSERT_EQ(image.height(), 192);
     // Each popup is a near-black box: probe inside the fill, left of its right-aligned title.
     for (const CameraSelector* selector : {source, target}) {
         for (const QComboBox* popup : {selector->makePopup, selector->modelPopup, selector->profilePopup}) {
@@ -139,7 +139,7 @@ TEST_F(CameraSelection, PictureShowsThePopupsAndTheButtonOnlyWhileNeeded) {
     }
     panel.setDownloadButtonState(true);
     image = testenv::grabbed(panel);
-    ASSERT_EQ(image.height(), 156);
+    ASSERT_EQ(image.height(), 228);
     // The orange button below the two selectors.
     const QPoint button = panel.downloadButton->mapTo(&panel, QPoint(10, 8));
     EXPECT_GT(qRed(image.pixel(button)), 150);

@@ -40,6 +40,26 @@ inline QRect inkBox(const QImage& picture, const QRect& area, int ground = kWind
     return box;
 }
 
+// Whether a pixel is within a few levels of a 0xRRGGBB colour in every channel.
+inline bool near(QRgb pixel, unsigned expected, int tolerance = 3)
+{
+    return std::abs(qRed(pixel) - int((expected >> 16) & 0xFF)) <= tolerance &&
+           std::abs(qGreen(pixel) - int((expected >> 8) & 0xFF)) <= tolerance &&
+           std::abs(qBlue(pixel) - int(expected & 0xFF)) <= tolerance;
+}
+
+// Pixels of a rectangle that differ between two pictures of the same size by more than a few
+// levels in any channel.
+inline int differingPixels(const QImage& a, const QImage& b, const QRect& area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (!near(a.pixel(x, y), b.pixel(x, y) & 0xFFFFFF, 4))
+                ++count;
+    return count;
+}
+
 inline std::string describe(const QRect& r)
 {
     return QString::asprintf("(%d, %d, %d x %d)", r.x(), r.y(), r.width(), r.height()).toStdString();

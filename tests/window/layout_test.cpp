@@ -31,7 +31,7 @@ namespace {
 
 using Section = PopupView::Section;
 constexpr int kSections = PopupView::sectionCount;
-constexpr int kPanelHeights[kSections] = {120, 56, 96, 236, 300, 330, 310, 220};
+constexpr int kPanelHeights[kSections] = {192, 56, 96, 236, 300, 330, 310, 220};
 
 class WindowLayout : public ::testing::Test {
 protected:
@@ -84,13 +84,13 @@ TEST_F(WindowLayout, AtLoadSectionsTwoAndThreeAreClosedAndEverythingStacksFromTh
     EXPECT_EQ(view->titlePanel->geometry(), QRect(0, 0, view->width(), 60));
     EXPECT_EQ(headerY(PopupView::camSel), 60);
     EXPECT_EQ(view->camSelectorPanel()->geometry().y(), 86);
-    EXPECT_EQ(headerY(PopupView::hdr), 206);
-    EXPECT_EQ(headerY(PopupView::camAdv), 232);
-    EXPECT_EQ(headerY(PopupView::camSet), 258);
-    EXPECT_EQ(view->camSettingsPanel()->geometry().y(), 284);
-    EXPECT_EQ(headerY(PopupView::hsl), 520);
+    EXPECT_EQ(headerY(PopupView::hdr), 278);
+    EXPECT_EQ(headerY(PopupView::camAdv), 304);
+    EXPECT_EQ(headerY(PopupView::camSet), 330);
+    EXPECT_EQ(view->camSettingsPanel()->geometry().y(), 356);
+    EXPECT_EQ(headerY(PopupView::hsl), 592);
     EXPECT_EQ(view->levelsPanel()->geometry().bottom() + 1, view->height());
-    EXPECT_EQ(view->height(), 60 + 8 * 26 + 120 + 236 + 300 + 330 + 310 + 220);
+    EXPECT_EQ(view->height(), 60 + 8 * 26 + 192 + 236 + 300 + 330 + 310 + 220);
 }
 
 TEST_F(WindowLayout, TogglingASectionOpensItInPlaceAndWritesItsKey)
@@ -101,8 +101,8 @@ TEST_F(WindowLayout, TogglingASectionOpensItInPlaceAndWritesItsKey)
     EXPECT_EQ(stored("CamAdvPanelOpen"), QVariant(true));
     EXPECT_EQ(view->header(PopupView::camAdv)->hideText->text(), "Hide");
     EXPECT_FALSE(view->camAdvancedPanel()->isHidden());
-    EXPECT_EQ(view->camAdvancedPanel()->geometry().y(), 232 + 26);
-    EXPECT_EQ(headerY(PopupView::camSet), 232 + 26 + 96);
+    EXPECT_EQ(view->camAdvancedPanel()->geometry().y(), 304 + 26);
+    EXPECT_EQ(headerY(PopupView::camSet), 304 + 26 + 96);
     EXPECT_EQ(view->height(), before + 96);
 
     QPointer<QWidget> panel = view->camAdvancedPanel();
@@ -112,7 +112,7 @@ TEST_F(WindowLayout, TogglingASectionOpensItInPlaceAndWritesItsKey)
     ASSERT_FALSE(panel.isNull());  // closed panels are hidden, never deleted
     EXPECT_TRUE(panel->isHidden());
     EXPECT_EQ(panel->parentWidget(), view);
-    EXPECT_EQ(headerY(PopupView::camSet), 258);
+    EXPECT_EQ(headerY(PopupView::camSet), 330);
     EXPECT_EQ(view->height(), before);
 }
 
