@@ -59,9 +59,14 @@ TEST(StaleTemporaries, AnInterruptRemovesHeldTemporariesAndEndsTheProcess) {
         hvtest::TempDir folder;
         const pid_t child = ::fork();
         if (child == 0) {
-            struct sigaction fallback {};
-            fallback.sa_handler = SIG_DFL;
-            ::sigaction(signal, &fallback, nullptr);
+            // A signal the test runner ignores would stay ignored: give it its default action. (A
+            // handler an earlier test installed in this process stays, as the child inherits it.)
+            struct sigaction current {};
+            ::sigaction(signal, nullptr, &current);
+            if (current.sa_handler == SIG_IGN) {
+                current.sa_handler = SIG_DFL;
+                ::sigaction(signal, &current, nullptr);
+            }
             char first[4096], second[4096], done[4096];
             const std::string cube = folder.file("grade.cube"), pack = folder.file("a.pack");
             if (hv::files::create_temporary_beside(cube.c_str(), first, sizeof first) < 0 ||
