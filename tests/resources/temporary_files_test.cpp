@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -44,9 +45,10 @@ TEST(StaleTemporaries, OnlyRegularFilesOfOursLeftByEndedProcessesAreRemoved) {
     const std::size_t removed =
         hv::files::remove_stale_temporaries(folder.path().c_str(), hv::files::temporary_name_pattern(".*\\.pack"));
     EXPECT_EQ(removed, 1u);
-    const std::vector<std::string> expected = {
+    std::vector<std::string> expected = {
         "a.cube.tmp-" + dead + "-4-0000beef", "a.pack", "a.pack.tmp-" + alive + "-1-0000beef",
         "a.pack.tmp-" + dead + "-5-beef", "b.pack.tmp-" + dead + "-2-0000beef", "c.pack.tmp-" + dead + "-3-0000beef"};
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folder.entries(), expected);
     EXPECT_EQ(hvtest::read_file(elsewhere.file("target")), "keep");
 }
