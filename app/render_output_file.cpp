@@ -7,11 +7,34 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <regex>
+#include <string_view>
 
 #include "resources/temporary_files.h"
 
 namespace {
+
+constexpr std::string_view kPartialMarker = ".partial-";
+
+// The writer's process id of ".NAME.partial-PID.EXT" or ".NAME.partial-PID-N.EXT", else -1.
+long PartialFileOwner(std::string_view name) {
+    const std::size_t marker = name.rfind(kPartialMarker);
+    if (name.size() < 2 || name[0] != '.' || marker == std::string_view::npos || marker < 2) return -1;
+    std::string_view rest = name.substr(marker + kPartialMarker.size());
+    std::size_t length = 0;
+    const long pid = hv::files::leading_process_id(rest, &length);
+    if (pid < 0) return -1;
+    rest.remove_prefix(length);
+    if (!rest.empty() && rest[0] == '-') {  // the attempt number
+        std::size_t digits = 1;
+        while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+        if (digits == 1) return -1;
+        rest.remove_prefix(digits);
+    }
+    // Then the extension, if any: one dot and no other.
+    if (!rest.empty() && (rest[0] != '.' || rest.size() == 1 || rest.find('.', 1) != std::string_view::npos))
+        return -1;
+    return pid;
+}
 
 // ".NAME.partial-PID.EXT", or ".NAME.partial-PID-N.EXT" when a file already has that name.
 std::string TemporaryName(const std::filesystem::path& target, int attempt) {
@@ -30,8 +53,7 @@ RenderOutputFile::~RenderOutputFile() {
 bool RenderOutputFile::makeTemporary(std::string* message) {
     const std::filesystem::path target(path_);
     const std::filesystem::path folder = target.parent_path();
-    static const std::regex ourTemporaries("\\..+\\.partial-([0-9]+)(?:-[0-9]+)?(?:\\.[^.]+)?");
-    hv::files::remove_stale_temporaries(folder.empty() ? "." : folder.c_str(), ourTemporaries);
+    hv::files::remove_stale_temporaries(folder.empty() ? "." : folder.c_str(), PartialFileOwner);
 
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {

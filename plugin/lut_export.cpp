@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <regex>
+#include <string_view>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -57,8 +57,9 @@ std::string WriteExportedCube(const std::string& stamp, int size, const float* c
     const std::string folder = DesktopFolder();
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    static const std::regex ourTemporaries = hv::files::temporary_name_pattern("Huevista-LUT-.*\\.cube");
-    hv::files::remove_stale_temporaries(folder.c_str(), ourTemporaries);
+    hv::files::remove_stale_temporaries(folder.c_str(), [](std::string_view name) {
+        return hv::files::temporary_beside_owner(name, "Huevista-LUT-", ".cube");
+    });
 
     char message[2048] = {};
     for (int copy = 1; copy <= 999; ++copy) {

@@ -96,7 +96,7 @@ void discard_temporary(const char* path) {
     release_temporary(path);
 }
 
-std::size_t remove_stale_temporaries(const char* folder, const std::regex& pattern) {
+std::size_t remove_stale_temporaries(const char* folder, const TemporaryNameOwner& owner) {
     const int directory = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory < 0) return 0;
     DIR* listing = ::fdopendir(directory);
@@ -105,26 +105,50 @@ std::size_t remove_stale_temporaries(const char* folder, const std::regex& patte
         return 0;
     }
     std::size_t removed = 0;
-    std::smatch match;
     while (const dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (!std::regex_match(name, match, pattern) || match.size() < 2) continue;
-        const std::string digits = match[1].str();
-        if (digits.empty() || digits.size() > 9) continue;
-        const long pid = std::strtol(digits.c_str(), nullptr, 10);
+        const std::string_view name = entry->d_name;
+        const long pid = owner(name);
         if (pid <= 0 || pid == static_cast<long>(::getpid())) continue;
         // A process that runs (or one we may not signal) still owns its file.
         if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
         struct stat st {};
-        if (::fstatat(directory, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (::unlinkat(directory, name.c_str(), 0) == 0) ++removed;
+        if (::fstatat(directory, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlinkat(directory, entry->d_name, 0) == 0) ++removed;
     }
     ::closedir(listing);
     return removed;
 }
 
-std::regex temporary_name_pattern(const char* final_pattern) {
-    return std::regex(std::string(final_pattern) + "\\.tmp-([0-9]+)-[0-9]+-[0-9a-f]{8}");
+long leading_process_id(std::string_view text, std::size_t* length) {
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    *length = digits;
+    if (digits == 0 || digits > 9) return -1;
+    return std::strtol(std::string(text.substr(0, digits)).c_str(), nullptr, 10);
+}
+
+long temporary_beside_owner(std::string_view name, std::string_view prefix, std::string_view suffix) {
+    constexpr std::string_view kMarker = ".tmp-";
+    const std::size_t marker = name.rfind(kMarker);
+    if (marker == std::string_view::npos) return -1;
+    const std::string_view final_name = name.substr(0, marker);
+    if (final_name.size() < prefix.size() + suffix.size() || final_name.substr(0, prefix.size()) != prefix ||
+        final_name.substr(final_name.size() - suffix.size()) != suffix)
+        return -1;
+    // "<pid>-<count>-<8 hex digits>"
+    std::string_view rest = name.substr(marker + kMarker.size());
+    std::size_t length = 0;
+    const long pid = leading_process_id(rest, &length);
+    if (pid < 0 || length >= rest.size() || rest[length] != '-') return -1;
+    rest.remove_prefix(length + 1);
+    std::size_t count = 0;
+    while (count < rest.size() && rest[count] >= '0' && rest[count] <= '9') ++count;
+    if (count == 0 || count >= rest.size() || rest[count] != '-') return -1;
+    rest.remove_prefix(count + 1);
+    if (rest.size() != 8) return -1;
+    for (const char c : rest)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return -1;
+    return pid;
 }
 
 }  // namespace hv::files

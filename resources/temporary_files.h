@@ -9,7 +9,8 @@
 // the signal again, so the process ends as the signal asked (a non-zero status).
 
 #include <cstddef>
-#include <regex>
+#include <functional>
+#include <string_view>
 
 namespace hv::files {
 
@@ -26,14 +27,22 @@ void release_temporary(const char* path);
 // Removes the file and forgets the path.
 void discard_temporary(const char* path);
 
-// Removes the temporaries in `folder` left by processes that no longer run. A name is one of ours
-// when it matches `pattern` whole, whose first group is the process id of its writer; the entry
-// must be a regular file (a symbolic link or anything else is never touched, nor followed); it
-// is removed only when no process has that id. Returns the count removed.
-std::size_t remove_stale_temporaries(const char* folder, const std::regex& pattern);
+// Tells whether a name is one of our temporaries: the process id of its writer, or -1.
+using TemporaryNameOwner = std::function<long(std::string_view name)>;
 
-// The names create_temporary_beside gives, for final names that match `final_pattern` (a regular
-// expression without groups): "<final>.tmp-<pid>-<count>-<8 hex digits>".
-std::regex temporary_name_pattern(const char* final_pattern);
+// Removes the temporaries in `folder` left by processes that no longer run. A name is one of ours
+// when `owner` gives its writer's process id; the entry must be a regular file (a symbolic link
+// or anything else is never touched, nor followed); it is removed only when no process has that
+// id. Returns the count removed.
+std::size_t remove_stale_temporaries(const char* folder, const TemporaryNameOwner& owner);
+
+// The writer's process id in a name that create_temporary_beside gave,
+// "<final>.tmp-<pid>-<count>-<8 hex digits>", for a final name that starts with `prefix` and ends
+// with `suffix`; -1 for any other name.
+long temporary_beside_owner(std::string_view name, std::string_view prefix, std::string_view suffix);
+
+// The process id of the digits at the start of `text` (up to `*length` of them, which it sets to
+// the count read); -1 when there are none or too many.
+long leading_process_id(std::string_view text, std::size_t* length);
 
 }  // namespace hv::files

@@ -42,8 +42,9 @@ TEST(StaleTemporaries, OnlyRegularFilesOfOursLeftByEndedProcessesAreRemoved) {
     hvtest::write_file(folder.file("a.cube.tmp-" + dead + "-4-0000beef"), "another kind");
     hvtest::write_file(folder.file("a.pack.tmp-" + dead + "-5-beef"), "not our name");
 
-    const std::size_t removed =
-        hv::files::remove_stale_temporaries(folder.path().c_str(), hv::files::temporary_name_pattern(".*\\.pack"));
+    const std::size_t removed = hv::files::remove_stale_temporaries(folder.path().c_str(), [](std::string_view name) {
+        return hv::files::temporary_beside_owner(name, "", ".pack");
+    });
     EXPECT_EQ(removed, 1u);
     std::vector<std::string> expected = {
         "a.cube.tmp-" + dead + "-4-0000beef", "a.pack", "a.pack.tmp-" + alive + "-1-0000beef",

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <regex>
+#include <string_view>
 #include <system_error>
 
 #include <unistd.h>
@@ -54,8 +54,10 @@ InstallResult InstallPack(const CameraProfileInfo& record, const std::string& so
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     // What an install killed outright left in the pack's folder.
-    static const std::regex ourTemporaries = hv::files::temporary_name_pattern(".*\\.pack");
-    if (!error) hv::files::remove_stale_temporaries(folder.c_str(), ourTemporaries);
+    if (!error)
+        hv::files::remove_stale_temporaries(folder.c_str(), [](std::string_view name) {
+            return hv::files::temporary_beside_owner(name, "", ".pack");
+        });
     char temporary[4096];
     const int fd = error ? -1 : hv::files::create_temporary_beside(destination.c_str(), temporary, sizeof temporary);
     if (fd < 0) {
