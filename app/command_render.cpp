@@ -8,6 +8,7 @@
 #include "app/host_commands.h"
 #include "app/image_files.h"
 #include "app/image_write_choices.h"
+#include "app/render_output_file.h"
 #include "platform/host/host_frame_render.h"
 
 namespace {
@@ -104,7 +105,11 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
     const std::shared_ptr<const ImageFileTraits> traits = std::move(image->traits);
     image.reset();
 
-    if (!loaded.files->write(*out, *rendered, traits.get(), *choices, &message)) return context.fail(message);
+    RenderOutputFile output(*out);
+    if (!output.makeTemporary(&message) ||
+        !loaded.files->write(*out, output.temporary(), *rendered, traits.get(), *choices, &message) ||
+        !output.commit(&message))
+        return context.fail(message);
     context.out << "Rendered " << *in << " (" << width << " x " << height << ", "
                 << PixelFormatName(format) << ", tiles of " << render.tileSize << ") to " << *out << std::endl;
     return 0;

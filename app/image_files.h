@@ -41,14 +41,15 @@ public:
     // any work is spent on it; false and message otherwise.
     virtual bool canWrite(const std::string& path, std::string* message) = 0;
 
-    // Writes the frame as the file's name says (its extension picks the format), with red, green
-    // and blue, and alpha when the source had one. The data type, compression and metadata are the
-    // source's where the format can hold them (else the format's own), unless chosen; without a
-    // source, RGBA of the frame's own data type. Written under a temporary name and renamed: false
-    // (and message) on failure, with no file left behind and an earlier file of that name
-    // untouched.
-    virtual bool write(const std::string& path, const HostFrame& frame, const ImageFileTraits* source,
-                       const ImageWriteChoices& choices, std::string* message) = 0;
+    // Writes the frame as the file's name `path` says (its extension picks the format), with red,
+    // green and blue, and alpha when the source had one. The data type, compression and metadata
+    // are the source's where the format can hold them (else the format's own), unless chosen;
+    // without a source, RGBA of the frame's own data type. The bytes go into `into`, an empty
+    // regular file the caller made (of the same extension) and puts in place afterwards; every
+    // write is checked up to and including the close. false (and message, naming `path`) when the
+    // file was not written whole: a full disk, a file-size limit, an encoder's failure.
+    virtual bool write(const std::string& path, const std::string& into, const HostFrame& frame,
+                       const ImageFileTraits* source, const ImageWriteChoices& choices, std::string* message) = 0;
 };
 
 // The module's entry point, looked up by name after loading.

@@ -3,13 +3,18 @@
 // own threads; the conversion between that and the host's pixel format runs row by row on every
 // core. Built as its own shared library so that only the commands that touch images load it.
 
+#include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <vector>
@@ -52,16 +57,69 @@ bool IsFrameLayout(OIIO::TypeDesc type, int channels, HostPixelFormat format) {
     return channels == 4 && format != HostPixelFormat::BGRA8 && type == SampleTypeOf(format);
 }
 
-std::string TemporaryPathBeside(const std::string& path) {
-    // Same folder and extension (which picks the format), so the rename is atomic.
-    const std::filesystem::path target(path);
-    std::string name(".");
-    name.append(target.stem().string())
-        .append(".partial-")
-        .append(std::to_string(::getpid()))
-        .append(target.extension().string());
-    return (target.parent_path() / name).string();
-}
+// The encoded file, written through a descriptor of ours rather than the library's own file
+// handling, whose writers (PNG's among them) do not all report a failed write: every write here
+// is checked, the first failure (a full disk, a file-size limit) is kept, and the close too.
+class CheckedFileOutput final : public OIIO::Filesystem::IOProxy {
+public:
+    CheckedFileOutput(const std::string& path, int fd) : IOProxy(path, Write), fd_(fd) {}
+    ~CheckedFileOutput() override { closeFile(); }
+
+    const char* proxytype() const override { return "checkedfile"; }
+    void close() override {}  // the file is closed, checked, by closeFile
+    bool seek(int64_t offset) override {
+        if (offset < 0) return false;
+        m_pos = offset;
+        return true;
+    }
+    size_t read(void* buf, size_t size) override {
+        const size_t got = pread(buf, size, m_pos);
+        m_pos += static_cast<int64_t>(got);
+        return got;
+    }
+    size_t write(const void* buf, size_t size) override {
+        const size_t put = pwrite(buf, size, m_pos);
+        m_pos += static_cast<int64_t>(put);
+        return put;
+    }
+    size_t pread(void* buf, size_t size, int64_t offset) override {
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t got = ::pread(fd_, static_cast<char*>(buf) + done, size - done, offset + done);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<size_t>(got);
+        }
+        return done;
+    }
+    size_t pwrite(const void* buf, size_t size, int64_t offset) override {
+        size_t done = 0;
+        while (done < size && failure_ == 0) {
+            const ssize_t put = ::pwrite(fd_, static_cast<const char*>(buf) + done, size - done, offset + done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) failure_ = put < 0 ? errno : ENOSPC;
+            else done += static_cast<size_t>(put);
+        }
+        return done;
+    }
+    size_t size() const override {
+        struct stat st {};
+        return ::fstat(fd_, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+    }
+
+    // Closes the file; the errno of the first failed write or of the close, 0 when all went in.
+    int closeFile() {
+        if (fd_ >= 0) {
+            if (::close(fd_) != 0 && failure_ == 0) failure_ = errno;
+            fd_ = -1;
+        }
+        return failure_;
+    }
+
+private:
+    int fd_;
+    int failure_ = 0;
+};
 
 // Room for the samples of a whole image, left as it comes: they are all written next. Like a
 // frame's, a large one asks for huge pages, which spares the kernel most of the faults of the
@@ -175,27 +233,14 @@ public:
         return true;
     }
 
-    bool write(const std::string& path, const HostFrame& frame, const ImageFileTraits* source,
-               const ImageWriteChoices& choices, std::string* message) override {
-        const std::string partial = TemporaryPathBeside(path);
-        bool written = false;
+    bool write(const std::string& path, const std::string& into, const HostFrame& frame,
+               const ImageFileTraits* source, const ImageWriteChoices& choices, std::string* message) override {
         try {
-            written = writeImage(path, partial, frame, source, choices, message);
+            return writeImage(path, into, frame, source, choices, message);
         } catch (const std::bad_alloc&) {
             *message = "cannot write image " + path + ": not enough memory for it";
         }
-        if (!written) {
-            std::remove(partial.c_str());
-            return false;
-        }
-        std::error_code ec;
-        std::filesystem::rename(partial, path, ec);
-        if (ec) {
-            *message = "cannot write image " + path + ": " + ec.message();
-            std::remove(partial.c_str());
-            return false;
-        }
-        return true;
+        return false;
     }
 
 private:
@@ -250,20 +295,33 @@ private:
         return ImageFile{std::move(frame), spec.nchannels, std::move(traits)};
     }
 
-    static bool writeImage(const std::string& path, const std::string& partial, const HostFrame& frame,
+    static bool writeImage(const std::string& path, const std::string& into, const HostFrame& frame,
                            const ImageFileTraits* source, const ImageWriteChoices& choices, std::string* message) {
+        const auto failed = [&](const std::string& why) {
+            *message = "cannot write image " + path + ": " + why;
+            return false;
+        };
+        // Never through a link planted under the temporary's name. The file outlives the writer,
+        // which may still write to it as it is destroyed.
+        const int fd = ::open(into.c_str(), O_RDWR | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return failed(std::strerror(errno));
+        CheckedFileOutput file(into, fd);
         auto output = OIIO::ImageOutput::create(path);
         if (!output) {
             OIIO::geterror();
-            *message = "cannot write image " + path + ": no image format for its name";
-            return false;
+            return failed("no image format for its name");
         }
         const auto fail = [&] {
             const std::string problems = output->geterror();
-            *message = "cannot write image " + path + ": " + (problems.empty() ? "the write failed" : FirstLine(problems));
-            return false;
+            return failed(problems.empty() ? "the write failed" : FirstLine(problems));
         };
-        if (!output->open(partial, OutputSpec(frame, source, choices))) return fail();
+        const bool throughProxy = output->supports("ioproxy");
+        if (throughProxy) {
+            output->set_ioproxy(&file);
+        } else {
+            file.closeFile();  // the library opens the file itself; its failures are its own to report
+        }
+        if (!output->open(into, OutputSpec(frame, source, choices))) return fail();
         // The format may have changed the data type to one it holds.
         const OIIO::ImageSpec& spec = output->spec();
         const OIIO::TypeDesc type = spec.channelformats.empty() ? spec.format : OIIO::TypeDesc::FLOAT;
@@ -276,7 +334,9 @@ private:
         }
         // Unlike a read's, an error the writer records while answering success is about metadata the
         // format could not hold (a TIFF's Exif block): the pixels are written, as they are wanted.
-        if (!written || !output->close()) return fail();
+        const bool closed = output->close();
+        if (const int failure = throughProxy ? file.closeFile() : 0; failure != 0) return failed(std::strerror(failure));
+        if (!written || !closed) return fail();
         return true;
     }
 };

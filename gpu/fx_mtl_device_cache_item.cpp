@@ -50,6 +50,7 @@ std::shared_ptr<MTLCommandQueue> FxMTLDeviceCacheItem::getNextFreeCommandQueue()
     for (auto& entry : commandQueueCache_) {
         if (!entry.InUse) {
             entry.InUse = true;
+            ++commandQueuesLent_;
             return entry.CommandQueue;
         }
     }
@@ -64,6 +65,11 @@ void FxMTLDeviceCacheItem::returnCommandQueue(const std::shared_ptr<MTLCommandQu
             return;
         }
     }
+}
+
+std::uint64_t FxMTLDeviceCacheItem::commandQueuesLent() const {
+    std::lock_guard lock(commandQueueCacheLock_);
+    return commandQueuesLent_;
 }
 
 bool FxMTLDeviceCacheItem::containsCommandQueue(const std::shared_ptr<MTLCommandQueue>& queue) const {

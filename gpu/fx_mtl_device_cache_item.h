@@ -40,6 +40,8 @@ public:
     // Marks the first entry holding this queue free; a queue of no entry changes nothing.
     void returnCommandQueue(const std::shared_ptr<MTLCommandQueue>& queue);
     bool containsCommandQueue(const std::shared_ptr<MTLCommandQueue>& queue) const;
+    // Queues handed out by getNextFreeCommandQueue so far (how many borrows a piece of work took).
+    std::uint64_t commandQueuesLent() const;
 
 private:
     FxMTLDeviceCacheItem() = default;
@@ -47,5 +49,6 @@ private:
     std::shared_ptr<MTLDevice> gpuDevice_;
     std::map<unsigned, std::shared_ptr<MTLComputePipelineState>> pipelineState_;
     std::vector<FxCommandQueueCacheEntry> commandQueueCache_;
+    std::uint64_t commandQueuesLent_ = 0;
     mutable std::mutex commandQueueCacheLock_;
 };

@@ -88,7 +88,8 @@ bool NoCommandQueue(FxError* error) {
 
 bool RenderKernelChain(GlobalData* global, std::uint64_t registryID, const std::shared_ptr<MTLTexture>& destination,
                        const std::shared_ptr<MTLTexture>& source, HuevistaData* data,
-                       std::atomic<bool>& histogramRequest, FxError* error) {
+                       std::atomic<bool>& histogramRequest, FxError* error,
+                       const std::shared_ptr<MTLCommandQueue>& callerQueue) {
     if (global == nullptr) {
         shrLog("Failed to retrieve global data handle in render!");
         FxStoreErrorDescription(error, kFxError_NoGlobalData, "Failed to retrieve global data handle in render!");
@@ -135,7 +136,8 @@ bool RenderKernelChain(GlobalData* global, std::uint64_t registryID, const std::
     }
 
     FxMTLDeviceCache& deviceCache = *FxMTLDeviceCache::deviceCache();
-    const std::shared_ptr<MTLCommandQueue> queue = deviceCache.commandQueueWithRegistryID(registryID);
+    const std::shared_ptr<MTLCommandQueue> queue =
+        callerQueue ? callerQueue : deviceCache.commandQueueWithRegistryID(registryID);
     if (!queue) {
         if (histogramWanted) histogramRequest = true;
         PthreadLockGuard renderLock(global->renderLock);
@@ -193,7 +195,7 @@ bool RenderKernelChain(GlobalData* global, std::uint64_t registryID, const std::
         CheckInPacks(*global->dataManager, *data, frame);
         global->gpuCache->Expire(registryID);
     }
-    deviceCache.returnCommandQueueToCache(queue);
+    if (!callerQueue) deviceCache.returnCommandQueueToCache(queue);
 
     if (!encodingFailure.empty()) return RenderFailed(error, encodingFailure);
     if (gpuError) return RenderFailed(error, gpuError->localizedDescription());

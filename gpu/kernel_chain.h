@@ -17,7 +17,9 @@ struct GlobalData;
 // no source) on the GPU `registryID`, with a command queue borrowed from that GPU's pool once the
 // frame's packs and GPU objects are checked out and returned when the GPU has finished. (A render
 // waiting for the render lock thus holds no queue, and the camera-match composition that another
-// render runs under that lock can borrow one.)
+// render runs under that lock can borrow one.) A caller that holds a queue of that GPU for longer
+// work (the LUT export, which reads the cube back on it) passes it as `callerQueue`: the chain then
+// runs on it and neither borrows nor returns one.
 //
 // The record must carry width, height, pixelFormat and lutRender; the call writes
 // histogramWanted, and clears the flags of a pack that no longer loads. histogramRequest is the
@@ -32,7 +34,8 @@ struct GlobalData;
 // checked in on every path, and the render lock is never held while encoding or waiting.
 bool RenderKernelChain(GlobalData* global, std::uint64_t registryID, const std::shared_ptr<MTLTexture>& destination,
                        const std::shared_ptr<MTLTexture>& source, HuevistaData* data,
-                       std::atomic<bool>& histogramRequest, FxError* error);
+                       std::atomic<bool>& histogramRequest, FxError* error,
+                       const std::shared_ptr<MTLCommandQueue>& callerQueue = nullptr);
 
 // Logs "Failed to get command queue for rendering!" and stores error 101000.
 bool NoCommandQueue(FxError* error);

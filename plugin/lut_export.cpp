@@ -1,6 +1,6 @@
 // The "Export LUT" popup: the instance's grade baked into a ".cube" file on the Desktop.
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -23,7 +24,9 @@
 #include "platform/system/paths.h"
 #include "plugin/fx_huevista_plugin.h"
 #include "plugin/parameter_ids.h"
+#include "resources/file_functions.h"
 #include "resources/lut_files.h"
+#include "resources/temporary_files.h"
 
 namespace {
 
@@ -40,36 +43,50 @@ std::string ExportTimeStamp() {
     return text;
 }
 
-// Claims a file name on the Desktop that no file has yet: "Huevista-LUT-<stamp>.cube", else the
-// same with " (2)", " (3)", ... before the extension. The claim is an empty file made with
-// exclusive creation, so two exports in the same second never pick the same name; the writer
-// then replaces it. Empty path (and the reason logged) when none can be claimed.
-std::string ClaimExportPath(const std::string& folder, const std::string& stamp, std::string* name) {
+// "Huevista-LUT-<stamp>.cube", else the same with " (2)", " (3)", ... before the extension.
+std::string ExportName(const std::string& stamp, int copy) {
+    return "Huevista-LUT-" + stamp + (copy == 1 ? "" : " (" + std::to_string(copy) + ")") + ".cube";
+}
+
+// Writes the cube on the Desktop under the first free name of that stamp. The cube is written
+// whole into a temporary file first, and a name is claimed only by that complete file (a link,
+// which fails rather than replaces a file another export claimed meanwhile); the file's title is
+// its name, so a name lost in that race costs a second write under the next one. Temporaries of
+// exports killed outright are removed first. The path written, or empty (and the reason logged).
+std::string WriteExportedCube(const std::string& stamp, int size, const float* cube) {
+    const std::string folder = DesktopFolder();
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
+    hv::files::remove_stale_temporaries(folder.c_str(), [](std::string_view name) {
+        return hv::files::temporary_beside_owner(name, "Huevista-LUT-", ".cube");
+    });
+
+    char message[2048] = {};
     for (int copy = 1; copy <= 999; ++copy) {
-        *name = "Huevista-LUT-" + stamp + (copy == 1 ? "" : " (" + std::to_string(copy) + ")") + ".cube";
-        const std::string path = folder + "/" + *name;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ::close(fd);
-            return path;
+        const std::string name = ExportName(stamp, copy);
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0) continue;
+        char temporary[4096];
+        if (Write3DLutToTemporary(path.c_str(), name.c_str(), size, cube, temporary, sizeof temporary, message) != 0) {
+            shrLog("Failed to write LUT data: %s\n", message);
+            return {};
         }
+        if (hv::files::claim_with_temporary(temporary, path.c_str()) == 0) return path;
         if (errno != EEXIST) {
-            shrLog("Failed to write LUT data: Could not open file %s\n[%i]", path.c_str(), errno);
+            std::snprintf(message, sizeof message, "Could not close file %s\n[%i]", path.c_str(), errno);
+            shrLog("Failed to write LUT data: %s\n", message);
             return {};
         }
     }
-    shrLog("Failed to write LUT data: no free file name for %s", name->c_str());
+    shrLog("Failed to write LUT data: no free file name for %s\n", ExportName(stamp, 1).c_str());
     return {};
 }
 
-// Reads the graded N x N by N texture back into `cube` with kernel 5, on a queue borrowed for it.
-// The cube is written only when the read-back completed.
-bool ReadBack(FxMTLDeviceCache& deviceCache, std::uint64_t registryID, const std::shared_ptr<MTLTexture>& texture,
-              int size, float* cube, FxError* error) {
-    const std::shared_ptr<MTLCommandQueue> queue = deviceCache.commandQueueWithRegistryID(registryID);
-    if (!queue) return NoCommandQueue(error);
+// Reads the graded N x N by N texture back into `cube` with kernel 5, on the queue the chain ran
+// on. The cube is written only when the read-back completed.
+bool ReadBack(FxMTLDeviceCache& deviceCache, std::uint64_t registryID, const std::shared_ptr<MTLCommandQueue>& queue,
+              const std::shared_ptr<MTLTexture>& texture, int size, float* cube, FxError* error) {
     std::shared_ptr<MTLDevice> device = deviceCache.deviceWithRegistryID(registryID);
     if (!device) device = queue->device();
     const std::uint32_t width = static_cast<std::uint32_t>(size) * static_cast<std::uint32_t>(size);
@@ -101,7 +118,6 @@ bool ReadBack(FxMTLDeviceCache& deviceCache, std::uint64_t registryID, const std
         commandBuffer->waitUntilCompleted();
         if (const std::shared_ptr<const MTLError> e = commandBuffer->error()) failure = e->localizedDescription();
     }
-    deviceCache.returnCommandQueueToCache(queue);
     if (!failure.empty()) {
         const std::string message = "Error: render failed: " + failure;
         shrLog("%s\n", message.c_str());
@@ -130,6 +146,8 @@ void FxHuevistaPlugIn::exportLUT(FxParameterRetrievalAPI_v6& retrieval, FxParame
     }
 
     const int size = GetExportLutSize(choice);
+    // The file's date and time are those of the choice, fixed before the render.
+    const std::string stamp = ExportTimeStamp();
     if (size == 0) {
         shrLog("Unable to render LUT\n");
         return;
@@ -140,15 +158,8 @@ void FxHuevistaPlugIn::exportLUT(FxParameterRetrievalAPI_v6& retrieval, FxParame
         shrLog("Unable to render LUT\n");
         return;
     }
-    std::string name;
-    const std::string path = ClaimExportPath(DesktopFolder(), ExportTimeStamp(), &name);
+    const std::string path = WriteExportedCube(stamp, size, cube.data());
     if (path.empty()) return;
-    char message[2048] = {};
-    if (Write3DLut(path.c_str(), name.c_str(), size, cube.data(), message) != 0) {
-        shrLog("Failed to write LUT data: %s", message);
-        std::remove(path.c_str());  // the empty claim, when the writer could not replace it
-        return;
-    }
     std::lock_guard lock(_exportMutex);
     _lastExportedLUTPath = path;
 }
@@ -190,10 +201,18 @@ bool FxHuevistaPlugIn::renderLUT(float* cube, int size, CMTime time, FxError* er
     texture->replaceRegion(MTLRegionMake2D(0, 0, NSUInteger(size) * size, NSUInteger(size)), 0, 0, cube, rowBytes,
                            rowBytes * NSUInteger(size));
 
+    // One queue for the whole export: the chain renders on it and the cube is read back on it, so
+    // frames that take the other queues meanwhile cannot fail the read-back of a finished render.
+    const std::uint64_t registryID = device->registryID();
+    FxMTLDeviceCache& deviceCache = *FxMTLDeviceCache::deviceCache();
+    const std::shared_ptr<MTLCommandQueue> queue = deviceCache.commandQueueWithRegistryID(registryID);
+    if (!queue) return NoCommandQueue(error);
+
     // The export leaves the instance's histogram request to the next frame render: the window
     // shows the histogram of the picture, not of the cube.
     std::atomic<bool> noHistogram{false};
-    const std::uint64_t registryID = device->registryID();
-    return RenderKernelChain(global, registryID, texture, nullptr, &data, noHistogram, error) &&
-           ReadBack(*FxMTLDeviceCache::deviceCache(), registryID, texture, size, cube, error);
+    const bool rendered = RenderKernelChain(global, registryID, texture, nullptr, &data, noHistogram, error, queue) &&
+                          ReadBack(deviceCache, registryID, queue, texture, size, cube, error);
+    deviceCache.returnCommandQueueToCache(queue);
+    return rendered;
 }

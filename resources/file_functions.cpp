@@ -1,5 +1,7 @@
 #include "resources/file_functions.h"
 
+#include "resources/temporary_files.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -92,19 +94,40 @@ int create_temporary_beside(const char* path, char* temporary_path, std::size_t 
             errno = ENAMETOOLONG;
             return -1;
         }
+        // Held before it exists, so an interrupt at any moment leaves no file of that name.
+        hold_temporary(temporary_path);
         const int fd = ::open(temporary_path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        const int saved = errno;
+        if (fd >= 0) return fd;
+        release_temporary(temporary_path);
+        errno = saved;
+        if (errno != EEXIST) return -1;
     }
     errno = EEXIST;
     return -1;
 }
 
 int commit_temporary(const char* temporary_path, const char* path) {
-    if (std::rename(temporary_path, path) == 0) return 0;
+    if (std::rename(temporary_path, path) == 0) {
+        release_temporary(temporary_path);
+        return 0;
+    }
     const int saved = errno;
-    std::remove(temporary_path);
+    discard_temporary(temporary_path);
     errno = saved;
     return -1;
+}
+
+int claim_with_temporary(const char* temporary_path, const char* path) {
+    int result = ::link(temporary_path, path);
+    if (result != 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS)) {
+        // A file system without hard links: a rename that refuses an existing name instead.
+        result = ::renameat2(AT_FDCWD, temporary_path, AT_FDCWD, path, RENAME_NOREPLACE);
+    }
+    const int saved = errno;
+    discard_temporary(temporary_path);
+    errno = saved;
+    return result == 0 ? 0 : -1;
 }
 
 }  // namespace hv::files
@@ -159,13 +182,13 @@ int WriteDataToFile(const char* path, const unsigned char* data, std::size_t len
     }
     if (done < length) {
         ::close(fd);
-        std::remove(temporary);
+        hv::files::discard_temporary(temporary);
         std::snprintf(err, kFileMessageSize, "Failed to write zip file %s", path);
         return 2;
     }
     if (::close(fd) != 0 || hv::files::commit_temporary(temporary, path) != 0) {
         const int saved = errno;
-        std::remove(temporary);
+        hv::files::discard_temporary(temporary);
         std::snprintf(err, kFileMessageSize, "Could not close file %s\n[%i]", path, saved);
         return 4;
     }

@@ -53,12 +53,19 @@ struct WholeFile {
 };
 ReadStatus read_whole_file(const char* path, std::size_t extra, WholeFile& file);
 
-// Creates a new, empty file beside `path` (same folder, unique name, mode 0666 less the umask)
-// and returns its descriptor, or -1 with errno set. Its name is stored in `temporary_path`.
+// Creates a new, empty file beside `path` (same folder, the unique name
+// "<path>.tmp-<pid>-<count>-<8 hex digits>", mode 0666 less the umask) and returns its
+// descriptor, or -1 with errno set. Its name is stored in `temporary_path` and held for removal
+// on SIGINT or SIGTERM (see temporary_files.h) until it is committed, claimed or discarded.
 int create_temporary_beside(const char* path, char* temporary_path, std::size_t capacity);
 
-// Renames the finished temporary file onto `path` (atomic on one file system). Returns 0, or -1
-// with errno set after removing the temporary file.
+// Renames the finished temporary file onto `path` (atomic on one file system), replacing any file
+// of that name. Returns 0, or -1 with errno set after removing the temporary file.
 int commit_temporary(const char* temporary_path, const char* path);
+
+// Gives the finished temporary file the name `path` only if no file has it (link(2), which fails
+// rather than replaces), then removes the temporary name in every case. Returns 0, or -1 with
+// errno set: EEXIST when the name is taken.
+int claim_with_temporary(const char* temporary_path, const char* path);
 
 }  // namespace hv::files

@@ -3,6 +3,8 @@
 // converter. RGBA cube arrays hold n^3 entries of four floats; entry index r + n g + n^2 b, so
 // red runs fastest and blue slowest.
 
+#include <cstddef>
+
 inline constexpr int kViewLutSize = 64;
 inline constexpr unsigned kViewLutEntries = 64u * 64u * 64u;         // 262,144
 inline constexpr unsigned kViewLutPayloadBytes = kViewLutEntries * 12; // 3,145,728 (RGB floats)
@@ -24,6 +26,12 @@ int GetIdentity_3DLUT_RGBA(int n, float* out);
 //   flush, close or rename failure; nothing is left under `path`);
 //   5 "Invalid LUT size %i\n" for n outside 2..256.
 int Write3DLut(const char* path, const char* title, int n, float* rgba, char* err);
+
+// Writes the cube as Write3DLut does, into a new temporary file beside `path` whose name it
+// stores in `temporary` (see hv::files::create_temporary_beside); the caller puts it in place
+// (commit_temporary or claim_with_temporary). The same codes; on failure no file is left.
+int Write3DLutToTemporary(const char* path, const char* title, int n, const float* rgba, char* temporary,
+                          std::size_t capacity, char* err);
 
 // Turns a view LUT payload (64^3 RGB float triples) into the 64^3 RGBA array `out` (1,048,576
 // floats), alpha 1. Returns 0, or 2 with "Lut is truncated!" when `length` is below 3,145,728 or

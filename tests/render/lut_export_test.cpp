@@ -5,12 +5,18 @@
 
 #include <OpenImageIO/imagebuf.h>
 
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
+#include "app/gd_huevista.h"
+#include "app/global_data.h"
+#include "gpu/fx_mtl_device_cache.h"
 #include "platform/compute/compute_testing.h"
 #include "platform/host/host_frame_render.h"
 #include "tests/render/render_fixture.h"
@@ -105,6 +111,50 @@ TEST_F(LutExport, FailedRenderWritesNoFile) {
     EXPECT_EQ(Cubes().size(), 1u);
     EXPECT_EQ(PlugIn(*instance).lastExportedLUTPath(), "");
     EXPECT_EQ(std::get<int>(*instance->valueAt(40, host.currentTime())), 0);
+}
+
+// The export takes one command queue for its whole duration: with four of the GPU's five queues
+// held by frames, the render and the read-back both run on the fifth, borrowed once.
+TEST_F(LutExport, OneQueueServesTheWholeExport) {
+    auto instance = NewInstance(host);
+    FxMTLDeviceCache& cache = *FxMTLDeviceCache::deviceCache();
+    const std::shared_ptr<FxMTLDeviceCacheItem> item = cache.deviceCaches().front();
+    const std::uint64_t registryID = item->gpuDevice()->registryID();
+    std::vector<std::shared_ptr<MTLCommandQueue>> held;
+    for (std::size_t i = 0; i + 1 < FxMTLDeviceCacheItem::kCommandQueuePoolSize; ++i)
+        held.push_back(cache.commandQueueWithRegistryID(registryID));
+    ASSERT_TRUE(held.back());
+    const std::uint64_t lentBefore = item->commandQueuesLent();
+    Export(*instance, 1);
+    const std::uint64_t lent = item->commandQueuesLent() - lentBefore;
+    for (const auto& queue : held) cache.returnCommandQueueToCache(queue);
+    EXPECT_EQ(lent, 1u);
+    EXPECT_EQ(Cubes().size(), 1u);
+    EXPECT_NE(PlugIn(*instance).lastExportedLUTPath(), "");
+}
+
+// The file's name carries the time the size was chosen, not the time the render ended: with the
+// render held back by the render lock for over two seconds, the name is still that of the choice.
+TEST_F(LutExport, TheFileIsNamedWhenTheSizeIsChosen) {
+    const auto stampOf = [](std::time_t when) {
+        std::tm local{};
+        localtime_r(&when, &local);
+        char text[64];
+        std::strftime(text, sizeof text, "Huevista-LUT-%d-%m-%Y %H-%M-%S.cube", &local);
+        return std::string(text);
+    };
+    auto instance = NewInstance(host);
+    GlobalData* global = GDHuevista::sharedInstance();
+    ASSERT_NE(global, nullptr);
+    pthread_mutex_lock(&global->renderLock);
+    const std::time_t chosen = std::time(nullptr);
+    std::thread exporting([&] { Export(*instance, 1); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    pthread_mutex_unlock(&global->renderLock);
+    exporting.join();
+    ASSERT_EQ(Cubes().size(), 1u);
+    const std::string name = Cubes()[0];
+    EXPECT_TRUE(name == stampOf(chosen) || name == stampOf(chosen + 1)) << name << " chosen at " << stampOf(chosen);
 }
 
 // The exported 33-point cube of a camera match, applied by OpenColorIO to the chart, reproduces

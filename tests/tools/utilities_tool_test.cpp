@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -73,6 +77,28 @@ TEST_F(UtilityTool, InstallsAVerifiedPackFromTheSourceFolder) {
     EXPECT_EQ(hvtest::read_file(installed("sany_slog3")), hvtest::read_file(source() + "/sany_slog3/sany_slog3.pack"));
     EXPECT_NO_THROW(camerapack::loader().load(installed("sany_slog3")));
     EXPECT_EQ(entries(data() + "/HVProfiles/sany_slog3"), std::vector<std::string>{"sany_slog3.pack"});
+}
+
+// An install killed outright leaves its temporary copy beside the pack; the next install of it
+// removes that copy, and leaves alone a link planted under such a name.
+TEST_F(UtilityTool, TheNextInstallRemovesTheCopyAKilledOneLeft) {
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(ended, &status, 0);
+    const std::string folder = data() + "/HVProfiles/sany_slog3";
+    fs::create_directories(folder);
+    const std::string left = "sany_slog3.pack.tmp-" + std::to_string(ended) + "-0-0badcafe";
+    const std::string link = "sany_slog3.pack.tmp-" + std::to_string(ended) + "-1-0badcafe";
+    hvtest::write_file(folder + "/" + left, std::string(4096, 'x'));
+    hvtest::write_file(dir.file("elsewhere"), "keep");
+    ASSERT_EQ(::symlink(dir.file("elsewhere").c_str(), (folder + "/" + link).c_str()), 0);
+
+    EXPECT_EQ(run({"DOWNLOAD", "12", "FX 9 - S-Log3"}), 0);
+    std::vector<std::string> names = entries(folder);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"sany_slog3.pack", link}));
+    EXPECT_EQ(hvtest::read_file(dir.file("elsewhere")), "keep");
 }
 
 TEST_F(UtilityTool, RefusesWhatItCannotInstall) {

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include <unistd.h>
 
 #include "camera_profiles/camera_pack_loader.h"
 #include "resources/file_functions.h"
+#include "resources/temporary_files.h"
 
 namespace hvutilities {
 
@@ -51,6 +53,11 @@ InstallResult InstallPack(const CameraProfileInfo& record, const std::string& so
 
     std::error_code error;
     std::filesystem::create_directories(folder, error);
+    // What an install killed outright left in the pack's folder.
+    if (!error)
+        hv::files::remove_stale_temporaries(folder.c_str(), [](std::string_view name) {
+            return hv::files::temporary_beside_owner(name, "", ".pack");
+        });
     char temporary[4096];
     const int fd = error ? -1 : hv::files::create_temporary_beside(destination.c_str(), temporary, sizeof temporary);
     if (fd < 0) {
@@ -61,14 +68,14 @@ InstallResult InstallPack(const CameraProfileInfo& record, const std::string& so
     const bool written = write_all(fd, bytes, length);
     delete[] bytes;
     if (::close(fd) != 0 || !written) {
-        std::remove(temporary);
+        hv::files::discard_temporary(temporary);
         return {kWriteFailed, "Cannot write " + destination + "."};
     }
 
     try {
         camerapack::loader().verify(temporary);
     } catch (const std::exception& damage) {
-        std::remove(temporary);
+        hv::files::discard_temporary(temporary);
         return {kPackDamaged, "The pack of " + profile_text(record) + " in the pack source folder is damaged: " +
                                   damage.what()};
     }
