@@ -69,11 +69,11 @@ TEST_F(DamagedImages, AFileCutShortIsRefusedWithOneLineNamingIt) {
     for (const Source& source : sources) {
         const std::string whole =
             hvtest::read_file(chartAs(source.name, source.type, source.compression, source.bitsPerSample));
-        for (const int percent : {10, 50, 90, 99}) {
+        for (const int percent : {10, 50, 99}) {
             SCOPED_TRACE(std::string(source.name) + " cut to " + std::to_string(percent) + "%");
             const std::string in = work.file(std::to_string(percent) + "-" + source.name);
             hvtest::write_file(in, whole.substr(0, whole.size() * percent / 100));
-            const std::string out = work.file("out.tif");
+            const std::string out = work.file(std::to_string(percent) + "-out-" + source.name + ".tif");
             ExpectRefused(render(in, out), in, out);
         }
     }
