@@ -51,6 +51,15 @@ std::string NamedFile(const std::string& memoryFile, const char* extension) {
 
 }  // namespace
 
+// The image library answers a damaged PNG through libpng's long jump, which skips the destructors
+// of the library's own frames: what they held is the library's leak, not the reader's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libOpenImageIO.so\nleak:libpng16.so\n"; }
+
+// The image library is not instrumented: memory it uses after freeing it is caught only when the
+// free gave the memory back to the system. Without a quarantine of freed memory it does so at once
+// for the large blocks of an image's strips.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=0"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = NamedFile(hvfuzz::as_file(data, size), ExtensionFor(data, size));
     {
