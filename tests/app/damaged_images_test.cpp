@@ -112,28 +112,36 @@ void SetTiffTag(std::string& tiff, std::uint16_t tag, std::uint32_t value) {
     FAIL() << "no tag " << tag;
 }
 
+// The peak resident memory of the largest command run so far, in KiB.
+long LargestCommandPeak() {
+    rusage children{};
+    EXPECT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+    return children.ru_maxrss;
+}
+
 // A tiny TIFF whose header declares a large image: its strips lie past its end. The reader's
-// error stops the read before the frame is filled, so the command stays small.
+// error stops the read before the frame is filled, so the command takes no more memory than the
+// same command on the sound tiny file.
 TEST_F(DamagedImages, ATinyTiffDeclaringALargeImageIsRefusedWithoutFillingAFrame) {
     for (const char* compression : {"none", "zip"}) {
         SCOPED_TRACE(compression);
         hvtest::TestImage small = hvtest::Ramp(4, 4, 3);
         small.type = OIIO::TypeDesc::UINT16;
         small.compression = compression;
-        const std::string in = work.file(std::string("declares-large-") + compression + ".tif"), out = work.file("out.tif");
-        ASSERT_TRUE(hvtest::WriteTestImage(in, small));
-        std::string tiff = hvtest::read_file(in);
+        const std::string sound = work.file(std::string("sound-") + compression + ".tif");
+        ASSERT_TRUE(hvtest::WriteTestImage(sound, small));
+        ASSERT_EQ(render(sound, work.file("sound-out.tif")).status, 0);
+        const long soundPeak = LargestCommandPeak();
+
+        std::string tiff = hvtest::read_file(sound);
         SetTiffTag(tiff, 256, 8000);  // width
         SetTiffTag(tiff, 257, 8000);  // height
+        const std::string in = work.file(std::string("declares-large-") + compression + ".tif");
+        const std::string out = work.file("out.tif");
         hvtest::write_file(in, tiff);
-
-        const hvtest::ProcessResult result = render(in, out);
-        ExpectRefused(result, in, out);
-        // A frame of 8000 x 8000 pixels takes half a gigabyte and more; the program itself, a
-        // tenth of that.
-        rusage children{};
-        ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
-        EXPECT_LT(children.ru_maxrss, 250 * 1024) << "peak resident KiB of the command";
+        ExpectRefused(render(in, out), in, out);
+        // A frame of 8000 x 8000 pixels takes half a gigabyte and more.
+        EXPECT_LT(LargestCommandPeak(), soundPeak + 128 * 1024) << "peak resident KiB of the command";
     }
 }
 
