@@ -6,19 +6,25 @@
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 #include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
+#include "app/dpx_pixel_bytes.h"
 #include "app/image_files.h"
 
 struct ImageFileTraits {
@@ -150,33 +156,114 @@ FrameBytes FileSamplesOf(const HostFrame& frame, const OIIO::ImageSpec& spec, OI
     return samples;
 }
 
-// The frame of samples of the file's type, `stride` channels a pixel of which the first `channels`
-// are used: grey is copied to red, green and blue, and alpha is 1 where the file has none.
-void StoreFileSamples(const unsigned char* samples, OIIO::TypeDesc type, int stride, int channels, HostFrame* frame) {
+// Rows [first, end) of the frame from samples of the file's type (`samples` holding row `first`
+// first), `stride` channels a pixel of which the first `channels` are used: grey is copied to red,
+// green and blue, and alpha is 1 where the file has none.
+void StoreFileRows(const unsigned char* samples, OIIO::TypeDesc type, int stride, int channels, int first, int end,
+                   HostFrame* frame) {
     const int width = frame->width();
     const std::size_t rowBytes = static_cast<std::size_t>(width) * stride * type.size();
-    ForEachRowBand(frame->height(), [&](int first, int end) {
-        std::vector<float> values(static_cast<std::size_t>(width) * stride);
-        std::vector<float> rgba(static_cast<std::size_t>(width) * 4);
-        for (int y = first; y < end; ++y) {
-            OIIO::convert_pixel_values(type, samples + rowBytes * y, OIIO::TypeDesc::FLOAT, values.data(),
-                                       width * stride);
-            for (int x = 0; x < width; ++x) {
-                const float* in = &values[static_cast<std::size_t>(x) * stride];
-                float* out = &rgba[static_cast<std::size_t>(x) * 4];
-                if (channels <= 2) {
-                    out[0] = out[1] = out[2] = in[0];
-                    out[3] = channels == 2 ? in[1] : 1.0f;
-                } else {
-                    out[0] = in[0];
-                    out[1] = in[1];
-                    out[2] = in[2];
-                    out[3] = channels == 4 ? in[3] : 1.0f;
-                }
+    std::vector<float> values(static_cast<std::size_t>(width) * stride);
+    std::vector<float> rgba(static_cast<std::size_t>(width) * 4);
+    for (int y = first; y < end; ++y) {
+        OIIO::convert_pixel_values(type, samples + rowBytes * (y - first), OIIO::TypeDesc::FLOAT, values.data(),
+                                   width * stride);
+        for (int x = 0; x < width; ++x) {
+            const float* in = &values[static_cast<std::size_t>(x) * stride];
+            float* out = &rgba[static_cast<std::size_t>(x) * 4];
+            if (channels <= 2) {
+                out[0] = out[1] = out[2] = in[0];
+                out[3] = channels == 2 ? in[1] : 1.0f;
+            } else {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+                out[3] = channels == 4 ? in[3] : 1.0f;
             }
-            StorePixelsFromRGBAFloat(rgba.data(), width, frame->format(), frame->row(y));
+        }
+        StorePixelsFromRGBAFloat(rgba.data(), width, frame->format(), frame->row(y));
+    }
+}
+
+// The whole frame from a whole image of samples, on every core.
+void StoreFileSamples(const unsigned char* samples, OIIO::TypeDesc type, int stride, int channels, HostFrame* frame) {
+    const std::size_t rowBytes = static_cast<std::size_t>(frame->width()) * stride * type.size();
+    ForEachRowBand(frame->height(), [&](int first, int end) {
+        StoreFileRows(samples + rowBytes * first, type, stride, channels, first, end, frame);
+    });
+}
+
+// Why a DPX file cannot hold the pixels its header declares (cut short, or a header claiming more
+// than the file has); empty when it can, or when its header does not say.
+std::string DpxShortfall(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    unsigned char header[kDpxHeaderBytes] = {};
+    file.read(reinterpret_cast<char*>(header), sizeof header);
+    const auto needed = DpxPixelDataEnd(header, static_cast<std::size_t>(file.gcount()));
+    std::error_code ec;
+    const std::uintmax_t length = std::filesystem::file_size(path, ec);
+    if (!needed || ec || length >= *needed) return {};
+    return "the file is cut short: its pixels need " + std::to_string(*needed) + " bytes and it has " +
+           std::to_string(length);
+}
+
+// Rows a band of a banded read: whole strips of a TIFF (a strip is decoded whole), about a
+// quarter of a megabyte of samples, at least 16 rows.
+int BandRows(const OIIO::ImageSpec& spec, int stride, OIIO::TypeDesc type) {
+    const std::size_t rowBytes = static_cast<std::size_t>(spec.width) * stride * type.size();
+    const int wanted = static_cast<int>(std::max<std::size_t>(16, (std::size_t(1) << 18) / std::max<std::size_t>(rowBytes, 1)));
+    const int strip = spec.get_int_attribute("tiff:RowsPerStrip", 1);
+    if (strip <= 1) return std::min(wanted, spec.height);
+    if (strip >= spec.height) return spec.height;
+    return std::min((wanted + strip - 1) / strip * strip, spec.height);
+}
+
+// Reads a scanline file band by band on every core, each thread through a reader of its own that
+// decodes on that thread only, and stores each band in the frame as soon as it is read. A band the
+// reader fails on (or reports an error for) stops the rest, so a damaged file costs no more than
+// the bands read before it; the frame's pages no band reached are never touched. Reading in bands
+// also keeps each read of the library small, whatever the image's size. Returns the first error,
+// empty when every band was read.
+std::string ReadInBands(const std::string& path, const OIIO::ImageSpec& spec, int bandRows, OIIO::TypeDesc type,
+                        int stride, int channels, HostFrame* frame) {
+    const bool direct = IsFrameLayout(type, stride, frame->format());
+    const std::size_t rowBytes = static_cast<std::size_t>(spec.width) * stride * type.size();
+    const int bands = (spec.height + bandRows - 1) / bandRows;
+    tbb::enumerable_thread_specific<std::unique_ptr<OIIO::ImageInput>> readers;
+    tbb::enumerable_thread_specific<std::vector<unsigned char>> buffers;
+    std::atomic<bool> failed{false};
+    std::mutex lock;
+    std::string problem;
+    const auto fail = [&](std::string why) {
+        const std::lock_guard<std::mutex> guard(lock);
+        if (problem.empty()) problem = std::move(why);
+        failed = true;
+    };
+    tbb::parallel_for(tbb::blocked_range<int>(0, bands, 1), [&](const tbb::blocked_range<int>& range) {
+        for (int band = range.begin(); band < range.end(); ++band) {
+            if (failed) return;
+            std::unique_ptr<OIIO::ImageInput>& reader = readers.local();
+            if (!reader) {
+                reader = OIIO::ImageInput::open(path);
+                if (!reader) return fail(FirstLine(OIIO::geterror()));
+                reader->threads(1);
+            }
+            const int first = band * bandRows, end = std::min(first + bandRows, spec.height);
+            unsigned char* into = nullptr;
+            if (direct) {
+                into = frame->row(first);
+            } else {
+                std::vector<unsigned char>& buffer = buffers.local();
+                buffer.resize(rowBytes * static_cast<std::size_t>(end - first));
+                into = buffer.data();
+            }
+            const bool read = reader->read_native_scanlines(0, 0, spec.y + first, spec.y + end, spec.z, into);
+            const std::string problems = reader->geterror();
+            if (!read || !problems.empty()) return fail(problems.empty() ? "unreadable pixels" : FirstLine(problems));
+            if (!direct) StoreFileRows(into, type, stride, channels, first, end, frame);
         }
     });
+    return problem;
 }
 
 // The ImageSpec of the written file: the source's (metadata included) at the frame's size, scanlines
@@ -261,6 +348,17 @@ private:
             *message = "cannot read image " + path + ": not a 2D image with pixels";
             return std::nullopt;
         }
+        const std::string formatName = input->format_name();
+        if (formatName == "dpx") {
+            if (const std::string shortfall = DpxShortfall(path); !shortfall.empty()) {
+                *message = "cannot read image " + path + ": " + shortfall;
+                return std::nullopt;
+            }
+        }
+        // The TIFF reader's own threads leave a damaged file's strips decoding into freed memory
+        // when it gives up on one: it decodes on the calling thread only.
+        if (formatName == "tiff") input->threads(1);
+
         const int channels = std::min(spec.nchannels, 4);
         // Samples stay in the file's type (float where its channels differ), so the library only
         // decodes. Scanline files are read as they are stored, every channel, straight into memory
@@ -268,30 +366,39 @@ private:
         const OIIO::TypeDesc type = spec.channelformats.empty() ? spec.format : OIIO::TypeDesc::FLOAT;
         const bool native = spec.tile_width == 0 && spec.channelformats.empty();
         const int stride = native ? spec.nchannels : channels;
-        const auto readInto = [&](void* samples) {
-            return native ? input->read_native_scanlines(0, 0, spec.y, spec.y + spec.height, spec.z, samples)
-                          : input->read_image(0, 0, 0, channels, type, samples);
-        };
         HostFrame frame = HostFrame::uninitialised(spec.width, spec.height, format);
-        bool read = false;
-        if (IsFrameLayout(type, stride, format)) {
-            read = readInto(frame.data());
+        std::string problem;
+        if (native && (formatName == "tiff" || formatName == "dpx")) {
+            input->close();
+            problem = ReadInBands(path, spec, BandRows(spec, stride, type), type, stride, channels, &frame);
         } else {
-            FrameBytes samples = SampleBuffer(spec, stride, type);
-            read = readInto(samples.data());
-            if (read) StoreFileSamples(samples.data(), type, stride, channels, &frame);
+            const auto readInto = [&](void* samples) {
+                return native ? input->read_native_scanlines(0, 0, spec.y, spec.y + spec.height, spec.z, samples)
+                              : input->read_image(0, 0, 0, channels, type, samples);
+            };
+            // The TIFF reader reports a strip it could not read (a file cut short) as an error yet
+            // answers success: any error at all fails the read, before anything is converted.
+            const auto failure = [&](bool read) {
+                const std::string problems = input->geterror();
+                if (read && problems.empty()) return std::string();
+                return problems.empty() ? std::string("unreadable pixels") : FirstLine(problems);
+            };
+            if (IsFrameLayout(type, stride, format)) {
+                problem = failure(readInto(frame.data()));
+            } else {
+                FrameBytes samples = SampleBuffer(spec, stride, type);
+                problem = failure(readInto(samples.data()));
+                if (problem.empty()) StoreFileSamples(samples.data(), type, stride, channels, &frame);
+            }
+            input->close();
         }
-        // The TIFF reader reports a strip it could not read (a file cut short) as an error yet
-        // answers success: any error at all fails the read.
-        const std::string problems = input->geterror();
-        if (!read || !problems.empty()) {
-            *message = "cannot read image " + path + ": " + (problems.empty() ? "unreadable pixels" : FirstLine(problems));
+        if (!problem.empty()) {
+            *message = "cannot read image " + path + ": " + problem;
             return std::nullopt;
         }
         auto traits = std::make_shared<ImageFileTraits>();
         traits->spec = spec;
         traits->alpha = spec.nchannels == 2 || spec.nchannels >= 4;
-        input->close();
         return ImageFile{std::move(frame), spec.nchannels, std::move(traits)};
     }
 

@@ -10,7 +10,6 @@
 #include "gpu/camera_pack_cache_obj.h"
 #include "resources/file_functions.h"
 #include "resources/lut_files.h"
-#include "resources/scrambled_container.h"
 
 namespace DataManager {
 
@@ -73,14 +72,7 @@ void DataManager::Cleanup() {
 }
 
 int DataManager::ReadTexture(const std::string& path, float* out, char* err) {
-    unsigned char* bytes = nullptr;
-    unsigned length = 0;
-    const int read = UnscrambleDataFromFile(path.c_str(), &bytes, &length, err);
-    if (read != 0) return read;
-    int result = CheckViewLutFile(path.c_str(), bytes, length, err);
-    if (result == 0) result = LoadBinaryTextureFromBytes(bytes, static_cast<int>(length), out, err);
-    delete[] bytes;
-    return result;
+    return ReadViewLutFile(path.c_str(), out, err);
 }
 
 }  // namespace DataManager

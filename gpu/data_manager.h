@@ -43,10 +43,10 @@ public:
     static void GetHSLSplineFromSplineCurveInfo(const SplineCurveInfo* curve,
                                                 math::constrained_cubic_spline<double>* spline);
 
-    // Reads the view LUT file at `path` into `out` (64^3 RGBA floats). 0, or the failing step's
-    // code with its message in `err` (at least 1024 bytes): -3, -1, -10 from the container
-    // reader, 2 "Lut is truncated!", 6 a file longer than a view LUT, 7 a damaged substitution
-    // table (see CheckViewLutFile).
+    // Reads the view LUT file at `path` into `out` (64^3 RGBA floats), no more of it than the table
+    // needs. 0, or the failing step's code with its message in `err` (at least 1024 bytes): -3, -1
+    // from the container reader, 2 "Lut is truncated!", 7 a damaged substitution table, 8 values
+    // that are not finite numbers (see ReadViewLutFile).
     static int ReadTexture(const std::string& path, float* out, char* err);
 
     // The 64^3 RGBA float buffer that ReadTexture fills for the GPU cache's upload (render lock held).

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include <unistd.h>
 
@@ -116,19 +118,27 @@ int LoadBinaryTextureFromBytes(unsigned char* bytes, int length, float* out, cha
     return 0;
 }
 
-int CheckViewLutFile(const char* path, const unsigned char* bytes, unsigned payload, char* err) {
-    if (payload < kViewLutPayloadBytes) {
+int ReadViewLutFile(const char* path, float* out, char* err) {
+    std::vector<unsigned char> payload(kViewLutPayloadBytes);
+    unsigned char table[256];
+    unsigned long long length = 0;
+    if (const int read = UnscramblePayloadStart(path, payload.data(), payload.size(), &length, table, err); read != 0)
+        return read;
+    if (length < kViewLutPayloadBytes) {
         std::snprintf(err, kFileMessageSize, "Lut is truncated!");
         return 2;
     }
-    if (payload > kViewLutPayloadBytes) {
-        std::snprintf(err, kFileMessageSize, "View LUT file %s is %llu bytes long instead of %llu!", path,
-                      static_cast<unsigned long long>(payload) + kScrambledTrailerSize, kViewLutFileBytes);
-        return 6;
-    }
-    if (!ScrambleTableIsPermutation(bytes + payload)) {
+    if (!ScrambleTableIsPermutation(table)) {
         std::snprintf(err, kFileMessageSize, "View LUT file %s has a damaged substitution table!", path);
         return 7;
     }
-    return 0;
+    for (unsigned i = 0; i < kViewLutEntries * 3; ++i) {
+        float value;
+        std::memcpy(&value, payload.data() + 4 * i, 4);
+        if (!std::isfinite(value)) {
+            std::snprintf(err, kFileMessageSize, "View LUT file %s holds values that are not finite numbers!", path);
+            return 8;
+        }
+    }
+    return LoadBinaryTextureFromBytes(payload.data(), static_cast<int>(kViewLutPayloadBytes), out, err);
 }

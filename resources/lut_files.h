@@ -38,10 +38,13 @@ int Write3DLutToTemporary(const char* path, const char* title, int n, const floa
 // negative; `out` is untouched then. Bytes after the first 3,145,728 are ignored.
 int LoadBinaryTextureFromBytes(unsigned char* bytes, int length, float* out, char* err);
 
-// Checks a view LUT file as UnscrambleDataFromFile hands it out (`payload` bytes, then the file's
-// substitution table): a writer always writes exactly 3,145,728 payload bytes and a permutation,
-// so anything else is a damaged file, whose values would otherwise be rendered as they came.
-//   0 sound; 2 "Lut is truncated!" for a shorter payload;
-//   6 "View LUT file %s is %llu bytes long instead of 3146157!" for a longer file;
-//   7 "View LUT file %s has a damaged substitution table!" when the table is not a permutation.
-int CheckViewLutFile(const char* path, const unsigned char* bytes, unsigned payload, char* err);
+// Reads a view LUT file (a scrambled container) into the 64^3 RGBA array `out`, reading no more of
+// it than the table needs: its first 3,145,728 payload bytes and its substitution table, whatever
+// its length (bytes after the table's are ignored; bytes appended to a container move its table, so
+// the check of the table catches them). A file that no writer makes is refused rather than
+// rendered as it came:
+//   0 read; -3 and -1 from UnscramblePayloadStart; 2 "Lut is truncated!" for a shorter payload;
+//   7 "View LUT file %s has a damaged substitution table!" when the table is not a permutation;
+//   8 "View LUT file %s holds values that are not finite numbers!" for a NaN or an infinity.
+// `out` is untouched on failure.
+int ReadViewLutFile(const char* path, float* out, char* err);

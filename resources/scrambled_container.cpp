@@ -1,6 +1,11 @@
 #include "resources/scrambled_container.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <numeric>
 #include <random>
@@ -34,6 +39,34 @@ int UnscrambleDataFromFile(const char* path, unsigned char** out, unsigned* leng
     for (unsigned long long i = 0; i < payload; ++i) bytes[i] = table[bytes[i]];
     *out = bytes;
     *length = static_cast<unsigned>(payload);
+    return 0;
+}
+
+int UnscramblePayloadStart(const char* path, unsigned char* out, std::size_t wanted, unsigned long long* payload,
+                           unsigned char* table, char* err) {
+    const int fd = hv::files::open_regular_file(path);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        std::snprintf(err, kFileMessageSize, "Could not open file %s\n[%i]", path, errno);
+        if (fd >= 0) ::close(fd);
+        return -3;
+    }
+    const unsigned long long size = st.st_size > 0 ? static_cast<unsigned long long>(st.st_size) : 0;
+    const unsigned long long length = size > kScrambledTrailerSize ? size - kScrambledTrailerSize : 0;
+    const std::size_t taken = static_cast<std::size_t>(std::min<unsigned long long>(wanted, length));
+    std::fill(table, table + 256, 0);
+    bool whole = true;
+    if (length > 0) {
+        whole = ::lseek(fd, static_cast<off_t>(length), SEEK_SET) >= 0 && hv::files::read_fully(fd, table, 256) == 256 &&
+                ::lseek(fd, 0, SEEK_SET) == 0 && hv::files::read_fully(fd, out, taken) == taken;
+    }
+    ::close(fd);
+    if (!whole) {
+        std::snprintf(err, kFileMessageSize, "Truncated read from file %s", path);
+        return -1;
+    }
+    for (std::size_t i = 0; i < taken; ++i) out[i] = table[out[i]];
+    *payload = length;
     return 0;
 }
 

@@ -20,6 +20,14 @@ inline constexpr unsigned kScrambledTrailerSize = 429;  // table (256) + filler 
 //   large: %s\n"); -1 "Truncated read from file %s".
 int UnscrambleDataFromFile(const char* path, unsigned char** out, unsigned* length, char* err);
 
+// Reads no more of a container than its substitution table and the first `wanted` bytes of its
+// payload (fewer when the payload is shorter), unscrambled into `out`, whatever the file's length.
+// *payload is the file's payload length (0 for a file of 429 bytes or fewer), `table` receives its
+// 256-byte table (zeros when there is none).
+//   0; -3 "Could not open file %s\n[%i]"; -1 "Truncated read from file %s".
+int UnscramblePayloadStart(const char* path, unsigned char* out, std::size_t wanted, unsigned long long* payload,
+                           unsigned char* table, char* err);
+
 // Writes a container of `data` with a fresh random permutation (temporary file, then rename).
 // Return codes as WriteDataToFile.
 int ScrambleDataToFile(const char* path, const unsigned char* data, std::size_t length, char* err);

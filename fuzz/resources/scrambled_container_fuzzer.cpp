@@ -1,5 +1,5 @@
-// Any bytes as a view LUT file: unscrambled, then converted to the RGBA cube as the GPU object
-// cache does.
+// Any bytes as a view LUT file: unscrambled whole, then converted to the RGBA cube; and read as the
+// GPU object cache reads it (the table and the payload's start only).
 
 #include <vector>
 
@@ -18,5 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         LoadBinaryTextureFromBytes(bytes, static_cast<int>(length), cube.data(), err);
         delete[] bytes;
     }
+    ReadViewLutFile(path.c_str(), cube.data(), err);
     return 0;
 }

@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/app/sample_data_suite.h"
+#include "tests/app/test_images.h"
 
 namespace fs = std::filesystem;
 
@@ -67,19 +71,44 @@ TEST_F(DamagedData, APipeInPlaceOfAStartUpFileEndsTheStartUpWithoutWaiting) {
     }
 }
 
+// The view LUT file as its plain payload and its substitution table, and back.
+struct OpenedViewLut {
+    explicit OpenedViewLut(const std::string& file) : trailer(file.substr(file.size() - 429)) {
+        payload = file.substr(0, file.size() - 429);
+        for (char& byte : payload) byte = trailer[static_cast<unsigned char>(byte)];
+    }
+    std::string sealed() const {
+        unsigned char scramble[256];
+        for (int k = 0; k < 256; ++k) scramble[static_cast<unsigned char>(trailer[k])] = static_cast<unsigned char>(k);
+        std::string file = payload;
+        for (char& byte : file) byte = static_cast<char>(scramble[static_cast<unsigned char>(byte)]);
+        return file + trailer;
+    }
+    void setFloat(std::size_t index, std::uint32_t bits) { std::memcpy(payload.data() + 4 * index, &bits, 4); }
+
+    std::string payload;
+    std::string trailer;  // table and filler
+};
+
 TEST_F(DamagedData, ADamagedViewLutIsNotRendered) {
     const std::string lut = resource("ViewLUTs/SLog3_SGamut3Cine_to_Rec709.tin");
     const std::string sound = hvtest::read_file(lut);
     ASSERT_EQ(sound.size(), 3146157u);
     std::string zeroedTable = sound;
     std::fill(zeroedTable.end() - 429, zeroedTable.end() - 173, '\0');
+    OpenedViewLut notANumber(sound), infinite(sound);
+    notANumber.setFloat(3 * 1000 + 1, 0x7FC00000u);
+    infinite.setFloat(3 * 262143 + 2, 0xFF800000u);
     const struct {
         const char* name;
         std::string bytes;
         const char* message;
     } cases[] = {
-        {"100 bytes appended", sound + std::string(100, '\x40'), "is 3146257 bytes long instead of 3146157!"},
+        // Appended bytes move the table: what is read in its place is no permutation.
+        {"100 bytes appended", sound + std::string(100, '\x40'), "has a damaged substitution table!"},
         {"zeroed table", zeroedTable, "has a damaged substitution table!"},
+        {"a NaN", notANumber.sealed(), "holds values that are not finite numbers!"},
+        {"an infinity", infinite.sealed(), "holds values that are not finite numbers!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,6 +123,30 @@ TEST_F(DamagedData, ADamagedViewLutIsNotRendered) {
             << result.out << result.err;
         EXPECT_FALSE(fs::exists(picture));
     }
+}
+
+// A longer payload is read for its first 64^3 entries; the rest is ignored.
+TEST_F(DamagedData, AViewLutWithALongerPayloadRendersAsTheSoundOne) {
+    const std::string lut = resource("ViewLUTs/SLog3_SGamut3Cine_to_Rec709.tin");
+    const std::string sound = hvtest::read_file(lut);
+    const std::vector<std::string> arguments = {"--in", chart(), "--set", "Source Camera=12", "--set",
+                                                "Apply Output Transform=1", "-d", "float"};
+    const auto renderTo = [&](const std::string& picture) {
+        std::vector<std::string> command = {"render", "--out", picture};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const hvtest::ProcessResult result = run(command);
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        return hvtest::ReadTestImage(picture).samples;
+    };
+    const std::vector<float> expected = renderTo(work.file("sound.tif"));
+
+    OpenedViewLut longer(sound);
+    longer.payload += std::string(1000, '\x7F');  // NaNs, were they read
+    const SetAside original(lut);
+    hvtest::write_file(lut, longer.sealed());
+    const std::vector<float> rendered = renderTo(work.file("longer.tif"));
+    EXPECT_FALSE(expected.empty());
+    EXPECT_TRUE(rendered == expected) << "the longer file renders differently";
 }
 
 }  // namespace

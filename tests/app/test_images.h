@@ -18,6 +18,7 @@ struct TestImage {
     OIIO::TypeDesc type = OIIO::TypeDesc::FLOAT;
     std::string compression;      // empty: the format's own
     std::string description;      // the ImageDescription metadata; empty: none
+    int bitsPerSample = 0;        // bits a sample in the file (10 for a 10-bit DPX); 0: the type's
 };
 
 inline bool WriteTestImage(const std::string& path, const TestImage& image) {
@@ -26,6 +27,7 @@ inline bool WriteTestImage(const std::string& path, const TestImage& image) {
     OIIO::ImageSpec spec(image.width, image.height, image.channels, image.type);
     if (!image.compression.empty()) spec.attribute("compression", image.compression);
     if (!image.description.empty()) spec.attribute("ImageDescription", image.description);
+    if (image.bitsPerSample != 0) spec.attribute("oiio:BitsPerSample", image.bitsPerSample);
     return output->open(path, spec) && output->write_image(OIIO::TypeDesc::FLOAT, image.samples.data()) &&
            output->close();
 }

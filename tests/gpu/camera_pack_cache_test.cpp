@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "app/rs_exception.h"
 #include "tests/gpu/pack_cache_fixture.h"
@@ -98,7 +101,7 @@ TEST(ReadTexture, ReadsAWholeViewLutAndReportsEachFailingStep) {
     EXPECT_EQ(DataManager::DataManager::ReadTexture(f.viewLutPath("Absent"), out.data(), err), -3);
 }
 
-TEST(ReadTexture, RefusesAViewLutOfTheWrongLengthOrWithADamagedTable) {
+TEST(ReadTexture, RefusesAViewLutWithADamagedTableOrValuesThatAreNotNumbers) {
     PackCacheFixture f;
     f.writeViewLut("Whole", 64 * 64 * 64 * 3, [](std::size_t) { return 0.5f; });
     const std::string whole = hvtest::read_file(f.viewLutPath("Whole"));
@@ -115,8 +118,9 @@ TEST(ReadTexture, RefusesAViewLutOfTheWrongLengthOrWithADamagedTable) {
         const char* message;
     };
     const Case cases[] = {
-        {"Appended", whole + std::string(100, '\x01'), 6, "is 3146257 bytes long instead of 3146157!"},
-        {"OneMore", whole + "x", 6, "is 3146158 bytes long instead of 3146157!"},
+        // Appended bytes move the table to where the filler was.
+        {"Appended", whole + std::string(100, '\x01'), 7, "has a damaged substitution table!"},
+        {"OneMore", whole + "x", 7, "has a damaged substitution table!"},
         {"ZeroedTable", zeroedTable, 7, "has a damaged substitution table!"},
         {"TwoEqualEntries", twoEqualEntries, 7, "has a damaged substitution table!"},
     };
@@ -129,6 +133,60 @@ TEST(ReadTexture, RefusesAViewLutOfTheWrongLengthOrWithADamagedTable) {
         EXPECT_EQ(std::string(err), "View LUT file " + f.viewLutPath(c.name) + " " + c.message);
         EXPECT_EQ(out[0], -1.0f) << "nothing is converted from a damaged file";
     }
+}
+
+TEST(ReadTexture, RefusesNaNsAndInfinities) {
+    const struct {
+        const char* name;
+        float value;
+    } cases[] = {
+        {"NaN", std::numeric_limits<float>::quiet_NaN()},
+        {"Infinity", std::numeric_limits<float>::infinity()},
+        {"MinusInfinity", -std::numeric_limits<float>::infinity()},
+    };
+    PackCacheFixture f;
+    static float bad = 0.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bad = c.value;
+        // The last value of the table (blue of the last entry) only.
+        f.writeViewLut(c.name, 64 * 64 * 64 * 3, [](std::size_t i) { return i == 64 * 64 * 64 * 3 - 1 ? bad : 0.5f; });
+        std::vector<float> out(DataManager::DataManager::kScratchFloats, -1.0f);
+        char err[1024] = {};
+        EXPECT_EQ(DataManager::DataManager::ReadTexture(f.viewLutPath(c.name), out.data(), err), 8);
+        EXPECT_EQ(std::string(err),
+                  "View LUT file " + f.viewLutPath(c.name) + " holds values that are not finite numbers!");
+        EXPECT_EQ(out[0], -1.0f);
+    }
+}
+
+// A longer payload is accepted and read for its first 64^3 entries; the file is never read whole,
+// so even one of a gigabyte and a half (sparse on disk) costs the table's few megabytes.
+TEST(ReadTexture, ReadsOnlyTheStartOfALongerPayload) {
+    PackCacheFixture f;
+    f.writeViewLut("Longer", 64 * 64 * 64 * 3 + 5, [](std::size_t i) { return i < 64 * 64 * 64 * 3 ? 0.25f : -7.0f; });
+    std::vector<float> out(DataManager::DataManager::kScratchFloats, -1.0f);
+    char err[1024] = {};
+    ASSERT_EQ(DataManager::DataManager::ReadTexture(f.viewLutPath("Longer"), out.data(), err), 0) << err;
+    EXPECT_EQ(out[out.size() - 2], 0.25f);
+
+    // The same payload start and trailer around a sparse gap of 1.5 GiB.
+    f.writeViewLut("Whole", 64 * 64 * 64 * 3, [](std::size_t i) { return static_cast<float>(i % 7); });
+    const std::string whole = hvtest::read_file(f.viewLutPath("Whole"));
+    const std::string huge = f.viewLutPath("Huge");
+    {
+        std::ofstream file(huge, std::ios::binary);
+        file.write(whole.data(), static_cast<std::streamsize>(whole.size() - 429));
+        file.seekp(static_cast<std::streamoff>(3) << 29);  // 1.5 GiB
+        file.write(whole.data() + whole.size() - 429, 429);
+        ASSERT_TRUE(file.good());
+    }
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    ASSERT_EQ(DataManager::DataManager::ReadTexture(huge, out.data(), err), 0) << err;
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(out[4 * 5], 1.0f);  // entry 5's red is payload float 15
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB more at the peak";
 }
 
 }  // namespace
