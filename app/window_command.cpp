@@ -23,6 +23,7 @@
 #include "app/gd_huevista.h"
 #include "app/image_files.h"
 #include "app/popup_controller_factory.h"
+#include "app/window_actions.h"
 #include "app/window_command.h"
 #include "platform/host/host_command_line.h"
 #include "platform/host/host_frame_render.h"
@@ -47,7 +48,10 @@ const char* const kWindowCommandHelp =
     "For tests: --quit-after MS quits after MS milliseconds; --screenshot PNG then saves a picture\n"
     "of both windows side by side, and --panels-screenshot PNG opens every section of the control\n"
     "window and saves a picture of its whole content; --choose NAME_OR_ID=VALUE (repeatable) enters\n"
-    "a value in the inspector once the windows are open, as a user does.\n";
+    "a value in the inspector once the windows are open, as a user does; --act ACTION (repeatable)\n"
+    "then plays a user's gestures in order: open-panels, drag:X,Y:X,Y[:X,Y...] (in the control\n"
+    "window's content), key:viewer|control:KEYS, click:undo|redo, print:NAME_OR_ID, history,\n"
+    "screenshot:PNG.\n";
 
 namespace {
 
@@ -121,7 +125,7 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     if (const std::optional<int> done =
             ParseCommandArguments(arguments,
                                   {{"in"}, {"set", true, true}, {"quit-after"}, {"screenshot"}, {"panels-screenshot"},
-                                   {"choose", true, true}},
+                                   {"choose", true, true}, {"act", true, true}},
                                   context, &options))
         return *done;
     std::string message;
@@ -171,6 +175,13 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
         if (parameter) value = ParseParameterValue(*parameter, assignment->value, &message);
         if (!value) return context.usage("--choose: " + message);
         choices.emplace_back(parameter->parameterID, *value);
+    }
+
+    std::vector<WindowAction> actions;
+    for (const std::string& text : options.all("act")) {
+        std::optional<WindowAction> action = ParseWindowAction(text, &message);
+        if (!action) return context.usage("--act: " + message);
+        actions.push_back(std::move(*action));
     }
 
     const HostFrame source = std::move(*image);
@@ -235,6 +246,19 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     for (const auto& [parameterID, value] : choices) {
         if (!inspector->enter(parameterID, value))
             return context.fail("--choose: the inspector does not show parameter " + std::to_string(parameterID));
+    }
+
+    if (!actions.empty()) {
+        WindowActionScene scene{instance, *inspector, viewer,
+                                [&]() -> QWidget* {
+                                    const auto controller = session->record()->controller.load();
+                                    return controller ? controller->window() : nullptr;
+                                },
+                                [&] { return ControlWindowContent(*session); }, context.out};
+        if (!WaitForControlWindow(scene)) return context.fail("--act: the control window did not open");
+        for (const WindowAction& action : actions) {
+            if (!PlayWindowAction(action, scene, &message)) return context.fail("--act: " + message);
+        }
     }
 
     const std::optional<std::string> panelsScreenshot = options.value("panels-screenshot");
