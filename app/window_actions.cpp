@@ -139,6 +139,8 @@ std::optional<WindowAction> ParseWindowAction(std::string_view text, std::string
     };
     if (verb == "open-panels" && colon == std::string_view::npos) {
         action.kind = WindowAction::Kind::OpenPanels;
+    } else if (verb == "leave" && colon == std::string_view::npos) {
+        action.kind = WindowAction::Kind::Leave;
     } else if (verb == "history" && colon == std::string_view::npos) {
         action.kind = WindowAction::Kind::History;
     } else if (verb == "drag") {
@@ -190,7 +192,7 @@ bool WaitForControlWindow(const WindowActionScene& scene) {
 bool PlayWindowAction(const WindowAction& action, WindowActionScene& scene, std::string* message) {
     using Kind = WindowAction::Kind;
     PopupView* content = scene.content();
-    if ((action.kind == Kind::OpenPanels || action.kind == Kind::Drag ||
+    if ((action.kind == Kind::OpenPanels || action.kind == Kind::Drag || action.kind == Kind::Leave ||
          (action.kind == Kind::Key && action.controlWindow)) &&
         content == nullptr) {
         *message = "the control window is not open";
@@ -205,6 +207,13 @@ bool PlayWindowAction(const WindowAction& action, WindowActionScene& scene, std:
             break;
         case Kind::Drag:
             if (!Drag(action.points, *content, message)) return false;
+            break;
+        case Kind::Leave:
+            // The toolkit tells each view under the pointer that it left; hover highlights go out.
+            for (QWidget* view : content->findChildren<QWidget*>()) {
+                QEvent left(QEvent::Leave);
+                QApplication::sendEvent(view, &left);
+            }
             break;
         case Kind::Key:
             PressKeys(action.controlWindow ? *scene.controlWindow() : scene.viewer, action.keys);
@@ -231,6 +240,9 @@ bool PlayWindowAction(const WindowAction& action, WindowActionScene& scene, std:
                 return button != nullptr && button->isEnabled() ? "on" : "off";
             };
             scene.out << "history: undo " << on("undo") << ", redo " << on("redo") << std::endl;
+            scene.out << "undo steps:";
+            for (const std::string& name : scene.instance.undoNames()) scene.out << " [" << name << "]";
+            scene.out << std::endl;
             return true;
         }
         case Kind::Screenshot:

@@ -1,7 +1,7 @@
 #pragma once
 // What a user does in the windows of huevista window, given on its command line for tests and
 // played in order once both windows are open: open every section of the control window, drag
-// the mouse over it, press a key in either window, click the inspector's Undo or Redo, and note
+// the mouse over it and move the pointer out of it, press a key in either window, click the inspector's Undo or Redo, and note
 // what the windows show (a parameter's value, whether Undo and Redo can be pressed, a picture of
 // both windows). Each gesture goes through the toolkit's event delivery as a user's would.
 
@@ -25,10 +25,12 @@ struct WindowAction {
         OpenPanels,  // "open-panels": opens every section of the control window
         Drag,        // "drag:X,Y:X,Y[:X,Y...]": presses at the first point of the control window's
                      // content, moves through the others and lets go at the last
+        Leave,       // "leave": the pointer leaves the control window (to the viewer, say)
         Key,         // "key:viewer|control:KEYS", e.g. "key:control:Ctrl+Z"
         Click,       // "click:undo" or "click:redo": the inspector's button
         Print,       // "print:NAME_OR_ID": prints "NAME=VALUE" of the host's value
-        History,     // "history": prints "history: undo on|off, redo on|off" from the buttons
+        History,     // "history": prints "history: undo on|off, redo on|off" from the buttons,
+                     // then "undo steps: [NAME]..." from the host, the last one undone first
         Screenshot,  // "screenshot:PNG": both windows side by side
     };
     Kind kind = Kind::OpenPanels;

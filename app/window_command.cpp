@@ -50,8 +50,8 @@ const char* const kWindowCommandHelp =
     "window and saves a picture of its whole content; --choose NAME_OR_ID=VALUE (repeatable) enters\n"
     "a value in the inspector once the windows are open, as a user does; --act ACTION (repeatable)\n"
     "then plays a user's gestures in order: open-panels, drag:X,Y:X,Y[:X,Y...] (in the control\n"
-    "window's content), key:viewer|control:KEYS, click:undo|redo, print:NAME_OR_ID, history,\n"
-    "screenshot:PNG.\n";
+    "window's content), leave, key:viewer|control:KEYS, click:undo|redo, print:NAME_OR_ID,\n"
+    "history, screenshot:PNG.\n";
 
 namespace {
 

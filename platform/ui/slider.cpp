@@ -57,6 +57,7 @@ void Slider::mouseDown(const MouseEvent& event)
         View::mouseDown(event);
         return;
     }
+    tracking_ = true;
     const QRectF knob = knobRectForValue(value_);
     if (knob.contains(event.locationInView)) {
         grabOffset_ = event.locationInView.x() - knob.x();
@@ -82,6 +83,7 @@ void Slider::mouseUp(const MouseEvent& event)
         View::mouseUp(event);
         return;
     }
+    tracking_ = false;
     sendAction();
 }
 

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -44,7 +45,7 @@ std::string Point(QPoint p) {
 
 std::string DragThrough(std::initializer_list<QPoint> points) {
     std::string text = "drag";
-    for (QPoint p : points) text += ":" + Point(p);
+    for (QPoint p : points) text.append(":").append(Point(p));
     return text;
 }
 
@@ -151,10 +152,12 @@ TEST_F(WindowUndo, EachKindOfDragIsOneStepUndoneAndRedoneByKeyInEitherWindow) {
             for (const std::string& p : kind.parameters) arguments.insert(arguments.end(), {"--act", "print:" + p});
             arguments.insert(arguments.end(), {"--act", "history"});
         };
+        std::string picture = screenshots() + "/undo_" + kind.what;
+        std::replace(picture.begin(), picture.end(), ' ', '_');
         printAll();  // before
-        arguments.insert(arguments.end(), {"--act", kind.drag});
+        arguments.insert(arguments.end(), {"--act", kind.drag, "--act", "screenshot:" + picture + "_dragged.png"});
         printAll();  // after the drag
-        arguments.insert(arguments.end(), {"--act", "key:control:Ctrl+Z"});
+        arguments.insert(arguments.end(), {"--act", "key:control:Ctrl+Z", "--act", "screenshot:" + picture + "_undone.png"});
         printAll();  // undone
         arguments.insert(arguments.end(), {"--act", "key:viewer:Shift+Ctrl+Z"});
         printAll();  // redone
@@ -198,7 +201,7 @@ TEST_F(WindowUndo, InspectorAndWindowEditsAreUndoneInTheOrderMade) {
         "--choose", "Source Camera=12",  "--choose", "Target Camera=21",
         "--act", "open-panels",          "--act", "screenshot:" + chosen,
         "--act", "print:Target Camera",  "--act", "print:Temperature",
-        "--act", g.temperature,          "--act", "screenshot:" + dragged,
+        "--act", g.temperature,          "--act", "leave",  "--act", "screenshot:" + dragged,
         "--act", "print:Target Camera",  "--act", "print:Temperature",
         "--act", "click:undo",           "--act", "screenshot:" + undone,
         "--act", "print:Target Camera",  "--act", "print:Temperature", "--act", "history",
@@ -206,8 +209,9 @@ TEST_F(WindowUndo, InspectorAndWindowEditsAreUndoneInTheOrderMade) {
         "--act", "print:Target Camera",  "--act", "print:Temperature", "--act", "history",
     });
     ASSERT_EQ(result.status, 0) << result.err;
+    SCOPED_TRACE(result.out);
     const std::vector<std::string> lines = Lines(result.out);
-    ASSERT_EQ(lines.size(), 10u) << result.out;
+    ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[0], "Target Camera=21");
     EXPECT_EQ(lines[2], "Target Camera=21");
     EXPECT_NE(lines[3], lines[1]) << "the drag changed nothing";
@@ -218,14 +222,18 @@ TEST_F(WindowUndo, InspectorAndWindowEditsAreUndoneInTheOrderMade) {
     EXPECT_EQ(lines[8], lines[1]);
     EXPECT_EQ(lines[9], "history: undo on, redo on");  // the source camera is still to undo
 
-    // After the undo the viewer's picture and the control window are as they were before the drag.
+    // After the undo the viewer's picture (within 640 pixels at its left) and the control window
+    // (the right 450 pixels) are as they were before the drag.
     const QImage before(QString::fromStdString(chosen)), during(QString::fromStdString(dragged)),
         after(QString::fromStdString(undone));
     ASSERT_FALSE(before.isNull());
     ASSERT_EQ(before.size(), after.size());
     ASSERT_EQ(before.size(), during.size());
-    EXPECT_NE(before, during);
-    EXPECT_EQ(before, after);
+    const QRect frame(0, 0, 640, before.height()), control(before.width() - 450, 0, 450, before.height());
+    EXPECT_FALSE(before.copy(frame) == during.copy(frame)) << "the drag did not change the picture";
+    EXPECT_FALSE(before.copy(control) == during.copy(control)) << "the drag did not change the window";
+    EXPECT_TRUE(before.copy(frame) == after.copy(frame)) << "the picture did not follow the undo";
+    EXPECT_TRUE(before.copy(control) == after.copy(control)) << "the window did not follow the undo";
 }
 
 // Without the host's undo a drag in the control window could not be taken back; a greyed-out Undo
