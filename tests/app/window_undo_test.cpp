@@ -147,13 +147,15 @@ TEST_F(WindowUndo, EachKindOfDragIsOneStepUndoneAndRedoneByKeyInEitherWindow) {
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.what);
-        std::vector<std::string> arguments{"--act", "open-panels", "--act", "history"};
+        // The whole content of the control window at the end, after the last undo.
+        std::string picture = screenshots() + "/undo_" + kind.what;
+        std::replace(picture.begin(), picture.end(), ' ', '_');
+        std::vector<std::string> arguments{"--panels-screenshot", picture + "_undone_panels.png", "--act",
+                                           "open-panels", "--act", "history"};
         const auto printAll = [&] {
             for (const std::string& p : kind.parameters) arguments.insert(arguments.end(), {"--act", "print:" + p});
             arguments.insert(arguments.end(), {"--act", "history"});
         };
-        std::string picture = screenshots() + "/undo_" + kind.what;
-        std::replace(picture.begin(), picture.end(), ' ', '_');
         printAll();  // before
         arguments.insert(arguments.end(), {"--act", kind.drag, "--act", "screenshot:" + picture + "_dragged.png"});
         printAll();  // after the drag
