@@ -238,6 +238,30 @@ TEST_F(WindowUndo, InspectorAndWindowEditsAreUndoneInTheOrderMade) {
     EXPECT_TRUE(before.copy(control) == after.copy(control)) << "the window did not follow the undo";
 }
 
+// The keys as a window system delivers them: under a real X server (Xvfb) when one can be started.
+TEST_F(WindowUndo, TheKeysWorkUnderARealXServer) {
+    const std::string xvfbRun = "/usr/bin/xvfb-run";
+    if (!std::filesystem::exists(xvfbRun)) GTEST_SKIP() << "xvfb-run is not installed";
+    const Gestures g = MeasureGestures();
+    std::map<std::string, std::string> settings = suiteSettings({{"QT_QPA_PLATFORM", "xcb"}});
+    settings.emplace("XDG_CONFIG_HOME", work.file("config"));
+    const hvtest::ProcessResult result = hvtest::RunCapturing(
+        xvfbRun,
+        {"-a", HUEVISTA_PATH, "window", "--quit-after", "200", "--act", "open-panels", "--act", g.saturation, "--act",
+         "print:Saturation", "--act", "key:control:Ctrl+Z", "--act", "print:Saturation", "--act", "history", "--act",
+         "key:viewer:Shift+Ctrl+Z", "--act", "print:Saturation", "--act", "history"},
+        settings);
+    ASSERT_EQ(result.status, 0) << result.err;
+    SCOPED_TRACE(result.out);
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_NE(lines[0], "Saturation=100");
+    EXPECT_EQ(lines[1], "Saturation=100");
+    EXPECT_EQ(lines[2], "history: undo off, redo on");
+    EXPECT_EQ(lines[3], lines[0]);
+    EXPECT_EQ(lines[4], "history: undo on, redo off");
+}
+
 // Without the host's undo a drag in the control window could not be taken back; a greyed-out Undo
 // and a key with nothing to undo change nothing.
 TEST_F(WindowUndo, NothingToUndoChangesNothing) {
