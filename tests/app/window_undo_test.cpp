@@ -262,8 +262,7 @@ TEST_F(WindowUndo, TheKeysWorkUnderARealXServer) {
     EXPECT_EQ(lines[4], "history: undo on, redo off");
 }
 
-// Without the host's undo a drag in the control window could not be taken back; a greyed-out Undo
-// and a key with nothing to undo change nothing.
+// With nothing to undo or redo, the greyed-out buttons and their keys change nothing.
 TEST_F(WindowUndo, NothingToUndoChangesNothing) {
     const hvtest::ProcessResult result = window({"--act", "history", "--act", "key:control:Ctrl+Z", "--act",
                                                  "click:redo", "--act", "print:Saturation", "--act", "history"});
