@@ -27,6 +27,7 @@
 #include "app/gd_huevista.h"
 #include "app/image_files.h"
 #include "app/popup_controller_factory.h"
+#include "app/window_actions.h"
 #include "app/window_command.h"
 #include "camera_profiles/plugin_reg_funcs.h"
 #include "platform/host/host_command_line.h"
@@ -55,7 +56,10 @@ const char* const kWindowCommandHelp =
     "a value in the inspector once the windows are open, as a user does; --open-every-section opens\n"
     "every section of the control window as a user clicking each \"Show\" does; --resize-control WxH\n"
     "and --resize-viewer WxH resize a window once it is open, as a user dragging its edge does;\n"
-    "--close-viewer-after MS closes the viewer after MS milliseconds, as its close button does.\n";
+    "--close-viewer-after MS closes the viewer after MS milliseconds, as its close button does;\n"
+    "--act ACTION (repeatable) plays a user's gestures in order: open-panels,\n"
+    "drag:X,Y:X,Y[:X,Y...] (in the control window's content), leave, key:viewer|control:KEYS,\n"
+    "click:undo|redo, print:NAME_OR_ID, history, screenshot:PNG.\n";
 
 namespace {
 
@@ -195,7 +199,7 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
             ParseCommandArguments(arguments,
                                   {{"in"}, {"set", true, true}, {"quit-after"}, {"screenshot"}, {"panels-screenshot"},
                                    {"choose", true, true}, {"open-every-section", false}, {"resize-control"},
-                                   {"resize-viewer"}, {"close-viewer-after"}},
+                                   {"resize-viewer"}, {"close-viewer-after"}, {"act", true, true}},
                                   context, &options))
         return *done;
     std::string message;
@@ -258,6 +262,13 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
         if (parameter) value = ParseParameterValue(*parameter, assignment->value, &message);
         if (!value) return context.usage("--choose: " + message);
         choices.emplace_back(parameter->parameterID, *value);
+    }
+
+    std::vector<WindowAction> actions;
+    for (const std::string& text : options.all("act")) {
+        std::optional<WindowAction> action = ParseWindowAction(text, &message);
+        if (!action) return context.usage("--act: " + message);
+        actions.push_back(std::move(*action));
     }
 
     const HostFrame source = std::move(*image);
@@ -360,6 +371,19 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     });
     controlWindowOpened.start(20);
     if (closeViewerAfter >= 0) QTimer::singleShot(closeViewerAfter, &viewer, [&] { viewer.close(); });
+
+    if (!actions.empty()) {
+        WindowActionScene scene{instance, *inspector, viewer,
+                                [&]() -> QWidget* {
+                                    const auto controller = session->record()->controller.load();
+                                    return controller ? controller->window() : nullptr;
+                                },
+                                [&] { return ControlWindowContent(*session); }, context.out};
+        if (!WaitForControlWindow(scene)) return context.fail("--act: the control window did not open");
+        for (const WindowAction& action : actions) {
+            if (!PlayWindowAction(action, scene, &message)) return context.fail("--act: " + message);
+        }
+    }
 
     const std::optional<std::string> panelsScreenshot = options.value("panels-screenshot");
     bool pictureFailed = false;  // a picture asked for and not saved fails the command

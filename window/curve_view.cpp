@@ -146,6 +146,7 @@ void CurveView::notifyListener() {
 }
 
 void CurveView::mouseDown(const ui::MouseEvent& event) {
+    if (event.type != ui::leftMouseDown) return;  // the right button edits nothing
     if (event.clickCount == 2) {
         HandleDoubleClick(getMouseCoordsNormalized(event));
         setNeedsDisplay();
@@ -171,6 +172,7 @@ void CurveView::mouseDragged(const ui::MouseEvent& event) {
 }
 
 void CurveView::mouseUp(const ui::MouseEvent& event) {
+    if (event.type != ui::leftMouseUp) return;
     if (event.clickCount != 2 && !channelButtonPress_ && selectionLock_ >= 0) {
         notifyListener();
         endWindowUndoGroup(kUndoGroup);

@@ -216,6 +216,7 @@ void HSLCurveView::channelButtonClick(QObject* sender) {
 // ---- mouse and keys ----
 
 void HSLCurveView::mouseDown(const ui::MouseEvent& event) {
+    if (event.type != ui::leftMouseDown) return;  // the right button edits nothing
     if (event.clickCount == 2) {
         handleDoubleClick(getMouseCoordsNormalized(event));
         setNeedsDisplay();
@@ -246,6 +247,7 @@ void HSLCurveView::mouseDragged(const ui::MouseEvent& event) {
 }
 
 void HSLCurveView::mouseUp(const ui::MouseEvent& event) {
+    if (event.type != ui::leftMouseUp) return;
     if (event.clickCount != 2 && selectionLock_ >= 0) {
         notifyListener();
         endWindowUndoGroup(kUndoGroup);
@@ -317,6 +319,9 @@ void HSLCurveView::colorPickerClick(QObject* sender) {
 void HSLCurveView::sourcePickerClick() {
     srcColorPicked_ = false;
     tgtColorPicked_ = false;
+    // A target pick still waiting belongs to the source colour being replaced: it ends here, so a
+    // late target colour cannot move the points against a source that is no longer picked.
+    targetColorTimer_->stop();
     pick_file::removePickFile(pick_file::Kind::source);
     pick_file::removePickFile(pick_file::Kind::target);
     sourceColorTimer_->start();

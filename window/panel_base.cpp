@@ -52,7 +52,9 @@ void PanelBase::syncControlPairs(QObject* sender, QLineEdit* text, ui::Slider* s
 
 void PanelBase::setControlPair(double value, QLineEdit* text, ui::Slider* slider, int precision)
 {
-    if (slider == nullptr)
+    // The host's echo of a drag still under way is older than what the held slider shows; the
+    // release writes the slider's own value.
+    if (slider == nullptr || slider->isTracking())
         return;
     slider->setDoubleValue(value);
     syncControlPairs(slider, text, slider, precision);

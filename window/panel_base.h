@@ -25,7 +25,8 @@ public:
     // The sender is the text field or the slider of the pair: a slider copies its value into the
     // text; a typed value is clamped to the slider's range, rewritten and set on the slider.
     void syncControlPairs(QObject* sender, QLineEdit* text, ui::Slider* slider, int precision);
-    // Shows a value pushed from the host: the slider takes it, the text shows the slider's value.
+    // Shows a value pushed from the host: the slider takes it, the text shows the slider's value;
+    // nothing changes while the user holds the slider (the echo of the drag is older than it).
     void setControlPair(double value, QLineEdit* text, ui::Slider* slider, int precision);
     // Sets the scheme and default of a gradient slider (other sliders are left alone).
     void setSlider(ui::Slider* slider, int scheme, double defaultValue);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -140,17 +141,28 @@ public:
     bool beginEdit(std::uint32_t parameterID);
     bool edit(std::uint32_t parameterID, HostValue value);
     void endEdit();
-    // Undoes the last edit (writes its value before) or redoes the last undone one; a new edit
-    // forgets what was undone. false when there is nothing to undo or redo, or an edit is under way.
+    //
+    // The host's undo history holds those edits and, in the order they happened, what the plug-in
+    // writes through the setting interface: every write inside an undo group of the plug-in is
+    // part of one step named after the group, a write outside any group is a step of its own, and
+    // what the plug-in writes while it answers a change joins the step that made the change.
+    // Undo writes back the value before of every parameter the last step wrote, redo the value
+    // after, each delivered to the plug-in like any write; a new step forgets what was undone.
+    // false when there is nothing to undo or redo, or an edit or an undo group is under way.
     bool undo();
     bool redo();
     bool canUndo() const;
     bool canRedo() const;
+    // The names of the steps that can be undone, the last one undone first at the end.
+    std::vector<std::string> undoNames() const;
+    // Calls observer whenever what undo or redo would do may have changed, on the thread that
+    // changed it. Removed with removeValueObserver.
+    int addHistoryObserver(std::function<void()> observer);
 
     // Calls observer with the parameter id after every write that changes a value, whoever wrote
     // it, on the writing thread (often a service thread). The observer must not add or remove
     // observers. removeValueObserver waits for a call in progress, so that once it returns the
-    // observer is never called again.
+    // observer (of values or of the history) is never called again.
     int addValueObserver(std::function<void(std::uint32_t)> observer);
     void removeValueObserver(int observerID);
 

@@ -1,5 +1,6 @@
 #include "platform/host/fx_host.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/host/fx_parameter_apis.h"
@@ -17,15 +18,99 @@ void HostInstanceState::record(HostEvent::Kind kind, std::uint32_t parameterID, 
     events.push_back(HostEvent{kind, parameterID, std::move(text), openActions, openUndoGroups});
 }
 
+namespace {
+
+// The change being delivered on this thread, if any: the plug-in's writes while it answers a
+// change belong to the step that made the change.
+struct Delivery {
+    const HostInstanceState* state = nullptr;
+    std::uint32_t parameterID = 0;
+};
+thread_local Delivery currentDelivery;
+
+bool Writes(const HostUndoStep& step, std::uint32_t parameterID) {
+    return std::any_of(step.writes.begin(), step.writes.end(),
+                       [parameterID](const HostUndoWrite& w) { return w.parameterID == parameterID; });
+}
+
+}  // namespace
+
+void HostUndoStep::add(std::uint32_t parameterID, CMTime time, const HostValue& before, const HostValue& after) {
+    for (HostUndoWrite& write : writes) {
+        if (write.parameterID == parameterID) {
+            write.time = time;
+            write.after = after;
+            return;
+        }
+    }
+    writes.push_back(HostUndoWrite{parameterID, time, before, after});
+}
+
+bool HostUndoStep::changesAnything() const {
+    return std::any_of(writes.begin(), writes.end(),
+                       [](const HostUndoWrite& w) { return !HostParameter::sameValue(w.before, w.after); });
+}
+
+void HostInstanceState::pushStep(HostUndoStep step) {
+    if (!step.changesAnything()) return;
+    undoSteps.push_back(std::move(step));
+    redoSteps.clear();
+}
+
+void HostInstanceState::recordPlugInWrite(std::uint32_t parameterID, CMTime time, const HostValue& before,
+                                          const HostValue& after) {
+    if (currentDelivery.state == this) {
+        // The plug-in answering a change (a LUT export puts its popup back): the write joins the
+        // step that made the change, so undoing that step does not replay the answer. An answer to
+        // an undo or redo is left out: the step undone or redone holds the values to go back to.
+        const std::uint32_t cause = currentDelivery.parameterID;
+        if (openGroup && Writes(*openGroup, cause)) {
+            openGroup->add(parameterID, time, before, after);
+        } else if (openEdit && Writes(*openEdit, cause)) {
+            openEdit->add(parameterID, time, before, after);
+        } else if (!undoSteps.empty() && Writes(undoSteps.back(), cause)) {
+            undoSteps.back().add(parameterID, time, before, after);
+            if (!undoSteps.back().changesAnything()) undoSteps.pop_back();
+        }
+        return;
+    }
+    if (groupDepth > 0 && openGroup) {
+        openGroup->add(parameterID, time, before, after);
+        return;
+    }
+    const HostParameter* parameter = find(parameterID);
+    HostUndoStep step{parameter != nullptr ? parameter->info().name : std::string(), {}};
+    step.add(parameterID, time, before, after);
+    pushStep(std::move(step));
+}
+
+void HostInstanceState::notifyHistory(HostInstanceState& state) {
+    std::lock_guard<std::mutex> guard(state.observersLock);
+    for (const auto& [observerID, observer] : state.historyObservers) observer();
+}
+
 bool HostInstanceState::write(const std::shared_ptr<HostInstanceState>& state, std::uint32_t parameterID,
-                              HostValue value, CMTime time, std::optional<HostValue>* stored) {
+                              HostValue value, CMTime time, std::optional<HostValue>* stored, Writer writer) {
     bool changed = false;
+    bool historyChanged = false;
     {
         std::lock_guard<std::mutex> guard(state->lock);
         HostParameter* parameter = state->find(parameterID);
-        if (parameter == nullptr || !parameter->write(time, std::move(value), &changed)) return false;
+        if (parameter == nullptr) return false;
+        const std::optional<HostValue> before = parameter->valueAt(time);
+        if (!parameter->write(time, std::move(value), &changed)) return false;
         state->record(HostEvent::Kind::ParameterWritten, parameterID);
-        if (stored != nullptr) *stored = parameter->valueAt(time);
+        const std::optional<HostValue> after = parameter->valueAt(time);
+        if (stored != nullptr) *stored = after;
+        if (writer == Writer::Inspector && after && state->openEdit &&
+            state->openEdit->writes.front().parameterID == parameterID) {
+            state->openEdit->writes.front().after = *after;
+        }
+        if (changed && writer == Writer::PlugIn && before && after) {
+            const std::size_t undoable = state->undoSteps.size(), redoable = state->redoSteps.size();
+            state->recordPlugInWrite(parameterID, time, *before, *after);
+            historyChanged = state->undoSteps.size() != undoable || state->redoSteps.size() != redoable;
+        }
     }
     if (changed) {
         {
@@ -34,6 +119,7 @@ bool HostInstanceState::write(const std::shared_ptr<HostInstanceState>& state, s
         }
         deliverChange(state, parameterID, time);
     }
+    if (historyChanged) notifyHistory(*state);
     return true;
 }
 
@@ -41,7 +127,10 @@ void HostInstanceState::deliverChange(const std::shared_ptr<HostInstanceState>& 
                                       std::uint32_t parameterID, CMTime time) {
     state->host.serviceQueue().async([state, parameterID, time] {
         FxError error;
+        const Delivery outer = currentDelivery;
+        currentDelivery = Delivery{state.get(), parameterID};
         const bool ok = state->plugIn->parameterChanged(parameterID, time, &error);
+        currentDelivery = outer;
         std::lock_guard<std::mutex> guard(state->lock);
         state->record(ok ? HostEvent::Kind::ChangeDelivered : HostEvent::Kind::ChangeFailed, parameterID,
                       ok ? std::string() : error.text());
@@ -151,8 +240,8 @@ bool FxHostInstance::beginEdit(std::uint32_t parameterID) {
     const std::optional<HostValue> before = parameter->valueAt(time);
     if (!before) return false;
     const std::string& name = parameter->info().name;
-    state_->openEdit =
-        HostUndoStep{name.empty() ? "parameter " + std::to_string(parameterID) : name, parameterID, time, *before, *before};
+    state_->openEdit = HostUndoStep{name.empty() ? "parameter " + std::to_string(parameterID) : name, {}};
+    state_->openEdit->add(parameterID, time, *before, *before);
     ++state_->openUndoGroups;
     state_->record(HostEvent::Kind::UndoGroupStarted, parameterID, state_->openEdit->name);
     return true;
@@ -167,48 +256,62 @@ bool FxHostInstance::edit(std::uint32_t parameterID, HostValue value) {
     CMTime time;
     {
         std::lock_guard<std::mutex> guard(state_->lock);
-        const bool ours = state_->openEdit && state_->openEdit->parameterID == parameterID;
+        const bool ours = state_->openEdit && state_->openEdit->writes.front().parameterID == parameterID;
         if (!ours) return false;  // another parameter's edit is under way
-        time = state_->openEdit->time;
+        time = state_->openEdit->writes.front().time;
     }
-    std::optional<HostValue> stored;
-    const bool written = HostInstanceState::write(state_, parameterID, std::move(value), time, &stored);
-    if (written && stored) {
-        std::lock_guard<std::mutex> guard(state_->lock);
-        if (state_->openEdit) state_->openEdit->after = *stored;
-    }
+    const bool written = HostInstanceState::write(state_, parameterID, std::move(value), time, nullptr,
+                                                  HostInstanceState::Writer::Inspector);
     if (ownEdit) endEdit();
     return written;
 }
 
 void FxHostInstance::endEdit() {
-    std::lock_guard<std::mutex> guard(state_->lock);
-    if (!state_->openEdit) return;
-    --state_->openUndoGroups;
-    state_->record(HostEvent::Kind::UndoGroupEnded, state_->openEdit->parameterID);
-    if (!HostParameter::sameValue(state_->openEdit->before, state_->openEdit->after)) {
-        state_->undoSteps.push_back(std::move(*state_->openEdit));
-        state_->redoSteps.clear();
+    {
+        std::lock_guard<std::mutex> guard(state_->lock);
+        if (!state_->openEdit) return;
+        --state_->openUndoGroups;
+        state_->record(HostEvent::Kind::UndoGroupEnded, state_->openEdit->writes.front().parameterID);
+        state_->pushStep(std::move(*state_->openEdit));
+        state_->openEdit.reset();
     }
-    state_->openEdit.reset();
+    HostInstanceState::notifyHistory(*state_);
 }
 
 namespace {
 
-// Moves the last step of `from` to `to`, writing its value before (undo) or after (redo).
+// Moves the last step of one list to the other, writing the value before of every parameter it
+// wrote (undo, last written first) or the value after (redo), all under the instance's lock so
+// that no other write comes between; the changes are told and delivered afterwards.
 bool ReplayStep(const std::shared_ptr<HostInstanceState>& state, bool undo) {
-    HostUndoStep step;
+    std::vector<std::pair<std::uint32_t, CMTime>> changes;
     {
         std::lock_guard<std::mutex> guard(state->lock);
         std::vector<HostUndoStep>& from = undo ? state->undoSteps : state->redoSteps;
-        if (state->openEdit || from.empty()) return false;
-        step = std::move(from.back());
+        if (state->historyBusy() || from.empty()) return false;
+        HostUndoStep step = std::move(from.back());
         from.pop_back();
-        state->record(undo ? HostEvent::Kind::EditUndone : HostEvent::Kind::EditRedone, step.parameterID, step.name);
+        state->record(undo ? HostEvent::Kind::EditUndone : HostEvent::Kind::EditRedone,
+                      step.writes.front().parameterID, step.name);
+        const auto replay = [&](const HostUndoWrite& w) {
+            HostParameter* parameter = state->find(w.parameterID);
+            bool changed = false;
+            if (parameter == nullptr || !parameter->write(w.time, undo ? w.before : w.after, &changed)) return;
+            state->record(HostEvent::Kind::ParameterWritten, w.parameterID);
+            if (changed) changes.emplace_back(w.parameterID, w.time);
+        };
+        if (undo) std::for_each(step.writes.rbegin(), step.writes.rend(), replay);
+        else std::for_each(step.writes.begin(), step.writes.end(), replay);
+        (undo ? state->redoSteps : state->undoSteps).push_back(std::move(step));
     }
-    HostInstanceState::write(state, step.parameterID, undo ? step.before : step.after, step.time);
-    std::lock_guard<std::mutex> guard(state->lock);
-    (undo ? state->redoSteps : state->undoSteps).push_back(std::move(step));
+    for (const auto& [parameterID, time] : changes) {
+        {
+            std::lock_guard<std::mutex> guard(state->observersLock);
+            for (const auto& [observerID, observer] : state->observers) observer(parameterID);
+        }
+        HostInstanceState::deliverChange(state, parameterID, time);
+    }
+    HostInstanceState::notifyHistory(*state);
     return true;
 }
 
@@ -224,12 +327,26 @@ bool FxHostInstance::redo() {
 
 bool FxHostInstance::canUndo() const {
     std::lock_guard<std::mutex> guard(state_->lock);
-    return !state_->openEdit && !state_->undoSteps.empty();
+    return !state_->historyBusy() && !state_->undoSteps.empty();
 }
 
 bool FxHostInstance::canRedo() const {
     std::lock_guard<std::mutex> guard(state_->lock);
-    return !state_->openEdit && !state_->redoSteps.empty();
+    return !state_->historyBusy() && !state_->redoSteps.empty();
+}
+
+std::vector<std::string> FxHostInstance::undoNames() const {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    std::vector<std::string> names;
+    for (const HostUndoStep& step : state_->undoSteps) names.push_back(step.name);
+    return names;
+}
+
+int FxHostInstance::addHistoryObserver(std::function<void()> observer) {
+    std::lock_guard<std::mutex> guard(state_->observersLock);
+    const int observerID = state_->nextObserver++;
+    state_->historyObservers.emplace(observerID, std::move(observer));
+    return observerID;
 }
 
 int FxHostInstance::addValueObserver(std::function<void(std::uint32_t)> observer) {
@@ -242,6 +359,7 @@ int FxHostInstance::addValueObserver(std::function<void(std::uint32_t)> observer
 void FxHostInstance::removeValueObserver(int observerID) {
     std::lock_guard<std::mutex> guard(state_->observersLock);
     state_->observers.erase(observerID);
+    state_->historyObservers.erase(observerID);
 }
 
 std::vector<HostEvent> FxHostInstance::events() const {

@@ -184,7 +184,8 @@ public:
 private:
     bool write(HostValue value, std::uint32_t parameterID, CMTime time) {
         const std::shared_ptr<HostInstanceState> self = self_.lock();
-        return self && HostInstanceState::write(self, parameterID, std::move(value), time);
+        return self && HostInstanceState::write(self, parameterID, std::move(value), time, nullptr,
+                                                HostInstanceState::Writer::PlugIn);
     }
 
     HostInstanceState& state_;
@@ -215,20 +216,34 @@ class Undo final : public FxUndoAPI {
 public:
     explicit Undo(HostInstanceState& state) : state_(state) {}
 
+    // A group collects every write of the plug-in until it ends; a group opened inside another
+    // joins the outer one.
     bool startUndoGroup(const std::string& name) override {
-        std::lock_guard<std::mutex> guard(state_.lock);
-        if (state_.host.refusesUndoGroups()) {
-            state_.record(HostEvent::Kind::UndoGroupRefused, 0, name);
-            return false;
+        {
+            std::lock_guard<std::mutex> guard(state_.lock);
+            if (state_.host.refusesUndoGroups()) {
+                state_.record(HostEvent::Kind::UndoGroupRefused, 0, name);
+                return false;
+            }
+            ++state_.openUndoGroups;
+            if (state_.groupDepth++ == 0) state_.openGroup = HostUndoStep{name, {}};
+            state_.record(HostEvent::Kind::UndoGroupStarted, 0, name);
         }
-        ++state_.openUndoGroups;
-        state_.record(HostEvent::Kind::UndoGroupStarted, 0, name);
+        HostInstanceState::notifyHistory(state_);  // no undo while a group is open
         return true;
     }
     void endUndoGroup() override {
-        std::lock_guard<std::mutex> guard(state_.lock);
-        if (state_.openUndoGroups > 0) --state_.openUndoGroups;
-        state_.record(HostEvent::Kind::UndoGroupEnded);
+        {
+            std::lock_guard<std::mutex> guard(state_.lock);
+            if (state_.openUndoGroups > 0) --state_.openUndoGroups;
+            state_.record(HostEvent::Kind::UndoGroupEnded);
+            if (state_.groupDepth == 0) return;
+            if (--state_.groupDepth == 0 && state_.openGroup) {
+                state_.pushStep(std::move(*state_.openGroup));
+                state_.openGroup.reset();
+            }
+        }
+        HostInstanceState::notifyHistory(state_);
     }
 
 private:

@@ -16,8 +16,8 @@ struct HostEvent {
         UndoGroupEnded,
         ChangeDelivered,  // parameterChanged answered true
         ChangeFailed,     // parameterChanged answered false; text holds the error's text
-        EditUndone,       // the host undid a user's edit in its inspector; text holds the edit's name
-        EditRedone,       // the host redid it
+        EditUndone,       // the host undid a step of its undo history; text holds the step's name
+        EditRedone,       // the host redid one
     };
     Kind kind;
     std::uint32_t parameterID = 0;

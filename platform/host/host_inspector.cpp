@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -66,10 +67,9 @@ HostInspector::HostInspector(FxHostInstance& instance, QWidget* parent) : QWidge
     auto* undoRow = new QHBoxLayout();
     undo_ = new QPushButton(QStringLiteral("Undo"), this);
     undo_->setObjectName(QStringLiteral("undo"));
-    undo_->setShortcut(QKeySequence::Undo);
     redo_ = new QPushButton(QStringLiteral("Redo"), this);
     redo_->setObjectName(QStringLiteral("redo"));
-    redo_->setShortcut(QKeySequence::Redo);
+    addUndoShortcuts();
     undoRow->addWidget(undo_);
     undoRow->addWidget(redo_);
     undoRow->addStretch(1);
@@ -88,11 +88,30 @@ HostInspector::HostInspector(FxHostInstance& instance, QWidget* parent) : QWidge
     observer_ = instance_.addValueObserver([this](std::uint32_t parameterID) {
         QMetaObject::invokeMethod(this, [this, parameterID] { refreshParameter(parameterID); }, Qt::QueuedConnection);
     });
+    // The effect's own window opens and closes undo steps of its own.
+    historyObserver_ = instance_.addHistoryObserver([this] {
+        QMetaObject::invokeMethod(this, [this] { refreshUndoButtons(); }, Qt::QueuedConnection);
+    });
     refresh();
 }
 
 HostInspector::~HostInspector() {
+    instance_.removeValueObserver(historyObserver_);
     instance_.removeValueObserver(observer_);
+}
+
+void HostInspector::addUndoShortcuts() {
+    // The host's Undo and Redo keys work in each of its windows, the effect's own window too, as
+    // its Edit menu does; a text field with focus keeps its own undo. A disabled button ignores
+    // its key.
+    const auto addShortcut = [this](const QList<QKeySequence>& keys, QPushButton* button) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+    };
+    addShortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}, undo_);
+    addShortcut({QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}, redo_);
 }
 
 QWidget* HostInspector::makeRow(Editor& editor) {

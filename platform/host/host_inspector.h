@@ -7,8 +7,9 @@
 //
 // Every change a user makes here is written through the host as one edit of the host's undo (a
 // slider held down is one edit), so the plug-in hears of it through parameterChanged like any
-// other write; Undo and Redo buttons step through those edits. The rows follow the host's values,
-// whoever writes them (the effect's own window, a service thread).
+// other write; Undo and Redo buttons (and their keys, in any window of the application) step
+// through the host's undo history, which also holds the steps of the effect's own window. The
+// rows follow the host's values, whoever writes them (the effect's own window, a service thread).
 
 #include <QWidget>
 #include <cstdint>
@@ -66,6 +67,7 @@ private:
     void display(const Editor& editor);
     void edit(std::uint32_t parameterID, HostValue value);
     void refreshUndoButtons();
+    void addUndoShortcuts();
 
     FxHostInstance& instance_;
     std::map<std::uint32_t, Editor> editors_;
@@ -74,4 +76,5 @@ private:
     QPushButton* redo_ = nullptr;
     std::function<void(std::uint32_t)> buttonHandler_;
     int observer_ = 0;
+    int historyObserver_ = 0;
 };

@@ -65,6 +65,7 @@ void Slider::mouseDown(const MouseEvent& event)
         View::mouseDown(event);
         return;
     }
+    tracking_ = true;
     const QRectF knob = knobRectForValue(value_);
     if (knob.contains(event.locationInView)) {
         grabOffset_ = event.locationInView.x() - knob.x();
@@ -90,6 +91,7 @@ void Slider::mouseUp(const MouseEvent& event)
         View::mouseUp(event);
         return;
     }
+    tracking_ = false;
     sendAction();
 }
 

@@ -30,6 +30,9 @@ public:
 
     void setAction(Action action) { action_ = std::move(action); }
 
+    // Whether the user holds the slider: from the press of the left button to its release.
+    bool isTracking() const { return tracking_; }
+
     // The knob's rectangle (flipped coordinates) when the slider shows the given value.
     virtual QRectF knobRectForValue(double value) const;
     virtual double knobThickness() const { return 13.0; }
@@ -53,6 +56,7 @@ private:
     double maxValue_ = 1.0;
     double value_ = 0.0;
     double grabOffset_ = 0.0;  // pointer x minus knob x during a drag
+    bool tracking_ = false;
     Action action_;
 };
 

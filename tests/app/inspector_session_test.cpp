@@ -177,14 +177,16 @@ TEST_F(InspectorSession, AValueTheControlWindowWritesShowsInTheInspector) {
     emit settings->exposureText->editingFinished();  // the user pressed Return
     ASSERT_TRUE(WaitUntil([&] { return widget<QDoubleSpinBox>(kParamExposure)->value() == -1.5; }));
 
-    // The control window's write, inside its action, is not an edit of the host's inspector.
+    // The control window's write, inside its action and outside any undo group, is a step of the
+    // host's undo of its own.
     const auto events = session->instance().events();
     const auto write = std::find_if(events.begin(), events.end(), [](const HostEvent& e) {
         return e.kind == HostEvent::Kind::ParameterWritten && e.parameterID == kParamExposure;
     });
     ASSERT_NE(write, events.end());
     EXPECT_EQ(write->openActions, 1);
-    EXPECT_FALSE(session->instance().canUndo());
+    ASSERT_TRUE(session->instance().canUndo());
+    EXPECT_EQ(session->instance().undoNames().back(), "Exposure");
 
     // Put back from the inspector, so the window follows too.
     widget<QDoubleSpinBox>(kParamExposure)->setValue(0.0);

@@ -131,6 +131,45 @@ TEST_F(CurveEditor, DoubleClicks) {
     EXPECT_EQ(shapes(), (std::vector<std::string>{"start RGB Curves", "curve 0 x2", "end RGB Curves"}));
 }
 
+// The right button edits nothing: not a point on the curve, not the empty canvas, not a handle, not
+// a channel button, and a right click during a left drag leaves the drag going.
+TEST_F(CurveEditor, TheRightButtonEditsNothing) {
+    const std::vector<CGPoint> shaped{{0.0, 0.2}, {0.5, 0.3}, {1.0, 0.9}};
+    struct Case {
+        const char* what;
+        QPoint where;
+        bool doubleClick;
+    };
+    const Case cases[] = {
+        {"a click on the curve", at(0.25, 0.25), false},
+        {"a click on a handle", at(0.5, 0.3), false},
+        {"a double click on the curve", at(0.75, 0.6), true},
+        {"a double click on empty canvas", at(0.2, 0.9), true},
+        {"a click on a channel button", viewPoint(view->buttonX[1] + 7.0, view->buttonY + 7.0), false},
+    };
+    for (const Case& c : cases) {
+        panel.setHandles(shaped, 0);
+        curvetest::clearEvents();
+        if (c.doubleClick) QTest::mouseDClick(view, Qt::RightButton, {}, c.where);
+        else QTest::mouseClick(view, Qt::RightButton, {}, c.where);
+        QTest::mouseMove(view, c.where + QPoint(0, -20));
+        EXPECT_TRUE(events().empty()) << c.what;
+        EXPECT_EQ(view->handles()[0], shaped) << c.what;
+        EXPECT_EQ(view->mode(), 0) << c.what;
+    }
+
+    panel.setHandles(shaped, 0);
+    curvetest::clearEvents();
+    press(at(0.5, 0.3));
+    QTest::mouseClick(view, Qt::RightButton, {}, at(0.5, 0.3));
+    drag(at(0.5, 0.5));
+    release(at(0.5, 0.5));
+    EXPECT_EQ(shapes().front(), "start RGB Curves");
+    EXPECT_EQ(std::count(events().begin(), events().end(), "end RGB Curves"), 1);
+    EXPECT_EQ(events().back(), "end RGB Curves");
+    EXPECT_NEAR(view->handles()[0][1].y, 0.5, 0.005);
+}
+
 TEST_F(CurveEditor, ResetButtonWritesAllFourCurvesWithoutAGroup) {
     panel.setHandles({{0.0, 0.2}, {1.0, 0.9}}, 2);
     EXPECT_TRUE(events().empty());  // host pushes report nothing

@@ -184,6 +184,30 @@ TEST_F(HSLEditor, DoubleClicksRemoveOrEmptyInOneGroup) {
     EXPECT_EQ(shapes(), (std::vector<std::string>{"start HSLCurves", "hsl 0 x0", "end HSLCurves"}));
 }
 
+TEST_F(HSLEditor, TheRightButtonEditsNothing) {
+    const CurvePointList shaped{{0.3, 0.1}, {0.6, -0.1}};
+    struct Case {
+        const char* what;
+        QPoint where;
+        bool doubleClick;
+    };
+    const Case cases[] = {
+        {"a click on the flat part of the curve", at(0.8, 0.5), false},
+        {"a click on a handle", at(0.3, 0.7), false},
+        {"a double click on a handle", at(0.6, 0.3), true},
+        {"a double click below the canvas", ui::yUp(QPointF(200, 5), view->height()).toPoint(), true},
+    };
+    for (const Case& c : cases) {
+        panel.setHandles(shaped, 0);
+        curvetest::clearEvents();
+        if (c.doubleClick) QTest::mouseDClick(view, Qt::RightButton, {}, c.where);
+        else QTest::mouseClick(view, Qt::RightButton, {}, c.where);
+        QTest::mouseMove(view, c.where + QPoint(0, -20));
+        EXPECT_TRUE(events().empty()) << c.what;
+        EXPECT_EQ(view->handles()[0], shaped) << c.what;
+    }
+}
+
 TEST_F(HSLEditor, ChannelButtonsSelectACurve) {
     QTest::mouseClick(view->channelButtonLight, Qt::LeftButton);
     EXPECT_EQ(view->mode(), 2);
@@ -260,6 +284,28 @@ TEST_F(HSLEditor, TargetPickNeedsASourcePickAndIsNotBlockedByAStaleFile) {
     EXPECT_LT(testenv::brightness(testenv::grabbed(*view), ring.x(), ring.y()), 60);
     QTest::mouseClick(view->channelButtonLight, Qt::LeftButton);
     EXPECT_GT(testenv::brightness(testenv::grabbed(*view), ring.x(), ring.y()), 120);
+}
+
+TEST_F(HSLEditor, ANewSourcePickEndsATargetPickStillWaiting) {
+    QTest::mouseClick(view->sourceCPimgview, Qt::LeftButton);
+    writePick(pick_file::Kind::source, uptime(), {0.7f, 0.4f, 0.2f});
+    pollUntil([&] { return view->srcColorPicked(); });
+    ASSERT_TRUE(view->srcColorPicked());
+    QTest::mouseClick(view->targetCPimgview, Qt::LeftButton);
+    ASSERT_TRUE(view->targetPolling());
+    const auto pinned = view->handles();
+
+    // The user starts again with a new source pick, then the old target colour arrives.
+    QTest::mouseClick(view->sourceCPimgview, Qt::LeftButton);
+    EXPECT_FALSE(view->targetPolling());
+    curvetest::clearEvents();
+    writePick(pick_file::Kind::target, uptime(), {0.2f, 0.4f, 0.7f});
+    QTest::qWait(400);
+    EXPECT_FALSE(view->tgtColorPicked());
+    EXPECT_TRUE(events().empty());  // nothing written to the host
+    for (int m = 0; m < 3; ++m) EXPECT_EQ(view->handles()[m].size(), pinned[m].size()) << m;
+    EXPECT_EQ(view->handles()[0][1].y, pinned[0][1].y);
+    EXPECT_TRUE(std::filesystem::exists(pick_file::pickFilePath(pick_file::Kind::target)));
 }
 
 TEST_F(HSLEditor, DrawsHueColouredCurveHandlesBarAndSwatch) {

@@ -227,13 +227,14 @@ TEST_F(Inspector, RowsFollowValuesWrittenElsewhereWithoutWritingThemBack) {
     EXPECT_DOUBLE_EQ(widget<QDoubleSpinBox>(kFloat)->value(), -0.25);
     EXPECT_EQ(widget<QSlider>(kFloat)->value(), 250);
     EXPECT_TRUE(widget<QCheckBox>(kBool)->isChecked());
-    // Showing a value is not an edit: only the four writes were made, and there is nothing to undo.
+    // Showing a value is not an edit: only the four writes were made, each a step of the host's
+    // undo (the plug-in wrote them outside any undo group), and the Undo button follows.
     const auto events = instance->events();
     EXPECT_EQ(std::count_if(events.begin(), events.end(),
                             [](const HostEvent& e) { return e.kind == HostEvent::Kind::ParameterWritten; }),
               4);
-    EXPECT_FALSE(instance->canUndo());
-    EXPECT_FALSE(undoButton()->isEnabled());
+    EXPECT_EQ(instance->undoNames(), (std::vector<std::string>{"Count", "Level", "Switch", "Menu"}));
+    EXPECT_TRUE(WaitUntil([&] { return undoButton()->isEnabled(); }));
 }
 
 TEST_F(Inspector, APushButtonRunsTheActionAndTellsTheViewer) {

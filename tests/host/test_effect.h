@@ -2,7 +2,9 @@
 // A small effect for exercising the host: a few parameters of each kind, and a record of every
 // change the host reports.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -96,11 +98,16 @@ public:
         return ok;
     }
     bool parameterChanged(std::uint32_t id, CMTime time, FxError* error) override {
-        std::lock_guard<std::mutex> guard(lock);
-        changes.push_back({id, time, std::this_thread::get_id()});
-        if (id == failingChange) {
-            FxStoreErrorDescription(error, 99, "refused");
-            return false;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            changes.push_back({id, time, std::this_thread::get_id()});
+            if (id == failingChange) {
+                FxStoreErrorDescription(error, 99, "refused");
+                return false;
+            }
+        }
+        if (answer) {
+            if (auto api = apiManager_.lock()) answer(*api, id, time);
         }
         return true;
     }
@@ -117,6 +124,9 @@ public:
     std::mutex lock;
     std::vector<Change> changes;
     std::uint32_t failingChange = 0;
+    // Writes the effect makes while it answers a change, on the delivering thread; set before any
+    // change is delivered.
+    std::function<void(PROAPIAccessing&, std::uint32_t id, CMTime time)> answer;
     std::atomic<int> presses{0};
 };
 

@@ -65,6 +65,28 @@ TEST(PanelBasePairs, AHostValueSetsTheSliderAndTheTextShowsTheSlidersValue)
     EXPECT_EQ(pair.text->text(), "200");
 }
 
+// The host's echo of a value the drag already left behind arrives while the slider is held: it
+// must not pull the knob back, or the release would write the stale value.
+TEST(PanelBasePairs, AHostValueWaitsWhileTheUserHoldsTheSlider)
+{
+    Pair pair;
+    pair.slider->resize(200, 20);
+    pair.parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pair.parent));
+    std::vector<double> reported;
+    pair.slider->setAction([&](QWidget*) { reported.push_back(pair.slider->doubleValue()); });
+    QTest::mousePress(pair.slider, Qt::LeftButton, {}, QPoint(60, 10));
+    QTest::mouseMove(pair.slider, QPoint(150, 10));
+    const double held = pair.slider->doubleValue();
+    pair.panel.setControlPair(20, pair.text, pair.slider, 0);  // an older value of the drag
+    EXPECT_DOUBLE_EQ(pair.slider->doubleValue(), held);
+    QTest::mouseRelease(pair.slider, Qt::LeftButton, {}, QPoint(150, 10));
+    ASSERT_FALSE(reported.empty());
+    EXPECT_DOUBLE_EQ(reported.back(), held);
+    pair.panel.setControlPair(20, pair.text, pair.slider, 0);  // let go: the host's value shows again
+    EXPECT_DOUBLE_EQ(pair.slider->doubleValue(), 20);
+}
+
 TEST(PanelBasePairs, SetSliderGivesAGradientSliderItsSchemeAndDefault)
 {
     Pair pair;

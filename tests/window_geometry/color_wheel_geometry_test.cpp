@@ -101,10 +101,10 @@ TEST(WheelKnobs, PushAndReadBackAreInverse) {
     }
 }
 
-TEST(WheelKnobs, AmountsOutsideTheParameterRangeAreKeptWithinIt) {
+TEST(WheelKnobs, AKnobBeyondTheTravelGivesAnAmountAboveOne) {
     double pair[2];
-    amount_and_hue({80, 0}, 55, pair);  // a knob left beyond the travel
-    EXPECT_EQ(pair[0], 1.0);
+    amount_and_hue({80, 0}, 55, pair);  // a knob left beyond the travel; the host clamps it
+    EXPECT_DOUBLE_EQ(pair[0], 80.0 / 55.0);
     amount_and_hue({3, 4}, 0, pair);  // a degenerate box
     EXPECT_EQ(pair[0], 0.0);
 }
@@ -162,16 +162,19 @@ TEST(WheelDrag, GrabbedKnobFollowsTheMouseUpToTheTravel) {
     EXPECT_DOUBLE_EQ(pair[0], 1.0);
 }
 
-TEST(WheelDrag, FineDragMovesAFifteenthAndStaysWithinTheTravel) {
+TEST(WheelDrag, FineDragMovesAFifteenthWithNoLimitToTheTravel) {
     selection_state s;
     s.lock = 1;
     s.mouse_point = {100, 100};
     s.knob_point = {0, 0};
     EXPECT_EQ(dragged_knob_offset({250, 100}, s, 55), (point{10, 0}));  // 150 points move 10
     s.knob_point = {50, 0};
-    const point beyond = dragged_knob_offset({250, 100}, s, 55);  // 60 would leave the wheel
-    EXPECT_NEAR(beyond.x, 55, 1e-12);
+    const point beyond = dragged_knob_offset({250, 100}, s, 55);  // leaves the wheel
+    EXPECT_NEAR(beyond.x, 60, 1e-12);
     EXPECT_NEAR(beyond.y, 0, 1e-12);
+    double pair[2];
+    amount_and_hue(beyond, 55, pair);
+    EXPECT_DOUBLE_EQ(pair[0], 60.0 / 55.0);  // an amount above 1, for the host to clamp
 }
 
 TEST(ArcSlider, DragsFromTheMouseDownState) {

@@ -127,7 +127,7 @@ TEST_F(ColourWheels, AKnobDraggedFarOutsideStopsAtFullAmount)
     EXPECT_NEAR(box->knobPositions()[2].length(), box->wheelTravel(), 1e-9);
 }
 
-TEST_F(ColourWheels, AFineDragMovesTheKnobAFifteenthAndNeverBeyondTheTravel)
+TEST_F(ColourWheels, AFineDragMovesTheKnobAFifteenthWithNoLimitToTheTravel)
 {
     const point c = box->centerPoints()[1];
     const point start = c + point{30, 0};  // on the wheel, away from the knob
@@ -138,14 +138,17 @@ TEST_F(ColourWheels, AFineDragMovesTheKnobAFifteenthAndNeverBeyondTheTravel)
     EXPECT_EQ(events().front(), "start ColorWheels");
     EXPECT_EQ(events().back(), "end ColorWheels");
 
-    // The knob pushed to the rim, then a fine drag outwards: the amount stays 1.
+    // The knob pushed to the rim, then a fine drag outwards: the knob goes on beyond the travel
+    // and the amount above 1 reaches the owner (the host clamps it to the parameter's range).
     panel->setBallInfo(ColorBallInfo{{0, 0}, {1.0, 0.0}, {0, 0}});
     events().clear();
     press(c + point{-30, 0});
     move(c + point{-30 + 300, 0});
     release(c + point{-30 + 300, 0});
-    EXPECT_DOUBLE_EQ(owner.balls.m[0], 1.0);
-    EXPECT_LE(box->knobPositions()[1].length(), box->wheelTravel() + 1e-9);
+    const double moved = (snapped(c + point{-30 + 300, 0}).x - snapped(c + point{-30, 0}).x) / 15;
+    EXPECT_NEAR(box->knobPositions()[1].x, box->wheelTravel() + moved, 1e-9);
+    EXPECT_NEAR(owner.balls.m[0], (box->wheelTravel() + moved) / box->wheelTravel(), 1e-12);
+    EXPECT_GT(owner.balls.m[0], 1.2);
 }
 
 TEST_F(ColourWheels, AnArcDragSetsGammaFromTheMouseDownState)

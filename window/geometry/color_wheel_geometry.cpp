@@ -77,8 +77,9 @@ std::array<point, kWheelCount> knob_offsets(const ColorBallInfo& info, double tr
 }
 
 void amount_and_hue(point offset, double travel, double pair[2]) {
-    // The amount parameter runs 0..1; a knob left beyond the travel still means full amount.
-    pair[0] = travel > 0.0 ? clamp01(offset.length() / travel) : 0.0;
+    // A knob beyond the travel (after a fine drag) gives an amount above 1; the host clamps the
+    // parameter to its range.
+    pair[0] = travel > 0.0 ? offset.length() / travel : 0.0;
     pair[1] = std::atan2(offset.y, offset.x);
 }
 
@@ -149,9 +150,8 @@ bool drag_moves(point p, const selection_state& selection) {
 
 point dragged_knob_offset(point p, const selection_state& selection, double travel) {
     const point moved = p - selection.mouse_point;
-    const point v = selection.knob_selected ? moved + selection.knob_point
-                                            : selection.knob_point + moved * (1.0 / kFineDragDivisor);
-    return limit_length(v, std::max(travel, 0.0));
+    if (!selection.knob_selected) return selection.knob_point + moved * (1.0 / kFineDragDivisor);
+    return limit_length(moved + selection.knob_point, std::max(travel, 0.0));
 }
 
 bool dragged_slider_value(point p, point centre, const selection_state& selection, double& value) {

@@ -71,8 +71,8 @@ rect hover_area(point centre, double radius);
 point knob_offset(double amount, double hue, double travel);
 // The three knob offsets of a wheel value: wheel 0 from s, 1 from m, 2 from h.
 std::array<point, kWheelCount> knob_offsets(const ColorBallInfo& info, double travel);
-// The amount (|k| / travel, kept within the parameter's 0..1) and hue (atan2, -pi..pi) of one
-// knob offset; a zero travel gives amount 0.
+// The amount (|k| / travel, above 1 for a knob beyond the travel) and hue (atan2, -pi..pi) of
+// one knob offset; a zero travel gives amount 0.
 void amount_and_hue(point offset, double travel, double pair[2]);
 // The wheel value of three knob offsets (the inverse of knob_offsets).
 ColorBallInfo ball_info(const std::array<point, kWheelCount>& offsets, double travel);
@@ -107,8 +107,9 @@ int reset_button_at(point p, const std::array<point, kWheelCount>& reset_points)
 bool drag_moves(point p, const selection_state& selection);
 
 // The knob offset of a wheel drag to p. A drag that grabbed the knob follows the mouse, keeping
-// the grab offset; any other drag moves by the mouse's travel / 15. Either way the knob stays
-// within the travel, so the amount stays within its range.
+// the grab offset, and stops at the travel. Any other drag moves the knob by the mouse's travel /
+// 15 with no limit, so a fine drag can take the amount above 1; the host clamps the parameter to
+// its range.
 point dragged_knob_offset(point p, const selection_state& selection, double travel);
 
 // The value of an arc slider dragged to p: clamp((a - a0 + 80 b - 2) / 76, 0, 1) with a and a0

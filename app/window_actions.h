@@ -1,0 +1,61 @@
+#pragma once
+// What a user does in the windows of huevista window, given on its command line for tests and
+// played in order once both windows are open: open every section of the control window, drag
+// the mouse over it and move the pointer out of it, press a key in either window, click the inspector's Undo or Redo, and note
+// what the windows show (a parameter's value, whether Undo and Redo can be pressed, a picture of
+// both windows). Each gesture goes through the toolkit's event delivery as a user's would.
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QKeySequence>
+#include <QPointF>
+
+class FxHostInstance;
+class HostInspector;
+class PopupView;
+class QWidget;
+
+struct WindowAction {
+    enum class Kind {
+        OpenPanels,  // "open-panels": opens every section of the control window
+        Drag,        // "drag:X,Y:X,Y[:X,Y...]": presses at the first point of the control window's
+                     // content, moves through the others and lets go at the last
+        Leave,       // "leave": the pointer leaves the control window (to the viewer, say)
+        Key,         // "key:viewer|control:KEYS", e.g. "key:control:Ctrl+Z"
+        Click,       // "click:undo" or "click:redo": the inspector's button
+        Print,       // "print:NAME_OR_ID": prints "NAME=VALUE" of the host's value
+        History,     // "history": prints "history: undo on|off, redo on|off" from the buttons,
+                     // then "undo steps: [NAME]..." from the host, the last one undone first
+        Screenshot,  // "screenshot:PNG": both windows side by side
+    };
+    Kind kind = Kind::OpenPanels;
+    std::vector<QPointF> points;  // Drag
+    bool controlWindow = false;   // Key: in the control window, else in the viewer
+    QKeySequence keys;            // Key
+    std::string text;             // Click: the button; Print: the parameter; Screenshot: the file
+};
+
+// One action from its text; nullopt (and message) when it cannot be read.
+std::optional<WindowAction> ParseWindowAction(std::string_view text, std::string* message);
+
+struct WindowActionScene {
+    FxHostInstance& instance;
+    HostInspector& inspector;
+    QWidget& viewer;
+    std::function<QWidget*()> controlWindow;  // nullptr until the window opens
+    std::function<PopupView*()> content;      // the control window's content view
+    std::ostream& out;
+};
+
+// Waits until the control window is open (at most 10 s); false when it never opened.
+bool WaitForControlWindow(const WindowActionScene& scene);
+
+// Plays one action, then lets the host deliver every change and the windows follow. false (and
+// message) when it cannot be played: no control window, no widget under the pointer, a picture
+// not saved, an unknown parameter.
+bool PlayWindowAction(const WindowAction& action, WindowActionScene& scene, std::string* message);
