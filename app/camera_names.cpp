@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -92,6 +93,13 @@ std::optional<int> ResolveCameraProfile(GlobalData* record, const std::string& t
         case CameraPackState::damaged: *message = camera + " is damaged: " + pack.path + ": " + pack.reason; break;
     }
     return std::nullopt;
+}
+
+std::optional<bool> CameraListFullRange(const GlobalData* record, int id) {
+    if (record == nullptr || record->cameraMap == nullptr || id < 2) return std::nullopt;
+    const CameraProfileInfo* profile = ProfileOf(record, static_cast<std::uint32_t>(id));
+    if (profile == nullptr) return std::nullopt;
+    return std::strcmp(profile->range, "Full") == 0;
 }
 
 std::string FormatCameraTable(GlobalData* record) {

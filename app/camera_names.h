@@ -19,6 +19,11 @@ std::string CameraDisplayName(const CameraProfileInfo& profile);
 // the render would load it (the message then names the file and the pack reader's reason).
 std::optional<int> ResolveCameraProfile(GlobalData* record, const std::string& text, std::string* message);
 
+// The range switch a camera takes when it is chosen, as the window's camera selector sets it: on
+// (full range) when the camera list gives the profile's range as "Full", off for anything else;
+// nullopt for an id the list lacks (also no camera).
+std::optional<bool> CameraListFullRange(const GlobalData* record, int id);
+
 // One line per profile in camera list order: id, display name, range and the state of its pack:
 // "installed", "not installed", or "damaged" when the file is there but does not load.
 std::string FormatCameraTable(GlobalData* record);

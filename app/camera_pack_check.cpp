@@ -1,12 +1,16 @@
 #include "app/camera_pack_check.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
-#include <filesystem>
 
 #include "app/global_data.h"
 #include "camera_profiles/camera_pack_loader.h"
 #include "camera_profiles/camera_records.h"
 #include "camera_profiles/plugin_reg_funcs.h"
+#include "resources/file_functions.h"
 
 CameraPackCheck CheckCameraPack(GlobalData* record, int profileID) {
     CameraPackCheck check;
@@ -18,11 +22,14 @@ CameraPackCheck CheckCameraPack(GlobalData* record, int profileID) {
     if (!PluginRegFuncs::profileInFilesystem(record, profileID)) return check;
 
     check.state = CameraPackState::damaged;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(check.path, error)) {
-        check.reason = "it is not a regular file";
+    // A pack that is there but cannot be opened says why (as "Permission denied"), rather than
+    // what the pack reader makes of a file it cannot open.
+    const int fd = hv::files::open_regular_file(check.path.c_str());
+    if (fd < 0) {
+        check.reason = errno == EISDIR || errno == EINVAL ? "it is not a regular file" : std::strerror(errno);
         return check;
     }
+    ::close(fd);
     try {
         camerapack::loader().verify(check.path);
     } catch (const std::exception& failure) {

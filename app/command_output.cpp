@@ -8,6 +8,8 @@
 #include <cstring>
 #include <streambuf>
 
+#include "platform/system/standard_streams.h"
+
 // A write buffer over a descriptor. The first failed write ends the output: later text is
 // dropped, and the error number is kept for finish().
 class CommandOutput::Buffer final : public std::streambuf {
@@ -53,7 +55,10 @@ private:
 
 CommandOutput::CommandOutput() {
     std::signal(SIGPIPE, SIG_IGN);
-    const int results = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    // A process started without a standard output has /dev/null in its place (see
+    // OpenClosedStandardStreams): its results reach nobody, which the command reports.
+    const int results =
+        StandardStreamWasClosed(STDOUT_FILENO) ? -1 : ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
     buffer_ = std::make_unique<Buffer>(results);
     stream_ = std::make_unique<std::ostream>(buffer_.get());

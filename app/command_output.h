@@ -12,7 +12,8 @@ class CommandOutput {
 public:
     // Keeps the process's standard output for the results (on a private descriptor, closed in
     // child programs), points descriptor 1 at standard error and ignores SIGPIPE. Make one, before
-    // anything is logged.
+    // anything is logged. A process started without a standard output has no results stream:
+    // finish reports that nothing could be written.
     CommandOutput();
     ~CommandOutput();
     CommandOutput(const CommandOutput&) = delete;

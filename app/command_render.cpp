@@ -7,6 +7,7 @@
 #include "app/command_session.h"
 #include "app/host_commands.h"
 #include "app/image_files.h"
+#include "app/image_input.h"
 #include "app/image_write_choices.h"
 #include "app/render_output_file.h"
 #include "platform/host/host_frame_render.h"
@@ -38,7 +39,7 @@ LoadedImage LoadSourceImage(const std::string& in, const std::string& out, HostP
     LoadedImage loaded;
     loaded.files = LoadImageFiles(&loaded.message);
     if (loaded.files != nullptr && loaded.files->canWrite(out, &loaded.message))
-        loaded.image = loaded.files->read(in, format, &loaded.message);
+        loaded.image = ReadInputImage(*loaded.files, in, format, &loaded.message);
     return loaded;
 }
 

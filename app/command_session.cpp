@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <thread>
 
@@ -82,7 +83,7 @@ std::unique_ptr<HuevistaSession> HuevistaSession::open(std::string* message) {
     return session;
 }
 
-bool HuevistaSession::assign(const std::string& text, std::string* message) {
+bool HuevistaSession::assign(const std::string& text, std::string* message, ParameterAssignment* written) {
     std::optional<ParameterAssignment> assignment = ParseParameterAssignment(text, message);
     if (!assignment) return false;
     const std::optional<HostParameterInfo> parameter = FindParameter(*instance_, assignment->nameOrID, message);
@@ -106,7 +107,9 @@ bool HuevistaSession::assign(const std::string& text, std::string* message) {
                                               std::string* why) {
         return ParseCustomValueText(info.parameterID, value, why);
     };
-    return ApplyParameterAssignment(*instance_, *assignment, CommandTime(), customValues, message);
+    if (!ApplyParameterAssignment(*instance_, *assignment, CommandTime(), customValues, message)) return false;
+    if (written != nullptr) *written = {std::to_string(parameter->parameterID), assignment->value};
+    return true;
 }
 
 bool HuevistaSession::chooseExportSize(int entry, std::string* message) {
@@ -122,8 +125,24 @@ std::string HuevistaSession::lastExportedLUTPath() const {
 }
 
 bool HuevistaSession::assignAll(const std::vector<std::string>& texts, std::string* message) {
-    for (const std::string& text : texts)
-        if (!assign(text, message)) return false;
+    std::map<std::string, std::string> given;  // parameter id -> the last value set
+    for (const std::string& text : texts) {
+        ParameterAssignment written;
+        if (!assign(text, message, &written)) return false;
+        given[written.nameOrID] = written.value;
+    }
+    // Legal-range footage of a camera the list marks "Limited" would otherwise be read as full
+    // range, the switch's default.
+    const std::pair<std::uint32_t, std::uint32_t> cameraRanges[] = {{kParamSourceCamera, kParamSourceRange},
+                                                                    {kParamTargetCamera, kParamTargetRange}};
+    for (const auto& [camera, range] : cameraRanges) {
+        const auto chosen = given.find(std::to_string(camera));
+        if (chosen == given.end() || given.count(std::to_string(range)) != 0) continue;
+        const std::optional<bool> full = CameraListFullRange(record_, std::stoi(chosen->second));
+        if (!full) continue;
+        const ParameterAssignment fromList{std::to_string(range), *full ? "on" : "off"};
+        if (!ApplyParameterAssignment(*instance_, fromList, CommandTime(), CustomValueParser(), message)) return false;
+    }
     host_->drain();
     return true;
 }

@@ -13,6 +13,7 @@
 #include "app/command_options.h"
 #include "platform/host/cm_time.h"
 #include "platform/host/fx_host.h"
+#include "platform/host/host_command_line.h"
 
 struct GlobalData;
 
@@ -63,8 +64,9 @@ public:
     // of the host's command line; the cameras (parameters 3 and 5) take a profile id or
     // "Make/Model/Profile" of the camera list, whose pack must be installed and load. "Export
     // LUT" (parameter 40) is refused: choosing a size starts an export (see chooseExportSize).
-    // false (and message).
-    bool assign(const std::string& text, std::string* message);
+    // false (and message). `written`, when given, receives the parameter's id and the value set
+    // (a camera as its profile id).
+    bool assign(const std::string& text, std::string* message, ParameterAssignment* written = nullptr);
     // Every assignment in order; stops at the first that fails. Waits for the plug-in to have
     // handled the changes.
     bool assignAll(const std::vector<std::string>& texts, std::string* message);

@@ -133,7 +133,9 @@ bool GDHuevista::init() {
     localtime_r(&now, &start);
     const std::string logFolder = LogFolderPath();
     {
-        // The platform's installer leaves the log folder in place; here the start-up makes it.
+        // The system expects an installer to have made the log folder and never makes it itself
+        // (without it the log goes to standard output only). No installer runs on Linux, so the
+        // start-up makes it in the installer's place.
         std::error_code ignored;
         std::filesystem::create_directories(logFolder, ignored);
     }

@@ -26,6 +26,7 @@
 #include "app/command_session.h"
 #include "app/gd_huevista.h"
 #include "app/image_files.h"
+#include "app/image_input.h"
 #include "app/popup_controller_factory.h"
 #include "app/window_actions.h"
 #include "app/window_command.h"
@@ -226,7 +227,7 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     if (const std::optional<std::string> in = options.value("in")) {
         ImageFiles* files = LoadImageFiles(&message);
         if (files == nullptr) return context.fail(message);
-        std::optional<ImageFile> read = files->read(*in, HostPixelFormat::RGBA32F, &message);
+        std::optional<ImageFile> read = ReadInputImage(*files, *in, HostPixelFormat::RGBA32F, &message);
         if (!read) return context.fail(message);
         image = std::move(read->frame);
     } else {

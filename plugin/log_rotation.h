@@ -4,14 +4,16 @@
 // logs ("HuevistaVEVE-log-01.txt" ...), each receiving no further run log once it holds
 // 500000 lines or more.
 //
-// One process rotates at a time: a rotation holds the exclusive lock (flock) on the lock file of
-// the log folder from its listing to its renumbering, and a rotation that finds it taken does
-// nothing. A new numbered log is numbered after the highest number in use.
+// One process rotates at a time: a rotation holds the exclusive lock (flock) on the log folder
+// itself from its listing to its renumbering, and a rotation that finds it taken does nothing.
+// A new numbered log is made only when a run log is folded into it, and is numbered after the
+// highest number in use.
 //
 // A run log is folded only when no other process still writes it: the log call holds a shared
 // advisory lock (flock) on the file it writes, and the rotation folds a run log only while it
 // holds the exclusive lock on it. A run log that cannot be locked, opened or read through is left
-// in place, untouched, for a later rotation.
+// in place, untouched, for a later rotation. Only regular files take part: a symbolic link or
+// anything else under a log's name is left alone, and nothing is read or written through one.
 
 #include <cstdint>
 #include <ctime>
@@ -20,8 +22,6 @@
 
 // The prefix of every log file name.
 inline constexpr std::string_view kLogPrefix = "HuevistaVEVE-log-";
-// The lock file in the log folder that lets one process rotate at a time.
-inline constexpr const char* kRotationLockFileName = "rotation.lock";
 
 // A numbered log receives no further run log once its line count is greater than this.
 inline constexpr std::uint64_t kNumberedLogLineLimit = 499999;

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <functional>
+#include <string>
 
 #include "maths/vector3.h"
 #include "window/geometry/pick_file.h"
@@ -27,7 +28,9 @@ public:
     double startTime() const { return startTime_; }
 
     // One read of the pick file at uptime `now` (seconds): true with the colour of a fresh pick
-    // (the file is then deleted); a read error is logged; a stale file stops the poll and stays.
+    // (the file is then deleted); a read error is logged once per file (the same path, size and
+    // time stamp are not logged again, at every tick of the poll); a stale file stops the poll
+    // and stays.
     bool read(double now, math::vector3<float>& colour);
     // One tick: gives up after the poll's time; on a fresh pick stops and hands the colour over.
     void tick();
@@ -40,4 +43,7 @@ private:
     Picked picked_;
     QTimer* timer_ = nullptr;
     double startTime_ = 0.0;
+    // The file whose refusal was logged last.
+    std::string refusedPath_;
+    pick_file::FileStamp refusedStamp_;
 };

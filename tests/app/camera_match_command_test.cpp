@@ -104,6 +104,38 @@ TEST_F(CameraMatchCommand, RangeSwitchesDeclareTheFootageAndOutputRanges) {
     }
 }
 
+// A camera given on the command line sets its range switch from the camera list, as choosing it
+// in the window does: camera 91 is "Limited". A range given with --set stands, wherever it comes.
+TEST_F(CameraMatchCommand, ACameraGivenTakesItsRangeFromTheCameraList) {
+    const std::string levels = write("levels.exr", {{0.1, 0.1, 0.1}, {0.5, 0.5, 0.5}, {0.9, 0.9, 0.9}, {0.3, 0.5, 0.7}});
+    struct Side {
+        const char* name;
+        std::vector<std::string> cameras;
+        std::string range;
+    };
+    const Side sides[] = {
+        {"legal source", {"Source Camera=91", "Target Camera=12"}, "Source Range"},
+        {"legal target", {"Source Camera=12", "Target Camera=91"}, "Target Range"},
+    };
+    for (const Side& side : sides) {
+        SCOPED_TRACE(side.name);
+        const auto renderWith = [&](const std::vector<std::string>& before, const std::vector<std::string>& after) {
+            std::vector<std::string> settings = before;
+            settings.insert(settings.end(), side.cameras.begin(), side.cameras.end());
+            settings.insert(settings.end(), after.begin(), after.end());
+            return render(levels, settings);
+        };
+        const std::vector<float> fromList = renderWith({}, {});
+        const std::vector<float> full = renderWith({}, {side.range + "=on"});
+        EXPECT_EQ(fromList, renderWith({}, {side.range + "=off"}));
+        EXPECT_EQ(renderWith({side.range + "=on"}, {}), full);
+        ASSERT_EQ(fromList.size(), full.size());
+        float apart = 0.0f;
+        for (std::size_t i = 0; i < full.size(); ++i) apart = std::max(apart, std::fabs(fromList[i] - full[i]));
+        EXPECT_GT(apart, 10.0f * kCode);
+    }
+}
+
 const sampledata::SampleProfile& Profile(int id) {
     for (const auto& profile : sampledata::sample_profiles())
         if (profile.id == id) return profile;

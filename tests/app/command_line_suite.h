@@ -19,10 +19,10 @@ protected:
     // Runs huevista on the sample data folder, with logs and the Desktop in this test's folders;
     // standard output goes to `standardOutput` when one is given.
     ProcessResult huevista(const std::vector<std::string>& arguments, std::map<std::string, std::string> settings = {},
-                           int standardOutput = -1) const {
+                           int standardOutput = -1, const std::vector<int>& closedDescriptors = {}) const {
         settings = suiteSettings(std::move(settings));
         settings.emplace("XDG_DESKTOP_DIR", desktop());
-        return RunCapturing(HUEVISTA_PATH, arguments, settings, standardOutput);
+        return RunCapturing(HUEVISTA_PATH, arguments, settings, standardOutput, closedDescriptors);
     }
     std::string desktop() const { return work.file("Desktop"); }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,6 +80,53 @@ TEST_F(CommandOutput, AReaderThatGoesAwayEndsTheCommandCleanly) {
     EXPECT_EQ(head.status, 0) << head.err;
     EXPECT_EQ(head.out, "id\tMake/Model/Profile\trange\tpack\n");
     EXPECT_NE(head.err.find(kTeardownLine), std::string::npos) << head.err;
+}
+
+TEST_F(CommandOutput, AClosedStandardStreamTakesNothingMeantForAnother) {
+    // Started with a standard stream closed ("2>&-"), the program finds /dev/null under its
+    // number: no file it opens takes the number, so log lines stay out of the results and
+    // messages out of the log files.
+    const std::string rendered = work.file("closed.exr");
+    const std::vector<std::string> render = {"render", "--in", chart(), "--out", rendered, "--set", "Source Camera=12"};
+    const std::vector<std::string> refused = {"render", "--in", chart(), "--out", rendered, "--set", "Source Camera=999"};
+    struct Case {
+        int closed;
+        std::vector<std::string> arguments;
+        int status;
+        std::string results;  // how standard output begins; empty: it holds nothing
+        std::string said;     // the command's own messages on standard error (when open)
+    };
+    const Case cases[] = {
+        {0, render, 0, "Rendered " + chart(), ""},
+        // Nobody receives the results: said, as for any output that cannot be written.
+        {1, render, 1, "", "huevista: cannot write the results to standard output: Bad file descriptor\n"},
+        {2, {"cameras"}, 0, "id\tMake/Model/Profile\trange\tpack\n", ""},
+        {2, refused, 1, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.closed) + " closed, " + c.arguments.back());
+        std::filesystem::remove_all(work.file("home") + "/Huevista/Logs");
+        std::filesystem::remove(rendered);
+        const hvtest::ProcessResult result = huevista(c.arguments, {}, -1, {c.closed});
+        EXPECT_EQ(result.status, c.status) << result.err;
+        if (c.results.empty())
+            EXPECT_EQ(result.out, "");
+        else
+            EXPECT_EQ(result.out.rfind(c.results, 0), 0u) << result.out;
+        EXPECT_EQ(result.out.find("Huevista VEVE"), std::string::npos) << result.out;
+        if (c.closed != 2) {
+            EXPECT_EQ(result.err.rfind(kStartLine, 0), 0u) << result.err;
+            EXPECT_EQ(commandMessages(result.err), c.said);
+        }
+        EXPECT_EQ(std::filesystem::exists(rendered), c.arguments == render);
+        // The run's log holds log lines only: no results, no command message.
+        std::string logged;
+        for (const auto& entry : std::filesystem::directory_iterator(work.file("home") + "/Huevista/Logs"))
+            logged += hvtest::read_file(entry.path().string());
+        EXPECT_EQ(logged.rfind(kStartLine, 0), 0u) << logged;
+        for (const char* foreign : {"Rendered", "id\t", "huevista render:", "huevista:"})
+            EXPECT_EQ(logged.find(foreign), std::string::npos) << foreign << " in " << logged;
+    }
 }
 
 TEST_F(CommandOutput, ResultsThatCannotBeWrittenAreAFailure) {

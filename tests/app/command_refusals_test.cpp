@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,8 +71,66 @@ protected:
         return bytes;
     }
 
+    // Root reads every file whatever its mode: as root the program is run without the two
+    // capabilities that let it (through setpriv), where that tool is at hand.
+    static constexpr const char* kSetpriv = "/usr/bin/setpriv";
+    static bool modesBindHere() { return ::geteuid() != 0 || ::access(kSetpriv, X_OK) == 0; }
+    // Runs huevista bound by the files' permission bits (see modesBindHere).
+    hvtest::ProcessResult huevistaBoundByModes(const std::vector<std::string>& arguments,
+                                               std::map<std::string, std::string> settings = {}) const {
+        if (::geteuid() != 0) return huevista(arguments, std::move(settings));
+        std::vector<std::string> words = {"--bounding-set=-dac_override,-dac_read_search", HUEVISTA_PATH};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        settings = suiteSettings(std::move(settings));
+        settings.emplace("XDG_DESKTOP_DIR", desktop());
+        return hvtest::RunCapturing(kSetpriv, words, settings);
+    }
+
     static constexpr const char* kPack = "sony_slog3_sgamut3cine";
 };
+
+TEST_F(CommandRefusals, AFileThatCannotBeOpenedIsReportedWithTheSystemsReason) {
+    // The input image, and the pack of a chosen camera.
+    const std::string folder = dataFolderWithOwnPack();
+    const std::string pack = packFile(folder);
+    const std::string locked = work.file("locked.exr");
+    fs::copy_file(chart(), locked);
+    fs::permissions(locked, fs::perms::owner_write);
+    fs::create_directory(work.file("folder.exr"));
+    ASSERT_EQ(::mkfifo(work.file("pipe.exr").c_str(), 0600), 0);
+    struct Case {
+        std::string in;
+        std::string said;  // the command's one line
+        bool boundByModes = false;
+    };
+    const std::string cannot = "huevista render: cannot read image ";
+    const std::vector<Case> cases = {
+        {locked, cannot + locked + ": Permission denied\n", true},
+        {work.file("folder.exr"), cannot + work.file("folder.exr") + ": Is a directory\n"},
+        {chart() + "/inside.exr", cannot + chart() + "/inside.exr: Not a directory\n"},
+        {work.file("missing.exr"), cannot + work.file("missing.exr") + ": No such file or directory\n"},
+        {work.file("pipe.exr"), cannot + work.file("pipe.exr") + ": not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        const std::vector<std::string> render = {"render", "--in", c.in, "--out", work.file("out.exr")};
+        if (c.boundByModes && !modesBindHere()) continue;  // root, without setpriv
+        const hvtest::ProcessResult result = c.boundByModes ? huevistaBoundByModes(render) : huevista(render);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(commandMessages(result.err), c.said);
+        EXPECT_FALSE(fs::exists(work.file("out.exr")));
+    }
+
+    if (!modesBindHere()) GTEST_SKIP() << "run as root without " << kSetpriv << ": no file is unreadable";
+    fs::permissions(pack, fs::perms::owner_write);
+    const hvtest::ProcessResult refused = huevistaBoundByModes(
+        {"render", "--in", chart(), "--out", work.file("out.exr"), "--set", "Source Camera=12"},
+        {{"HUEVISTA_SUPPORT_DIR", folder}});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(commandMessages(refused.err),
+              "huevista render: Source Camera: the pack of camera Sony/FX6/S-Log3 / S-Gamut3.Cine (id 12) is damaged: " +
+                  pack + ": Permission denied\n");
+}
 
 TEST_F(CommandRefusals, AChosenCameraWhosePackDoesNotLoadIsRefusedAndListedAsDamaged) {
     const std::string folder = dataFolderWithOwnPack();

@@ -21,11 +21,13 @@ std::vector<unsigned char> noise(std::size_t count, std::uint32_t seed) {
     return bytes;
 }
 
-std::uint32_t crc_of(const std::vector<unsigned char>& bytes) {
+std::uint32_t crc_of(const unsigned char* bytes, std::size_t count) {
     boost::crc_32_type crc;
-    crc.process_bytes(bytes.data(), bytes.size());
+    crc.process_bytes(bytes, count);
     return crc.checksum();
 }
+
+std::uint32_t crc_of(const std::vector<unsigned char>& bytes) { return crc_of(bytes.data(), bytes.size()); }
 
 TEST(Crc32, SplicedRunsMatchTheJoinedBytes) {
     struct Case {
@@ -54,12 +56,16 @@ TEST(Crc32, SplicedRunsMatchTheJoinedBytes) {
 
 TEST(Crc32, ExtendingGivesBoostsChecksumAtEveryLengthAndAlignment) {
     const std::vector<unsigned char> bytes = noise((1u << 20) + 64, 7);
-    // Lengths around the sixteen-byte step, and a whole LUT's worth; starts off every alignment.
+    // Lengths around the sixteen-byte step, and a whole LUT's worth, each read in place from every
+    // address modulo sixteen: the start moves across one buffer, from a sixteen-byte boundary on.
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const unsigned char* const boundary = bytes.data() + (16 - address % 16) % 16;
     for (const std::size_t length : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 31u, 32u, 33u, 255u, 1000u, 1u << 20}) {
-        for (const std::size_t start : {0u, 1u, 3u, 8u, 13u}) {
-            SCOPED_TRACE(testing::Message() << length << " bytes from byte " << start);
-            const std::vector<unsigned char> run(bytes.begin() + start, bytes.begin() + start + length);
-            EXPECT_EQ(camerapack::crc32_extend(0, run.data(), run.size()), crc_of(run));
+        for (std::size_t offset = 0; offset < 16; ++offset) {
+            SCOPED_TRACE(testing::Message() << length << " bytes from 16n + " << offset);
+            const unsigned char* const start = boundary + offset;
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(start) % 16, offset);
+            EXPECT_EQ(camerapack::crc32_extend(0, start, length), crc_of(start, length));
         }
     }
     // Going on from a checksum, split anywhere, as a LUT streamed through a buffer is.

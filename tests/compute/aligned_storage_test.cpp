@@ -6,19 +6,23 @@
 #include <cstring>
 
 #include "platform/compute/aligned_storage.h"
+#include "platform/system/huge_pages.h"
 
 namespace {
 
 using namespace compute_detail;
 
 TEST(AlignedStorage, AReleasedBlockComesBackZeroed) {
-    // Sizes no other test uses: one below two huge pages, one above (which the system hands out
-    // aligned to a huge page).
-    for (const std::size_t size : {(std::size_t(1) << 20) + 3 * 64, (std::size_t(8) << 20) + 3 * 64}) {
+    // Sizes no other test uses: one below two huge pages (64-byte aligned), one above, which comes
+    // on huge pages and so aligned to one.
+    const struct {
+        std::size_t size, alignment;
+    } cases[] = {{(std::size_t(1) << 20) + 3 * 64, 64}, {(std::size_t(8) << 20) + 3 * 64, kHugePageBytes}};
+    for (const auto& [size, alignment] : cases) {
         SCOPED_TRACE(testing::Message() << size << " bytes");
         auto block = allocateZeroed(size);
         ASSERT_TRUE(block);
-        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % 64, 0u);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.get()) % alignment, 0u);
         EXPECT_TRUE(std::all_of(block.get(), block.get() + size, [](unsigned char b) { return b == 0; }));
         std::memset(block.get(), 0xFF, size);
         [[maybe_unused]] const unsigned char* where = block.get();  // unused where ASan keeps blocks apart

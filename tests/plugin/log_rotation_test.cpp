@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -60,12 +62,15 @@ protected:
         return static_cast<long>(std::count(text.begin(), text.end(), '\n'));
     }
     static std::string name(const std::string& path) { return fs::path(path).filename().string(); }
-    // File name -> contents of the whole folder, but for the rotations' lock file.
+    // File name -> contents of the whole folder (links and folders by their kind).
     std::map<std::string, std::string> snapshot() const {
         std::map<std::string, std::string> files;
         for (const auto& entry : fs::directory_iterator(folder_)) {
-            if (entry.path().filename() == kRotationLockFileName) continue;
-            files[entry.path().filename().string()] = entry.is_regular_file() ? read(entry.path().string()) : "<dir>";
+            std::string& held = files[entry.path().filename().string()];
+            if (entry.is_symlink())
+                held = "<link to " + fs::read_symlink(entry.path()).string() + ">";
+            else
+                held = entry.is_regular_file() ? read(entry.path().string()) : "<dir>";
         }
         return files;
     }
@@ -180,21 +185,45 @@ TEST_F(LogRotation, NewNumberedLogComesAfterTheHighestNumberInUse) {
 }
 
 TEST_F(LogRotation, OverflowDuringTheFoldAlsoTakesTheNumberAfterTheHighest) {
+    // 01 and 03 present: "two logs + 1" would name the overflow log 03, the full log itself.
     const std::string live = runLog(0);
     write(live, "live\n");
-    write(numbered(2), "two\n");
-    writeLines(numbered(4), 499999, "4");
+    write(numbered(1), "one\n");
+    writeLines(numbered(3), 499999, "3");
     const std::string first = runLog(-200), second = runLog(-100);
     write(first, "first\n");
     write(second, "second\n");
 
     RotateLogsThreadMain(folder_, live);
 
-    // 04 takes the first run log and is then full; the second starts 05, not 03.
-    EXPECT_EQ(read(numbered(1)), "two\n");
+    // 03 takes the first run log and is then full; the second starts 04, which becomes 03.
+    EXPECT_EQ(read(numbered(1)), "one\n");
     EXPECT_EQ(lines(numbered(2)), 499999 + 2);
+    EXPECT_EQ(read(numbered(2)).substr(499999 * 2), name(first) + "\nfirst\n");
     EXPECT_EQ(read(numbered(3)), name(second) + "\nsecond\n");
     EXPECT_FALSE(fs::exists(numbered(4)));
+}
+
+TEST_F(LogRotation, RotationThatFoldsNothingMakesNoNumberedLogAndDeletesNone) {
+    // 05 is full and the only earlier run log is still written by a running process: a new 06
+    // made for nothing would push 01 out.
+    const std::string live = runLog(0);
+    write(live, "live\n");
+    for (int n = 1; n <= 4; ++n) write(numbered(n), "numbered " + std::to_string(n) + "\n");
+    writeLines(numbered(5), 500000);
+    const std::string running = runLog(-300);
+    write(running, "still written\n");
+    const int fd = ::open(running.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_SH | LOCK_NB), 0);
+
+    RotateLogsThreadMain(folder_, live);
+    ::close(fd);
+
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(read(numbered(n)), "numbered " + std::to_string(n) + "\n") << n;
+    EXPECT_EQ(lines(numbered(5)), 500000);
+    EXPECT_FALSE(fs::exists(numbered(6)));
+    EXPECT_EQ(read(running), "still written\n");
 }
 
 TEST_F(LogRotation, RotationLeavesTheFolderAloneWhileAnotherHoldsTheLock) {
@@ -202,7 +231,7 @@ TEST_F(LogRotation, RotationLeavesTheFolderAloneWhileAnotherHoldsTheLock) {
     write(live, "live\n");
     const std::string earlier = runLog(-100);
     write(earlier, "earlier\n");
-    const int fd = ::open((folder_ + kRotationLockFileName).c_str(), O_RDWR | O_CREAT, 0644);
+    const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);  // another process's rotation under way
 
@@ -213,8 +242,56 @@ TEST_F(LogRotation, RotationLeavesTheFolderAloneWhileAnotherHoldsTheLock) {
     ::close(fd);
     RotateLogsThreadMain(folder_, live);
     EXPECT_FALSE(fs::exists(earlier));
-    EXPECT_EQ(read(numbered(1)), name(earlier) + "\nearlier\n");
-    EXPECT_TRUE(fs::exists(folder_ + kRotationLockFileName)) << "the lock file stays for the next rotation";
+    // The lock is the folder's own: the rotation leaves nothing but the logs behind.
+    EXPECT_EQ(snapshot(), (std::map<std::string, std::string>{{name(live), "live\n"},
+                                                              {name(numbered(1)), name(earlier) + "\nearlier\n"}}));
+}
+
+TEST_F(LogRotation, LinksPlantedUnderLogNamesAreNeverFollowed) {
+    // Whatever a link under a log's name points at is neither read, written, created nor
+    // deleted; the link itself stays, and the real run logs are folded around it.
+    const std::string outside = home_.path().string() + "/outside";
+    fs::create_directories(outside);
+    const std::string secret = outside + "/secret", victim = outside + "/victim", fresh = outside + "/fresh";
+    struct Case {
+        const char* what;
+        std::string link;    // the planted name
+        std::string points;  // what it points at
+    };
+    const Case cases[] = {
+        {"as the last numbered log", numbered(1), victim},
+        {"as an earlier run log", runLog(-300), secret},
+        {"as a run log to a missing file", runLog(-250), fresh},
+        {"as the old rotation lock file", folder_ + "rotation.lock", fresh + ".lock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::remove_all(outside);
+        fs::create_directories(folder_);
+        fs::create_directories(outside);
+        write(secret, "private text\n");
+        write(victim, "victim\n");
+        const std::string live = runLog(0);
+        write(live, "live\n");
+        const std::string earlier = runLog(-100);
+        write(earlier, "earlier\n");
+        fs::create_symlink(c.points, c.link);
+
+        RotateLogsThreadMain(folder_, live);
+
+        EXPECT_EQ(read(secret), "private text\n");
+        EXPECT_EQ(read(victim), "victim\n");
+        EXPECT_FALSE(fs::exists(fresh));
+        EXPECT_FALSE(fs::exists(fresh + ".lock"));
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        EXPECT_FALSE(fs::exists(earlier));
+        bool folded = false;
+        for (const auto& [file, text] : snapshot())
+            if (text.find(name(earlier) + "\nearlier\n") != std::string::npos) folded = true;
+        EXPECT_TRUE(folded);
+        for (const auto& [file, text] : snapshot()) EXPECT_EQ(text.find("private text"), std::string::npos) << file;
+    }
 }
 
 TEST_F(LogRotation, NamesOutsideBothPatternsAreNeitherFoldedNorDeleted) {
@@ -267,6 +344,53 @@ TEST_F(LogRotation, TheLogCallAppendsToALogOfTheSameName) {
     EXPECT_EQ(read(shared), "first process\nsecond process\nand more\n");
 }
 
+TEST_F(LogRotation, TheLogCallEndsEveryMessageItsLine) {
+    const std::string log = runLog(0);
+    shrSetLogFileName(log.c_str());
+    shrLog("Set backing view as delegate");
+    shrLog("Destroying global data structures");
+    shrLog("%s", "ends its own line\n");
+    shrLog("%s", "");  // nothing to write: no empty line either
+    shrLog("Error creating new remote window: %s", "refused");
+    EXPECT_EQ(read(log),
+              "Set backing view as delegate\nDestroying global data structures\nends its own line\n"
+              "Error creating new remote window: refused\n");
+}
+
+TEST_F(LogRotation, TheLogCallWritesOnlyIntoARegularFile) {
+    // Names planted where a run's log is to go (the next seconds' run-log names): the log goes
+    // to standard output only, said once, and nothing behind the name is written or created.
+    const std::string outside = home_.path().string() + "/outside";
+    const std::string victim = outside + "/victim", fresh = outside + "/fresh";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> plant;
+    };
+    const Case cases[] = {
+        {"a link to a file", [&](const std::string& path) { fs::create_symlink(victim, path); }},
+        {"a link to a missing file", [&](const std::string& path) { fs::create_symlink(fresh, path); }},
+        {"a folder", [](const std::string& path) { fs::create_directory(path); }},
+        {"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+    };
+    int second = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        write(victim, "victim\n");
+        const std::string path = runLog(second++);
+        c.plant(path);
+        shrSetLogFileName(path.c_str());
+        testing::internal::CaptureStdout();
+        shrLog("first\n");
+        shrLog("second\n");
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, "first\nLog file " + path + " is not a regular file: logging to standard output only\nsecond\n");
+        EXPECT_EQ(read(victim), "victim\n");
+        EXPECT_FALSE(fs::exists(fresh));
+    }
+}
+
 TEST_F(LogRotation, TheLogCallMarksItsFileAsLiveForOtherProcessesRotations) {
     // This process logs into an earlier run's name; a rotation that does not exclude it (as
     // another process's would not) must still leave it alone while it is being written.
@@ -279,7 +403,7 @@ TEST_F(LogRotation, TheLogCallMarksItsFileAsLiveForOtherProcessesRotations) {
     RotateLogsThreadMain(folder_, other);
     shrLog("second\n");
     EXPECT_EQ(read(written), "first\nsecond\n");
-    EXPECT_EQ(read(numbered(1)), "");  // the target is made before the run logs are looked at
+    EXPECT_FALSE(fs::exists(numbered(1)));  // nothing was folded: no numbered log is made
 
     shrResetLogForTesting();  // the file is closed: the lock goes with it
     RotateLogsThreadMain(folder_, other);
@@ -302,10 +426,22 @@ TEST_F(LogRotation, RunLogThatCannotBeReadIsNeverDeleted) {
     EXPECT_NE(read(numbered(1)).find(name(readable) + "\nreadable\n"), std::string::npos);
 }
 
-TEST_F(LogRotation, MissingLogFolderEndsTheRotationQuietly) {
+TEST_F(LogRotation, MissingLogFolderEndsTheRotationWithTheListingError) {
     fs::remove_all(folder_);
-    RotateLogsThreadMain(folder_, runLog(0));  // logs the listing error, throws nothing
+    std::string listingError;
+    try {
+        fs::directory_iterator{folder_};
+    } catch (const fs::filesystem_error& e) {
+        listingError = e.what();
+    }
+    ASSERT_FALSE(listingError.empty());
+    const std::string log = home_.path().string() + "/elsewhere.log";
+    shrSetLogFileName(log.c_str());
+
+    RotateLogsThreadMain(folder_, runLog(0));  // throws nothing
+
     EXPECT_FALSE(fs::exists(folder_));
+    EXPECT_EQ(read(log), listingError + "\n");
 }
 
 TEST_F(LogRotation, DetachedRotationLeavesTheLiveLogBeingWritten) {

@@ -98,8 +98,8 @@ TEST(RenderChain, FirstRenderHandsOverOneHistogram) {
     EXPECT_EQ(Controller().handOvers(), 1);
 }
 
-// A command buffer that fails hands no histogram over, returns the specified error, and leaves
-// the histogram for the next render.
+// A command buffer that fails hands no histogram over, returns the render-failed error (101003)
+// with the command buffer's reason, and leaves the histogram for the next render.
 TEST(RenderChain, FailedCommandBufferHandsNoHistogramOver) {
     FxHost host(HuevistaFactory());
     auto instance = NewInstance(host);

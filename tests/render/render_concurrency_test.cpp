@@ -73,8 +73,8 @@ TEST(RenderConcurrency, ManyTilesOnEightThreadsMeetNoRefusal) {
     EXPECT_NE(log.find("rendered"), std::string::npos);
 }
 
-// With the five command queues of a GPU in use, a sixth render fails at once with the specified
-// error; once a queue is back, the next render succeeds.
+// With the five command queues of a GPU in use, a sixth render fails at once with the no-queue
+// error (101000); once a queue is back, the next render succeeds.
 TEST(RenderConcurrency, SixthRenderOnOneGPUFailsAtOnce) {
     FxHost host(HuevistaFactory());
     auto instance = NewInstance(host);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/standard_streams.h"
 #include "platform/system/tick_count.h"
 #include "tools/colour_picker/picker_arguments.h"
 #include "window/geometry/pick_file.h"
@@ -30,6 +31,7 @@ int writePick(pick_file::Kind kind, const math::vector3<float>& colour) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!OpenClosedStandardStreams()) return 1;
     const std::vector<std::string> words(argv + 1, argv + argc);
     std::string error;
     const auto arguments = colour_picker::parseArguments(words, error);

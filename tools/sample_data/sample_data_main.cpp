@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/system/standard_streams.h"
 #include "tools/sample_data/data_folder.h"
 
 int main(int argc, char** argv) {
+    if (!OpenClosedStandardStreams()) return 1;
     sampledata::DataFolderOptions options;
 #ifdef HV_UTILITIES_BUILD_PATH
     options.utility_tool = HV_UTILITIES_BUILD_PATH;

@@ -14,6 +14,7 @@
 
 #include "camera_profiles/camera_list.h"
 #include "platform/system/paths.h"
+#include "platform/system/standard_streams.h"
 #include "tools/utilities/pack_installer.h"
 
 namespace {
@@ -72,6 +73,7 @@ int download(const std::vector<std::string>& ids, const std::string& description
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (!OpenClosedStandardStreams()) return kBadRequest;
     const std::vector<std::string> words(argv + 1, argv + argc);
     if (words.size() < 3 || words.size() > 4 || words[0] != "DOWNLOAD")
         return fail(kBadRequest, "usage: HVUtilities DOWNLOAD <profile id> [<profile id>] <description>");

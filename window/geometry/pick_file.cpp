@@ -74,6 +74,16 @@ void appendNumber(std::string& out, float value) {
 
 std::string errorText(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
+FileStamp stampOf(const struct stat& info) {
+    return {static_cast<long long>(info.st_size), static_cast<long long>(info.st_mtim.tv_sec), info.st_mtim.tv_nsec};
+}
+
+// The stamp of the name itself (a link is not followed); unknown (size -1) when it is gone.
+FileStamp stampOfName(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? stampOf(info) : FileStamp{};
+}
+
 }  // namespace
 
 std::string pickFolder() {
@@ -121,13 +131,15 @@ ReadResult readPickFile(const std::string& path, double now) {
         if (errno == ENOENT) return result;
         result.status = ReadStatus::failed;
         result.message = errorText(path.c_str(), errno);
+        result.stamp = stampOfName(path);
         return result;
     }
     struct stat info {};
     std::string text;
     if (::fstat(fd, &info) != 0) {
         result.message = errorText(path.c_str(), errno);
-    } else if (!S_ISREG(info.st_mode)) {
+        result.stamp = stampOfName(path);
+    } else if (result.stamp = stampOf(info); !S_ISREG(info.st_mode)) {
         result.message = path + ": not a regular file";
     } else if (info.st_uid != ::geteuid()) {
         // Planted by another user of the shared folder: it could hold any colour and any time.

@@ -52,10 +52,19 @@ enum class ReadStatus {
     stale,      // the pick is kFreshFor seconds old or older: stop, the file stays
     picked,     // a fresh pick (pick set); the file has been deleted
 };
+// What tells one file under a pick file's name from another: its size and time stamp (of the
+// name itself, when it is a link). Equal stamps mean the same file, unchanged.
+struct FileStamp {
+    long long size = -1;
+    long long modifiedSeconds = 0;
+    long nanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
 struct ReadResult {
     ReadStatus status = ReadStatus::absent;
     Pick pick;
     std::string message;  // why the read failed
+    FileStamp stamp;      // of the file that failed
 };
 ReadResult readPickFile(const std::string& path, double now);
 
