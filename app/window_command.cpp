@@ -250,6 +250,8 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     std::unique_ptr<HuevistaSession> session = HuevistaSession::open(&message);
     if (!session) return context.fail(message);
     if (!session->assignAll(options.all("set"), &message)) return context.fail(message);
+    // The values given on the command line are the project the windows open on, not edits to undo.
+    session->instance().forgetHistory();
     session->host().setRemoteWindowProvider(MakeQtRemoteWindowProvider());
     ui::drainMainQueue();  // the controller
 

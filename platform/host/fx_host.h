@@ -153,6 +153,9 @@ public:
     bool redo();
     bool canUndo() const;
     bool canRedo() const;
+    // Forgets every step to undo or redo, as a host does once a project has opened: the values it
+    // opened with are where the history starts.
+    void forgetHistory();
     // The names of the steps that can be undone, the last one undone first at the end.
     std::vector<std::string> undoNames() const;
     // Calls observer whenever what undo or redo would do may have changed, on the thread that

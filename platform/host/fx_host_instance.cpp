@@ -335,6 +335,15 @@ bool FxHostInstance::canRedo() const {
     return !state_->historyBusy() && !state_->redoSteps.empty();
 }
 
+void FxHostInstance::forgetHistory() {
+    {
+        std::lock_guard<std::mutex> guard(state_->lock);
+        state_->undoSteps.clear();
+        state_->redoSteps.clear();
+    }
+    HostInstanceState::notifyHistory(*state_);
+}
+
 std::vector<std::string> FxHostInstance::undoNames() const {
     std::lock_guard<std::mutex> guard(state_->lock);
     std::vector<std::string> names;

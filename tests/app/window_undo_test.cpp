@@ -271,4 +271,15 @@ TEST_F(WindowUndo, NothingToUndoChangesNothing) {
                                                            "history: undo off, redo off"}));
 }
 
+// The values the program opens on (given with --set) are the project, not edits: there is
+// nothing to undo until the user edits something.
+TEST_F(WindowUndo, ValuesGivenOnTheCommandLineAreNotUndone) {
+    const hvtest::ProcessResult result =
+        window({"--set", "Target Camera=21", "--set", "Saturation=120", "--act", "history", "--act",
+                "key:control:Ctrl+Z", "--act", "print:Saturation", "--act", "print:Target Camera"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"history: undo off, redo off", "Saturation=120",
+                                                           "Target Camera=21"}));
+}
+
 }  // namespace
