@@ -36,6 +36,30 @@ rgb widen(const math::vector3<float>& v) { return {v.x, v.y, v.z}; }
 
 rgb apply(const math::matrix4<double>& m, const rgb& v) { return m * v; }
 
+namespace {
+
+// Above linear 0: log2(1 + x / offset); below it: the mirror image, halved in height and with
+// half the offset, so that the slopes meet at 0 and the far negative values that only imaginary
+// colours reach take few lattice points.
+double log_part(double linear) {
+    if (linear >= 0) return std::log2(1 + linear / kInterchangeOffset);
+    return -kNegativeScale * std::log2(1 - linear / (kNegativeScale * kInterchangeOffset));
+}
+
+double linear_part(double log) {
+    if (log >= 0) return (std::exp2(log) - 1) * kInterchangeOffset;
+    return -(std::exp2(-log / kNegativeScale) - 1) * kNegativeScale * kInterchangeOffset;
+}
+
+const double kLogLow = log_part(kInterchangeLow);
+const double kLogHigh = log_part(kInterchangeHigh);
+
+}  // namespace
+
+double interchange_encode(double linear) { return (log_part(linear) - kLogLow) / (kLogHigh - kLogLow); }
+
+double interchange_decode(double interchange) { return linear_part(interchange * (kLogHigh - kLogLow) + kLogLow); }
+
 math::matrix4<double> bradford_adaptation(const rgb& from, const rgb& to) {
     const math::matrix4<double> cone = widen(colorscience::bradford_matrix);
     const rgb a = cone * from;
@@ -74,21 +98,21 @@ rgb CameraColour::encode(const rgb& linear) const {
     return widen(encode_(narrow(clamped), colorscience::data_range::full));
 }
 
+rgb CameraColour::encode_as_it_stands(const rgb& linear) const {
+    return widen(encode_(narrow(linear), colorscience::data_range::full));
+}
+
+rgb CameraColour::to_interchange_primaries(const rgb& linear) const { return apply(to_interchange_, linear); }
+
 rgb CameraColour::to_interchange(const rgb& code) const {
-    const auto cct = colorscience::gamma::from_linear.find(kInterchangeCurve);
-    const rgb encoded = widen(cct(narrow(apply(to_interchange_, decode(code))), colorscience::data_range::full));
-    const double span = kInterchangeHigh - kInterchangeLow;
-    return {(encoded.x - kInterchangeLow) / span, (encoded.y - kInterchangeLow) / span,
-            (encoded.z - kInterchangeLow) / span};
+    const rgb aces = to_interchange_primaries(decode(code));
+    return {interchange_encode(aces.x), interchange_encode(aces.y), interchange_encode(aces.z)};
 }
 
 rgb CameraColour::from_interchange(const rgb& interchange) const {
-    const auto cct = colorscience::gamma::to_linear.find(kInterchangeCurve);
-    const double span = kInterchangeHigh - kInterchangeLow;
-    const rgb encoded{interchange.x * span + kInterchangeLow, interchange.y * span + kInterchangeLow,
-                      interchange.z * span + kInterchangeLow};
-    const rgb linear = apply(from_interchange_, widen(cct(narrow(encoded), colorscience::data_range::full)));
-    return widen(encode_(narrow(linear), colorscience::data_range::full));
+    const rgb aces{interchange_decode(interchange.x), interchange_decode(interchange.y),
+                   interchange_decode(interchange.z)};
+    return encode_as_it_stands(apply(from_interchange_, aces));
 }
 
 }  // namespace sampledata

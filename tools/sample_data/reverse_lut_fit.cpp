@@ -1,0 +1,234 @@
+#include "tools/sample_data/reverse_lut_fit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <thread>
+
+namespace sampledata {
+
+namespace {
+
+constexpr int kPoints = 64;
+constexpr colorscience::gamut::type kAces2065 = 13;  // ACES AP0
+constexpr std::size_t kNodes = std::size_t(kPoints) * kPoints * kPoints;
+
+// A tetrahedron's four corners run from its lowest to its highest lattice point, each a step of
+// one or more axes from the one before; so every pair of corners differs by one of seven
+// positive steps (red 1, green 2, blue 4 as bits). The normal equations keep, for each lattice
+// point, its own coefficient (slot 0) and those of its seven forward neighbours.
+constexpr int kSlots = 8;
+constexpr std::array<int, 8> kSlotOfBits = {0, 1, 2, 4, 3, 5, 6, 7};
+constexpr std::array<std::ptrdiff_t, 8> kStepOfSlot = {
+    0, 1, kPoints, kPoints * kPoints, 1 + kPoints, 1 + kPoints * kPoints, kPoints + kPoints * kPoints,
+    1 + kPoints + kPoints * kPoints};
+
+// The render's tetrahedron and weights for an interchange value (the LUT kernels' lattice_cell
+// and corner choice, in single precision as there).
+struct Tetrahedron {
+    std::array<std::size_t, 4> node;
+    std::array<int, 4> bits;
+    std::array<double, 4> weight;
+};
+
+void cell(float v, std::size_t& k, float& f) {
+    const float top = float(kPoints - 1);
+    float x = v * top;
+    x = x > 0.0f ? x : 0.0f;
+    x = x < top ? x : top;
+    k = static_cast<std::size_t>(x);
+    if (k >= kPoints - 1) k = kPoints - 2;
+    f = x - float(k);
+}
+
+Tetrahedron tetrahedron(const float* u) {
+    std::size_t ir, ig, ib;
+    float fr, fg, fb;
+    cell(u[0], ir, fr);
+    cell(u[1], ig, fg);
+    cell(u[2], ib, fb);
+    const float hi = std::max(fr, std::max(fg, fb)), lo = std::min(fr, std::min(fg, fb));
+    const float mid = std::max(std::min(fr, fg), std::min(std::max(fr, fg), fb));
+    const int axisHi = (fr >= fg && fr >= fb) ? 1 : (fg >= fb ? 2 : 4);
+    const int axisLo = (fb <= fg && fb <= fr) ? 4 : (fg <= fr ? 2 : 1);
+    const std::size_t base = ir + kPoints * (ig + kPoints * ib);
+    Tetrahedron t;
+    t.bits = {0, axisHi, 7 - axisLo, 7};
+    for (int k = 0; k < 4; ++k) t.node[k] = base + std::size_t(kStepOfSlot[kSlotOfBits[t.bits[k]]]);
+    t.weight = {1.0f - hi, hi - mid, mid - lo, lo};
+    return t;
+}
+
+// The weight of one source lattice point in the fit, before the target is known. Greys count
+// most (they must come out within half a code value); colours outside ACES 2065-1 (imaginary,
+// beyond the spectral locus) count little, so that they only steer lattice points that nothing
+// else reaches; colours near grey, which is most of what a scene holds, count more than
+// saturated ones.
+double source_weight(const rgb& aces, bool grey) {
+    if (grey) return 50.0;
+    const double lowest = std::min({aces.x, aces.y, aces.z});
+    const double highest = std::max({aces.x, aces.y, aces.z});
+    const double top = std::max({std::fabs(lowest), std::fabs(highest), 0.01});
+    if (lowest < -0.02 * top) return 0.05;
+    const double saturation = highest > 0 ? std::clamp((highest - lowest) / highest, 0.0, 1.0) : 1.0;
+    return 1.0 + 4.0 * (1.0 - saturation);
+}
+
+// Colours far outside the target's code values count little.
+double target_weight(const rgb& code) {
+    const double low = std::min({code.x, code.y, code.z});
+    const double high = std::max({code.x, code.y, code.z});
+    return low < -0.1 || high > 1.1 ? 0.05 : 1.0;
+}
+
+// The normal equations of the fit: a symmetric matrix of kSlots coefficients a lattice point,
+// and a right-hand side of three channels a lattice point.
+struct NormalEquations {
+    std::vector<double> matrix = std::vector<double>(kNodes * kSlots, 0.0);
+    std::vector<double> rhs = std::vector<double>(kNodes * 3, 0.0);
+
+    void add(const Tetrahedron& t, double weight, const rgb& y) {
+        for (int a = 0; a < 4; ++a) {
+            const double wa = weight * t.weight[a];
+            if (wa == 0) continue;
+            double* row = &matrix[t.node[a] * kSlots];
+            row[0] += wa * t.weight[a];
+            for (int b = a + 1; b < 4; ++b) row[kSlotOfBits[t.bits[b] ^ t.bits[a]]] += wa * t.weight[b];
+            double* r = &rhs[t.node[a] * 3];
+            r[0] += wa * y.x;
+            r[1] += wa * y.y;
+            r[2] += wa * y.z;
+        }
+    }
+
+    // out = matrix * x, for one channel.
+    void multiply(const std::vector<double>& x, std::vector<double>& out) const {
+        std::fill(out.begin(), out.end(), 0.0);
+        for (std::size_t i = 0; i < kNodes; ++i) {
+            const double* row = &matrix[i * kSlots];
+            const double xi = x[i];
+            double sum = row[0] * xi;
+            for (int s = 1; s < kSlots; ++s) {
+                if (row[s] == 0) continue;
+                const std::size_t j = i + std::size_t(kStepOfSlot[s]);
+                sum += row[s] * x[j];
+                out[j] += row[s] * xi;
+            }
+            out[i] += sum;
+        }
+    }
+};
+
+// Conjugate gradients with a diagonal preconditioner on one channel, from x. The sampled lattice
+// values are a close start, so a few dozen steps settle the fit to far below a code value.
+constexpr int kIterations = 30;
+
+void solve(const NormalEquations& equations, const std::vector<double>& rhs, std::vector<double>& x) {
+    std::vector<double> residual(kNodes), z(kNodes), direction(kNodes), product(kNodes), inverse_diagonal(kNodes);
+    for (std::size_t i = 0; i < kNodes; ++i) inverse_diagonal[i] = 1.0 / equations.matrix[i * kSlots];
+    equations.multiply(x, product);
+    double rz = 0;
+    for (std::size_t i = 0; i < kNodes; ++i) {
+        residual[i] = rhs[i] - product[i];
+        z[i] = residual[i] * inverse_diagonal[i];
+        direction[i] = z[i];
+        rz += residual[i] * z[i];
+    }
+    const double first = rz;
+    for (int iteration = 0; iteration < kIterations && rz > 1e-14 * first && rz > 0; ++iteration) {
+        equations.multiply(direction, product);
+        double dp = 0;
+        for (std::size_t i = 0; i < kNodes; ++i) dp += direction[i] * product[i];
+        const double alpha = rz / dp;
+        double next = 0;
+        for (std::size_t i = 0; i < kNodes; ++i) {
+            x[i] += alpha * direction[i];
+            residual[i] -= alpha * product[i];
+            z[i] = residual[i] * inverse_diagonal[i];
+            next += residual[i] * z[i];
+        }
+        const double beta = next / rz;
+        rz = next;
+        for (std::size_t i = 0; i < kNodes; ++i) direction[i] = z[i] + beta * direction[i];
+    }
+}
+
+double finite_or(double v, double otherwise) { return std::isfinite(v) ? v : otherwise; }
+
+}  // namespace
+
+FitSource fit_source(const CameraColour& camera, const std::vector<float>& forward_rgba) {
+    FitSource source;
+    source.interchange.resize(3 * kNodes);
+    source.linear.resize(3 * kNodes);
+    source.weight.resize(kNodes);
+    const math::matrix4<double> to_aces = gamut_conversion(camera.space(), kAces2065);
+    const double last = kPoints - 1;
+    for (std::size_t i = 0; i < kNodes; ++i) {
+        const std::size_t r = i % kPoints, g = (i / kPoints) % kPoints, b = i / (kPoints * kPoints);
+        const rgb code{double(r) / last, double(g) / last, double(b) / last};
+        const rgb linear = camera.decode(code);
+        const rgb interchange_linear = camera.to_interchange_primaries(linear);
+        const double values[3] = {interchange_linear.x, interchange_linear.y, interchange_linear.z};
+        for (int c = 0; c < 3; ++c) {
+            source.interchange[3 * i + c] = forward_rgba[4 * i + c];
+            source.linear[3 * i + c] = static_cast<float>(values[c]);
+        }
+        source.weight[i] = static_cast<float>(source_weight(apply(to_aces, linear), r == g && g == b));
+    }
+    return source;
+}
+
+std::vector<float> fit_reverse_lut(const CameraColour& target, const std::vector<const FitSource*>& sources) {
+    NormalEquations equations;
+    const math::matrix4<double> to_target = math::matrix4<double>::inverse(target.interchange_matrix());
+    for (const FitSource* source : sources) {
+        for (std::size_t i = 0; i < kNodes; ++i) {
+            const float* u = &source->interchange[3 * i];
+            // A colour the interchange does not hold is clamped to its edge: it says nothing about
+            // the lattice values there.
+            if (!(u[0] >= 0.0f && u[0] <= 1.0f && u[1] >= 0.0f && u[1] <= 1.0f && u[2] >= 0.0f && u[2] <= 1.0f))
+                continue;
+            const float* l = &source->linear[3 * i];
+            const rgb y = target.encode_as_it_stands(apply(to_target, rgb{l[0], l[1], l[2]}));
+            if (!std::isfinite(y.x) || !std::isfinite(y.y) || !std::isfinite(y.z)) continue;
+            equations.add(tetrahedron(u), source->weight[i] * target_weight(y), y);
+        }
+    }
+
+    // Every lattice point is drawn gently towards the target's code value of its own interchange
+    // value, which settles the points no colour reaches and keeps the system well posed.
+    constexpr double kPull = 1e-4;
+    std::vector<double> start(3 * kNodes);
+    const double last = kPoints - 1;
+    for (std::size_t i = 0; i < kNodes; ++i) {
+        const rgb u{double(i % kPoints) / last, double((i / kPoints) % kPoints) / last,
+                    double(i / (kPoints * kPoints)) / last};
+        const rgb v = target.from_interchange(u);
+        const double value[3] = {v.x, v.y, v.z};
+        for (int c = 0; c < 3; ++c) {
+            start[3 * i + c] = std::clamp(finite_or(value[c], 0.0), -1.0, 2.0);
+            equations.rhs[3 * i + c] += kPull * start[3 * i + c];
+        }
+        equations.matrix[i * kSlots] += kPull;
+    }
+
+    // The three channels share the matrix and are solved side by side.
+    std::vector<float> lut(4 * kNodes, 1.0f);
+    std::vector<std::thread> channels;
+    for (int c = 0; c < 3; ++c)
+        channels.emplace_back([&, c] {
+            std::vector<double> rhs(kNodes), x(kNodes);
+            for (std::size_t i = 0; i < kNodes; ++i) {
+                rhs[i] = equations.rhs[3 * i + c];
+                x[i] = start[3 * i + c];
+            }
+            solve(equations, rhs, x);
+            for (std::size_t i = 0; i < kNodes; ++i) lut[4 * i + c] = static_cast<float>(x[i]);
+        });
+    for (std::thread& channel : channels) channel.join();
+    return lut;
+}
+
+}  // namespace sampledata
