@@ -135,13 +135,12 @@ TEST_F(SampleData, ForwardAndReverseLUTsMeetInTheInterchangeSpace) {
         const auto& source = all[s];
         const camerapack::pack& from = packs[s];
         // Neutral code values stay neutral in the interchange space (white adapted to ACES white),
-        // 18% grey at its ACEScct value stretched over the cube's domain.
+        // 18% grey at the interchange curve's value for it.
         const rgb grey_code{encode_one(source.gamma, 0.18f), encode_one(source.gamma, 0.18f), encode_one(source.gamma, 0.18f)};
         const rgb interchange = lookup(from.forward_lut().data, 64, grey_code);
         EXPECT_NEAR(interchange.x, interchange.y, 2e-3) << source.name;
         EXPECT_NEAR(interchange.z, interchange.y, 2e-3) << source.name;
-        const double grey_interchange = (encode_one(18, 0.18f) - sampledata::kInterchangeLow) /
-                                        (sampledata::kInterchangeHigh - sampledata::kInterchangeLow);
+        const double grey_interchange = sampledata::interchange_encode(0.18);
         EXPECT_NEAR(interchange.y, grey_interchange, 3e-3) << source.name;
         for (std::size_t t = 0; t < all.size(); ++t) {
             const auto& target = all[t];

@@ -102,20 +102,18 @@ struct NormalEquations {
         }
     }
 
-    // out = matrix * x, for one channel.
+    // out = matrix * x, for one channel: each lattice point gathers from its forward neighbours
+    // (its own row) and from its backward neighbours (their rows, by symmetry).
     void multiply(const std::vector<double>& x, std::vector<double>& out) const {
-        std::fill(out.begin(), out.end(), 0.0);
         for (std::size_t i = 0; i < kNodes; ++i) {
             const double* row = &matrix[i * kSlots];
-            const double xi = x[i];
-            double sum = row[0] * xi;
+            double sum = row[0] * x[i];
             for (int s = 1; s < kSlots; ++s) {
-                if (row[s] == 0) continue;
-                const std::size_t j = i + std::size_t(kStepOfSlot[s]);
-                sum += row[s] * x[j];
-                out[j] += row[s] * xi;
+                const std::size_t step = std::size_t(kStepOfSlot[s]);
+                if (i + step < kNodes) sum += row[s] * x[i + step];
+                if (i >= step) sum += matrix[(i - step) * kSlots + s] * x[i - step];
             }
-            out[i] += sum;
+            out[i] = sum;
         }
     }
 };
@@ -158,7 +156,7 @@ double finite_or(double v, double otherwise) { return std::isfinite(v) ? v : oth
 
 }  // namespace
 
-FitSource fit_source(const CameraColour& camera, const std::vector<float>& forward_rgba) {
+FitSource fit_source(const CameraColour& camera) {
     FitSource source;
     source.interchange.resize(3 * kNodes);
     source.linear.resize(3 * kNodes);
@@ -167,17 +165,23 @@ FitSource fit_source(const CameraColour& camera, const std::vector<float>& forwa
     const double last = kPoints - 1;
     for (std::size_t i = 0; i < kNodes; ++i) {
         const std::size_t r = i % kPoints, g = (i / kPoints) % kPoints, b = i / (kPoints * kPoints);
-        const rgb code{double(r) / last, double(g) / last, double(b) / last};
-        const rgb linear = camera.decode(code);
-        const rgb interchange_linear = camera.to_interchange_primaries(linear);
-        const double values[3] = {interchange_linear.x, interchange_linear.y, interchange_linear.z};
+        const rgb linear = camera.decode({double(r) / last, double(g) / last, double(b) / last});
+        const rgb on_primaries = camera.to_interchange_primaries(linear);
+        const double values[3] = {on_primaries.x, on_primaries.y, on_primaries.z};
         for (int c = 0; c < 3; ++c) {
-            source.interchange[3 * i + c] = forward_rgba[4 * i + c];
+            source.interchange[3 * i + c] = static_cast<float>(interchange_encode(values[c]));
             source.linear[3 * i + c] = static_cast<float>(values[c]);
         }
         source.weight[i] = static_cast<float>(source_weight(apply(to_aces, linear), r == g && g == b));
     }
     return source;
+}
+
+camerapack::lut forward_lut(const FitSource& source) {
+    camerapack::lut table{4, kPoints, std::vector<float>(4 * kNodes, 1.0f)};
+    for (std::size_t i = 0; i < kNodes; ++i)
+        for (int c = 0; c < 3; ++c) table.data[4 * i + c] = source.interchange[3 * i + c];
+    return table;
 }
 
 std::vector<float> fit_reverse_lut(const CameraColour& target, const std::vector<const FitSource*>& sources) {

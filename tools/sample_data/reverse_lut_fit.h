@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "camera_profiles/camera_pack.h"
 #include "tools/sample_data/colour_conversions.h"
 
 namespace sampledata {
@@ -18,13 +19,17 @@ namespace sampledata {
 // One source camera as the fit sees it: for every lattice point of its 64-point cube (red
 // fastest), the interchange value its forward LUT stores, its linear light on the interchange
 // primaries and the weight of the point in the fit.
+// Made from the camera's curve and colour space.
 struct FitSource {
     std::vector<float> interchange;  // 3 per lattice point, as stored in the forward LUT
     std::vector<float> linear;       // 3 per lattice point
     std::vector<float> weight;       // 1 per lattice point
 };
 
-FitSource fit_source(const CameraColour& camera, const std::vector<float>& forward_rgba);
+FitSource fit_source(const CameraColour& camera);
+
+// The camera's forward LUT: its code values to interchange values, RGBA with alpha 1, red fastest.
+camerapack::lut forward_lut(const FitSource& source);
 
 // The reverse LUT of `target` (RGBA, alpha 1, red fastest) fitted to the lattice points of
 // `sources`.

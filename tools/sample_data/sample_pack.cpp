@@ -15,26 +15,6 @@ namespace sampledata {
 
 namespace {
 
-// Fills a 64-point RGBA cube, red fastest, with f(lattice point).
-template <typename F>
-camerapack::lut cube(F f) {
-    camerapack::lut table{4, kSampleLutSize, {}};
-    const std::size_t n = kSampleLutSize;
-    table.data.resize(4 * n * n * n);
-    float* out = table.data.data();
-    const double last = static_cast<double>(n - 1);
-    for (std::size_t b = 0; b < n; ++b)
-        for (std::size_t g = 0; g < n; ++g)
-            for (std::size_t r = 0; r < n; ++r) {
-                const rgb v = f(rgb{r / last, g / last, b / last});
-                *out++ = static_cast<float>(v.x);
-                *out++ = static_cast<float>(v.y);
-                *out++ = static_cast<float>(v.z);
-                *out++ = 1.0f;
-            }
-    return table;
-}
-
 // Everything of the pack but its two LUTs.
 camerapack::pack pack_without_luts(const SampleProfile& profile, const CameraColour& camera) {
     camerapack::pack pack(kSamplePackVersion);
@@ -98,9 +78,8 @@ std::vector<camerapack::pack> make_packs(const std::vector<std::size_t>& wanted)
     std::vector<camerapack::lut> forward(profiles.size());
     std::vector<FitSource> sources(profiles.size());
     run_in_parallel(profiles.size(), [&](std::size_t i) {
-        const CameraColour& camera = cameras[i];
-        forward[i] = cube([&](const rgb& code) { return camera.to_interchange(code); });
-        sources[i] = fit_source(camera, forward[i].data);
+        sources[i] = fit_source(cameras[i]);
+        forward[i] = forward_lut(sources[i]);
     });
     std::vector<camerapack::pack> packs;
     for (std::size_t i : wanted) packs.push_back(pack_without_luts(profiles[i], cameras[i]));
