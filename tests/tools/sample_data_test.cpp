@@ -5,6 +5,7 @@
 
 #include <OpenImageIO/imagebuf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -151,6 +152,34 @@ TEST_F(SampleData, ForwardAndReverseLUTsMeetInTheInterchangeSpace) {
             EXPECT_NEAR(matched.y, expected, 4e-3) << source.name << " -> " << target.name;
             EXPECT_NEAR(matched.z, expected, 4e-3) << source.name << " -> " << target.name;
         }
+    }
+}
+
+// The interchange holds every colour that any sample camera encodes within its code range: each
+// camera's whole cube lands inside the cubes' domain, so no colour is clamped on its way through;
+// and the interchange curve and its inverse undo each other across the domain, below 0 too.
+TEST_F(SampleData, InterchangeHoldsEveryCodeValueOfEveryCamera) {
+    for (const auto& p : sampledata::sample_profiles()) {
+        const camerapack::pack pack = pack_of(p.id);
+        float lowest = 1.0f, highest = 0.0f;
+        bool finite = true;
+        for (std::size_t i = 0; i < pack.forward_lut().data.size(); i += 4)
+            for (int c = 0; c < 3; ++c) {
+                const float v = pack.forward_lut().data[i + c];
+                finite = finite && std::isfinite(v);
+                lowest = std::min(lowest, v);
+                highest = std::max(highest, v);
+            }
+        for (float v : pack.reverse_lut().data) finite = finite && std::isfinite(v);
+        EXPECT_TRUE(finite) << p.name;
+        EXPECT_GE(lowest, 0.0f) << p.name;
+        EXPECT_LE(highest, 1.0f) << p.name;
+    }
+    for (double linear : {-80.0, -1.0, -0.074, -0.001, 0.0, 0.001, 0.18, 1.0, 550.0}) {
+        const double u = sampledata::interchange_encode(linear);
+        EXPECT_GT(u, 0.0) << linear;
+        EXPECT_LT(u, 1.0) << linear;
+        EXPECT_NEAR(sampledata::interchange_decode(u), linear, 1e-9 * std::max(1.0, std::fabs(linear))) << linear;
     }
 }
 

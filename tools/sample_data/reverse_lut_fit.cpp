@@ -138,6 +138,7 @@ void solve(const NormalEquations& equations, const std::vector<double>& rhs, std
         equations.multiply(direction, product);
         double dp = 0;
         for (std::size_t i = 0; i < kNodes; ++i) dp += direction[i] * product[i];
+        if (!(dp > 0)) break;
         const double alpha = rz / dp;
         double next = 0;
         for (std::size_t i = 0; i < kNodes; ++i) {
@@ -229,7 +230,10 @@ std::vector<float> fit_reverse_lut(const CameraColour& target, const std::vector
                 x[i] = start[3 * i + c];
             }
             solve(equations, rhs, x);
-            for (std::size_t i = 0; i < kNodes; ++i) lut[4 * i + c] = static_cast<float>(x[i]);
+            // A pack holds finite values only: a lattice point the fit could not settle keeps its
+            // sampled value.
+            for (std::size_t i = 0; i < kNodes; ++i)
+                lut[4 * i + c] = static_cast<float>(std::isfinite(x[i]) ? x[i] : start[3 * i + c]);
         });
     for (std::thread& channel : channels) channel.join();
     return lut;
