@@ -56,10 +56,10 @@ camerapack::pack pack_without_luts(const SampleProfile& profile, const CameraCol
     return pack;
 }
 
-// Runs job(i) for i in [0, count) on as many threads as the machine has cores.
+// Runs job(i) for i in [0, count) on up to `threads` threads at once.
 template <typename Job>
-void run_in_parallel(std::size_t count, Job job) {
-    const std::size_t threads = std::max<std::size_t>(1, std::min<std::size_t>(count, std::thread::hardware_concurrency()));
+void run_in_parallel(std::size_t count, std::size_t threads, Job job) {
+    threads = std::max<std::size_t>(1, std::min(count, threads));
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> workers;
     for (std::size_t t = 0; t < threads; ++t)
@@ -77,13 +77,16 @@ std::vector<camerapack::pack> make_packs(const std::vector<std::size_t>& wanted)
     for (const SampleProfile& profile : profiles) cameras.emplace_back(profile.gamma, profile.gamut);
     std::vector<camerapack::lut> forward(profiles.size());
     std::vector<FitSource> sources(profiles.size());
-    run_in_parallel(profiles.size(), [&](std::size_t i) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    run_in_parallel(profiles.size(), cores, [&](std::size_t i) {
         sources[i] = fit_source(cameras[i]);
         forward[i] = forward_lut(sources[i]);
     });
     std::vector<camerapack::pack> packs;
     for (std::size_t i : wanted) packs.push_back(pack_without_luts(profiles[i], cameras[i]));
-    run_in_parallel(wanted.size(), [&](std::size_t k) {
+    // Each fit solves its three channels on threads of its own and holds some 70 MB while it
+    // runs: a third as many fits as cores at once keeps every core busy and the memory modest.
+    run_in_parallel(wanted.size(), std::max<std::size_t>(1, cores / 3), [&](std::size_t k) {
         const std::size_t i = wanted[k];
         std::vector<const FitSource*> others;
         for (std::size_t j = 0; j < profiles.size(); ++j)
