@@ -38,17 +38,26 @@ rgb apply(const math::matrix4<double>& m, const rgb& v) { return m * v; }
 
 namespace {
 
-// Above linear 0: log2(1 + x / offset); below it: the mirror image, halved in height and with
-// half the offset, so that the slopes meet at 0 and the far negative values that only imaginary
-// colours reach take few lattice points.
+// Linear light to the curve's log2 units. From kInterchangeCut up: log2. From there down to
+// -kInterchangeToe: the straight line that meets it with the same slope, so that the cameras'
+// own straight toes and their blacks stay straight in the interchange, as in ACEScct. Below
+// -kInterchangeToe, where only colours outside AP1 go: a log curve again, leaving the line with
+// its slope and spending kInterchangeTail times as many steps on a doubling as the top, so that
+// the far negative values of saturated colours take fewer lattice points.
+double line_slope() { return 1.0 / (kInterchangeCut * std::log(2.0)); }
+double toe_edge() { return std::log2(kInterchangeCut) - (kInterchangeToe + kInterchangeCut) * line_slope(); }
+
 double log_part(double linear) {
-    if (linear >= 0) return std::log2(1 + linear / kInterchangeOffset);
-    return -kNegativeScale * std::log2(1 - linear / (kNegativeScale * kInterchangeOffset));
+    if (linear >= kInterchangeCut) return std::log2(linear);
+    if (linear >= -kInterchangeToe) return std::log2(kInterchangeCut) + (linear - kInterchangeCut) * line_slope();
+    return toe_edge() -
+           kInterchangeTail * std::log2(1 + (-kInterchangeToe - linear) / (kInterchangeTail * kInterchangeCut));
 }
 
 double linear_part(double log) {
-    if (log >= 0) return (std::exp2(log) - 1) * kInterchangeOffset;
-    return -(std::exp2(-log / kNegativeScale) - 1) * kNegativeScale * kInterchangeOffset;
+    if (log >= std::log2(kInterchangeCut)) return std::exp2(log);
+    if (log >= toe_edge()) return kInterchangeCut + (log - std::log2(kInterchangeCut)) / line_slope();
+    return -kInterchangeToe - (std::exp2((toe_edge() - log) / kInterchangeTail) - 1) * kInterchangeTail * kInterchangeCut;
 }
 
 const double kLogLow = log_part(kInterchangeLow);

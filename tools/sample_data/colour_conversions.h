@@ -15,15 +15,15 @@
 namespace sampledata {
 
 // The interchange space of the forward and reverse LUTs: linear light on the ACES AP1 primaries
-// with the ACES white, encoded per channel with a log curve that runs on below 0 as its own
-// mirror image (interchange_encode), over a domain that holds every colour any sample camera
+// with the ACES white, encoded per channel with a log curve that has ACEScct's straight toe and
+// runs on below it with a second log curve (interchange_encode), over a domain that holds every colour any sample camera
 // encodes within its code range: each camera's whole 64-point cube, from the imaginary colours of
 // the widest gamuts (an AP1 channel down to -80.5) and the darkest black (Canon Log 3 code 0,
 // -0.074) to the brightest code value (LogC4, 550 on an AP1 channel). So every colour with
 // non-negative ACES 2065-1 values passes without clamping. AP1 hugs the cameras' colour spaces
 // closely: on wider primaries (AP0, a camera's own wide gamut) a camera channel is the small
 // difference of large interchange values, which bends too much between the reverse cube's lattice
-// points. Colours outside AP1 have a negative channel, which the curve's lower half holds. The
+// points. Colours outside AP1 have a negative channel, which the curve's lower tail holds. The
 // keys name the primaries and the nearest published log encoding; the pack's target fields carry
 // them.
 inline constexpr colorscience::gamma::type kInterchangeCurve = 18;  // ACEScct
@@ -32,10 +32,16 @@ inline constexpr colorscience::gamut::type kInterchangeGamut = 14;  // ACES AP1
 // The linear light that the cube's domain [0, 1] spans.
 inline constexpr double kInterchangeLow = -85.0;
 inline constexpr double kInterchangeHigh = 560.0;
-// The curve is log2(1 + x / kInterchangeOffset) from linear 0 up: fine steps near black, where
-// the cameras' curves bend. Below 0 its mirror image is scaled by kNegativeScale.
-inline constexpr double kInterchangeOffset = 0.005;
-inline constexpr double kNegativeScale = 0.5;
+// The curve (interchange_encode) is log2 from linear kInterchangeCut up and the straight line that
+// meets it below, down to -kInterchangeToe: ACEScct's own cut and toe, which hold the cameras'
+// blacks and straight toes on a straight line and so leave greys and shadows exact between
+// lattice points. Below the toe, where only colours outside AP1 go, a log curve that leaves the
+// line with its slope and spends kInterchangeTail times as many lattice steps on a doubling as the
+// top does runs on to kInterchangeLow. Of the 64 lattice points, 25 lie below linear 0, 16 of them
+// beyond the toe.
+inline constexpr double kInterchangeCut = 0.0078125;
+inline constexpr double kInterchangeToe = 0.021;
+inline constexpr double kInterchangeTail = 0.5;
 
 using rgb = math::vector3<double>;
 

@@ -13,6 +13,8 @@ namespace {
 constexpr int kPoints = 64;
 constexpr colorscience::gamut::type kAces2065 = 13;  // ACES AP0
 constexpr std::size_t kNodes = std::size_t(kPoints) * kPoints * kPoints;
+// Greys of each source camera that the grey diagonal is fitted to, from code 0 to 1.
+constexpr std::size_t kGreySteps = 4096;
 
 // A tetrahedron's four corners run from its lowest to its highest lattice point, each a step of
 // one or more axes from the one before; so every pair of corners differs by one of seven
@@ -79,7 +81,7 @@ double source_weight(const rgb& aces, bool grey) {
 double target_weight(const rgb& code) {
     const double low = std::min({code.x, code.y, code.z});
     const double high = std::max({code.x, code.y, code.z});
-    return low < -0.1 || high > 1.1 ? 0.05 : 1.0;
+    return low < -0.1 || high > 1.1 ? 0.001 : 1.0;
 }
 
 // The normal equations of the fit: a symmetric matrix of kSlots coefficients a lattice point,
@@ -155,6 +157,60 @@ void solve(const NormalEquations& equations, const std::vector<double>& rhs, std
 
 double finite_or(double v, double otherwise) { return std::isfinite(v) ? v : otherwise; }
 
+// A target code value as the fit aims at it: colours far outside the target's code values (a
+// saturated colour of a wider camera, whose curve as it stands runs on to huge values) are aimed
+// at the edge of a band around the code range, so that their few and lightly weighted points do
+// not fling the lattice values of cells that also hold colours the target does record.
+constexpr double kAimLow = -0.25, kAimHigh = 1.25;
+rgb bounded(const rgb& y) {
+    return {std::clamp(y.x, kAimLow, kAimHigh), std::clamp(y.y, kAimLow, kAimHigh), std::clamp(y.z, kAimLow, kAimHigh)};
+}
+
+// The lattice points on the grey diagonal of the cube.
+constexpr std::size_t kDiagonalStep = 1 + kPoints + std::size_t(kPoints) * kPoints;
+bool on_diagonal(std::size_t i) { return i % kDiagonalStep == 0; }
+
+// The grey diagonal of the reverse LUT, one channel: greys look the cube up between diagonal
+// lattice points only, so these 64 values alone decide how every grey comes out. A grey of a
+// source camera comes out of the composed cube as the blend of the two source lattice greys around
+// it, each of which is the blend of the two diagonal values around its interchange value; the
+// diagonal is fitted by weighted least squares so that those blends give the target's code
+// values of dense greys of every source camera. The normal equations are small: 64 unknowns.
+struct DiagonalFit {
+    std::array<std::array<double, kPoints>, kPoints> matrix{};
+    std::array<double, kPoints> rhs{};
+
+    void add(const std::array<std::size_t, 4>& node, const std::array<double, 4>& w, double weight, double y) {
+        for (int a = 0; a < 4; ++a) {
+            for (int b = 0; b < 4; ++b) matrix[node[a]][node[b]] += weight * w[a] * w[b];
+            rhs[node[a]] += weight * w[a] * y;
+        }
+    }
+
+    // Solved by Gaussian elimination, each value drawn gently towards `sampled`.
+    std::array<double, kPoints> solve(const std::array<double, kPoints>& sampled, double pull) const {
+        auto m = matrix;
+        std::array<double, kPoints> r = rhs, x{};
+        for (int k = 0; k < kPoints; ++k) {
+            m[k][k] += pull;
+            r[k] += pull * sampled[k];
+        }
+        for (int k = 0; k < kPoints; ++k)
+            for (int i = k + 1; i < kPoints; ++i) {
+                if (m[i][k] == 0) continue;
+                const double factor = m[i][k] / m[k][k];
+                for (int j = k; j < kPoints; ++j) m[i][j] -= factor * m[k][j];
+                r[i] -= factor * r[k];
+            }
+        for (int k = kPoints - 1; k >= 0; --k) {
+            double sum = r[k];
+            for (int j = k + 1; j < kPoints; ++j) sum -= m[k][j] * x[j];
+            x[k] = sum / m[k][k];
+        }
+        return x;
+    }
+};
+
 }  // namespace
 
 FitSource fit_source(const CameraColour& camera) {
@@ -174,6 +230,12 @@ FitSource fit_source(const CameraColour& camera) {
             source.linear[3 * i + c] = static_cast<float>(values[c]);
         }
         source.weight[i] = static_cast<float>(source_weight(apply(to_aces, linear), r == g && g == b));
+    }
+    source.grey.resize(kGreySteps);
+    for (std::size_t n = 0; n < kGreySteps; ++n) {
+        const double code = double(n) / double(kGreySteps - 1);
+        const rgb level = camera.to_interchange_primaries(camera.decode({code, code, code}));
+        source.grey[n] = static_cast<float>((level.x + level.y + level.z) / 3.0);
     }
     return source;
 }
@@ -198,7 +260,56 @@ std::vector<float> fit_reverse_lut(const CameraColour& target, const std::vector
             const float* l = &source->linear[3 * i];
             const rgb y = target.encode_as_it_stands(apply(to_target, rgb{l[0], l[1], l[2]}));
             if (!std::isfinite(y.x) || !std::isfinite(y.y) || !std::isfinite(y.z)) continue;
-            equations.add(tetrahedron(u), source->weight[i] * target_weight(y), y);
+            equations.add(tetrahedron(u), source->weight[i] * target_weight(y), bounded(y));
+        }
+    }
+
+    // The grey diagonal, fitted on its own and then held: the other lattice points are fitted
+    // around it, so that colours never bend the greys.
+    std::array<std::array<double, kPoints>, 3> greys;
+    {
+        struct GreySample {
+            std::array<std::size_t, 4> node;
+            std::array<double, 4> w;
+            double weight;
+            double y[3];
+        };
+        std::vector<GreySample> samples;
+        for (const FitSource* source : sources) {
+            // The interchange values of the source's lattice greys, and the diagonal cells they fall in.
+            std::array<std::size_t, kPoints> cell_of;
+            std::array<float, kPoints> fraction_of;
+            for (std::size_t k = 0; k < std::size_t(kPoints); ++k) {
+                const float* u = &source->interchange[3 * k * kDiagonalStep];
+                cell((u[0] + u[1] + u[2]) / 3.0f, cell_of[k], fraction_of[k]);
+            }
+            for (std::size_t n = 0; n < source->grey.size(); ++n) {
+                const double level = source->grey[n];
+                const rgb y = target.encode_as_it_stands(apply(to_target, rgb{level, level, level}));
+                if (!std::isfinite(y.x) || !std::isfinite(y.y) || !std::isfinite(y.z)) continue;
+                // Greys the target holds count; the others only steer what nothing else reaches.
+                const double weight = std::min({y.x, y.y, y.z}) >= 0 && std::max({y.x, y.y, y.z}) <= 1 ? 1.0 : 0.01;
+                std::size_t k;
+                float f;
+                cell(static_cast<float>(double(n) / double(source->grey.size() - 1)), k, f);
+                samples.push_back({{cell_of[k], cell_of[k] + 1, cell_of[k + 1], cell_of[k + 1] + 1},
+                                   {(1.0 - f) * (1.0 - fraction_of[k]), (1.0 - f) * fraction_of[k],
+                                    f * (1.0 - fraction_of[k + 1]), f * fraction_of[k + 1]},
+                                   weight,
+                                   {bounded(y).x, bounded(y).y, bounded(y).z}});
+            }
+        }
+        for (int c = 0; c < 3; ++c) {
+            std::array<double, kPoints> sampled;
+            for (int k = 0; k < kPoints; ++k) {
+                const double u = double(k) / (kPoints - 1);
+                const rgb v = target.from_interchange({u, u, u});
+                const double value[3] = {v.x, v.y, v.z};
+                sampled[k] = std::clamp(finite_or(value[c], 0.0), -1.0, 2.0);
+            }
+            DiagonalFit fit;
+            for (const GreySample& sample : samples) fit.add(sample.node, sample.w, sample.weight, sample.y[c]);
+            greys[c] = fit.solve(sampled, 1e-3);
         }
     }
 
@@ -217,6 +328,25 @@ std::vector<float> fit_reverse_lut(const CameraColour& target, const std::vector
             equations.rhs[3 * i + c] += kPull * start[3 * i + c];
         }
         equations.matrix[i * kSlots] += kPull;
+    }
+
+    // Hold the diagonal: its rows become identities and its couplings move to the right-hand side.
+    for (std::size_t i = 0; i < kNodes; ++i)
+        for (int s = 1; s < kSlots; ++s) {
+            double& a = equations.matrix[i * kSlots + s];
+            if (a == 0) continue;
+            const std::size_t j = i + std::size_t(kStepOfSlot[s]);
+            const bool fixed_i = on_diagonal(i), fixed_j = on_diagonal(j);
+            for (int c = 0; c < 3; ++c) {
+                if (fixed_i && !fixed_j) equations.rhs[3 * j + c] -= a * greys[c][i / kDiagonalStep];
+                if (fixed_j && !fixed_i) equations.rhs[3 * i + c] -= a * greys[c][j / kDiagonalStep];
+            }
+            if (fixed_i || fixed_j) a = 0;
+        }
+    for (std::size_t k = 0; k < std::size_t(kPoints); ++k) {
+        const std::size_t i = k * kDiagonalStep;
+        equations.matrix[i * kSlots] = 1.0;
+        for (int c = 0; c < 3; ++c) equations.rhs[3 * i + c] = start[3 * i + c] = greys[c][k];
     }
 
     // The three channels share the matrix and are solved side by side.

@@ -7,7 +7,10 @@
 // the target's code values of the same colours. Sampling the reverse LUT at its own lattice
 // points leaves it a curve's chord away from that between them; instead its lattice values are
 // fitted by weighted least squares to every source lattice point that lands in the interchange
-// cube, with the render's very interpolation weights, so that the lookup follows the curve.
+// cube, with the render's very interpolation weights, so that the lookup follows the curve. The
+// grey diagonal is fitted first, on its own, to dense greys of every source camera as the composed
+// cube blends them, and held while the rest is fitted: greys must come out within half a code
+// value, and the colours around them must not bend them.
 
 #include <vector>
 
@@ -24,6 +27,7 @@ struct FitSource {
     std::vector<float> interchange;  // 3 per lattice point, as stored in the forward LUT
     std::vector<float> linear;       // 3 per lattice point
     std::vector<float> weight;       // 1 per lattice point
+    std::vector<float> grey;         // linear light of greys from code 0 to 1 in kGreySteps steps
 };
 
 FitSource fit_source(const CameraColour& camera);

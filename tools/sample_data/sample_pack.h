@@ -22,7 +22,7 @@ inline constexpr int kCurvePoints = 1024;  // one point per 10-bit code value
 //    hands log footage through untouched);
 //  - the 64-point forward LUT (camera code values to interchange values) and reverse LUT
 //    (interchange values to camera code values), RGBA with alpha 1, red fastest; the cubes'
-//    domain spans ACEScct kInterchangeLow to kInterchangeHigh (colour_conversions.h).
+//    domain spans linear kInterchangeLow to kInterchangeHigh, encoded (colour_conversions.h).
 camerapack::pack make_sample_pack(const SampleProfile& profile);
 
 // The packs of every sample profile, in sample_profiles() order.
