@@ -5,6 +5,7 @@
 
 #include <OpenImageIO/imagebuf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -135,13 +136,12 @@ TEST_F(SampleData, ForwardAndReverseLUTsMeetInTheInterchangeSpace) {
         const auto& source = all[s];
         const camerapack::pack& from = packs[s];
         // Neutral code values stay neutral in the interchange space (white adapted to ACES white),
-        // 18% grey at its ACEScct value stretched over the cube's domain.
+        // 18% grey at the interchange curve's value for it.
         const rgb grey_code{encode_one(source.gamma, 0.18f), encode_one(source.gamma, 0.18f), encode_one(source.gamma, 0.18f)};
         const rgb interchange = lookup(from.forward_lut().data, 64, grey_code);
         EXPECT_NEAR(interchange.x, interchange.y, 2e-3) << source.name;
         EXPECT_NEAR(interchange.z, interchange.y, 2e-3) << source.name;
-        const double grey_interchange = (encode_one(18, 0.18f) - sampledata::kInterchangeLow) /
-                                        (sampledata::kInterchangeHigh - sampledata::kInterchangeLow);
+        const double grey_interchange = sampledata::interchange_encode(0.18);
         EXPECT_NEAR(interchange.y, grey_interchange, 3e-3) << source.name;
         for (std::size_t t = 0; t < all.size(); ++t) {
             const auto& target = all[t];
@@ -152,6 +152,34 @@ TEST_F(SampleData, ForwardAndReverseLUTsMeetInTheInterchangeSpace) {
             EXPECT_NEAR(matched.y, expected, 4e-3) << source.name << " -> " << target.name;
             EXPECT_NEAR(matched.z, expected, 4e-3) << source.name << " -> " << target.name;
         }
+    }
+}
+
+// The interchange holds every colour that any sample camera encodes within its code range: each
+// camera's whole cube lands inside the cubes' domain, so no colour is clamped on its way through;
+// and the interchange curve and its inverse undo each other across the domain, below 0 too.
+TEST_F(SampleData, InterchangeHoldsEveryCodeValueOfEveryCamera) {
+    for (const auto& p : sampledata::sample_profiles()) {
+        const camerapack::pack pack = pack_of(p.id);
+        float lowest = 1.0f, highest = 0.0f;
+        bool finite = true;
+        for (std::size_t i = 0; i < pack.forward_lut().data.size(); i += 4)
+            for (int c = 0; c < 3; ++c) {
+                const float v = pack.forward_lut().data[i + c];
+                finite = finite && std::isfinite(v);
+                lowest = std::min(lowest, v);
+                highest = std::max(highest, v);
+            }
+        for (float v : pack.reverse_lut().data) finite = finite && std::isfinite(v);
+        EXPECT_TRUE(finite) << p.name;
+        EXPECT_GE(lowest, 0.0f) << p.name;
+        EXPECT_LE(highest, 1.0f) << p.name;
+    }
+    for (double linear : {-80.0, -1.0, -0.074, -0.001, 0.0, 0.001, 0.18, 1.0, 550.0}) {
+        const double u = sampledata::interchange_encode(linear);
+        EXPECT_GT(u, 0.0) << linear;
+        EXPECT_LT(u, 1.0) << linear;
+        EXPECT_NEAR(sampledata::interchange_decode(u), linear, 1e-9 * std::max(1.0, std::fabs(linear))) << linear;
     }
 }
 

@@ -36,6 +36,39 @@ rgb widen(const math::vector3<float>& v) { return {v.x, v.y, v.z}; }
 
 rgb apply(const math::matrix4<double>& m, const rgb& v) { return m * v; }
 
+namespace {
+
+// Linear light to the curve's log2 units. From kInterchangeCut up: log2. From there down to
+// -kInterchangeToe: the straight line that meets it with the same slope, so that the cameras'
+// own straight toes and their blacks stay straight in the interchange, as in ACEScct. Below
+// -kInterchangeToe, where only colours outside AP1 go: a log curve again, leaving the line with
+// its slope and spending kInterchangeTail times as many steps on a doubling as the top, so that
+// the far negative values of saturated colours take fewer lattice points.
+double line_slope() { return 1.0 / (kInterchangeCut * std::log(2.0)); }
+double toe_edge() { return std::log2(kInterchangeCut) - (kInterchangeToe + kInterchangeCut) * line_slope(); }
+
+double log_part(double linear) {
+    if (linear >= kInterchangeCut) return std::log2(linear);
+    if (linear >= -kInterchangeToe) return std::log2(kInterchangeCut) + (linear - kInterchangeCut) * line_slope();
+    return toe_edge() -
+           kInterchangeTail * std::log2(1 + (-kInterchangeToe - linear) / (kInterchangeTail * kInterchangeCut));
+}
+
+double linear_part(double log) {
+    if (log >= std::log2(kInterchangeCut)) return std::exp2(log);
+    if (log >= toe_edge()) return kInterchangeCut + (log - std::log2(kInterchangeCut)) / line_slope();
+    return -kInterchangeToe - (std::exp2((toe_edge() - log) / kInterchangeTail) - 1) * kInterchangeTail * kInterchangeCut;
+}
+
+const double kLogLow = log_part(kInterchangeLow);
+const double kLogHigh = log_part(kInterchangeHigh);
+
+}  // namespace
+
+double interchange_encode(double linear) { return (log_part(linear) - kLogLow) / (kLogHigh - kLogLow); }
+
+double interchange_decode(double interchange) { return linear_part(interchange * (kLogHigh - kLogLow) + kLogLow); }
+
 math::matrix4<double> bradford_adaptation(const rgb& from, const rgb& to) {
     const math::matrix4<double> cone = widen(colorscience::bradford_matrix);
     const rgb a = cone * from;
@@ -74,21 +107,21 @@ rgb CameraColour::encode(const rgb& linear) const {
     return widen(encode_(narrow(clamped), colorscience::data_range::full));
 }
 
+rgb CameraColour::encode_as_it_stands(const rgb& linear) const {
+    return widen(encode_(narrow(linear), colorscience::data_range::full));
+}
+
+rgb CameraColour::to_interchange_primaries(const rgb& linear) const { return apply(to_interchange_, linear); }
+
 rgb CameraColour::to_interchange(const rgb& code) const {
-    const auto cct = colorscience::gamma::from_linear.find(kInterchangeCurve);
-    const rgb encoded = widen(cct(narrow(apply(to_interchange_, decode(code))), colorscience::data_range::full));
-    const double span = kInterchangeHigh - kInterchangeLow;
-    return {(encoded.x - kInterchangeLow) / span, (encoded.y - kInterchangeLow) / span,
-            (encoded.z - kInterchangeLow) / span};
+    const rgb aces = to_interchange_primaries(decode(code));
+    return {interchange_encode(aces.x), interchange_encode(aces.y), interchange_encode(aces.z)};
 }
 
 rgb CameraColour::from_interchange(const rgb& interchange) const {
-    const auto cct = colorscience::gamma::to_linear.find(kInterchangeCurve);
-    const double span = kInterchangeHigh - kInterchangeLow;
-    const rgb encoded{interchange.x * span + kInterchangeLow, interchange.y * span + kInterchangeLow,
-                      interchange.z * span + kInterchangeLow};
-    const rgb linear = apply(from_interchange_, widen(cct(narrow(encoded), colorscience::data_range::full)));
-    return widen(encode_(narrow(linear), colorscience::data_range::full));
+    const rgb aces{interchange_decode(interchange.x), interchange_decode(interchange.y),
+                   interchange_decode(interchange.z)};
+    return encode_as_it_stands(apply(from_interchange_, aces));
 }
 
 }  // namespace sampledata

@@ -66,9 +66,12 @@ std::string make_folders(const std::string& root) {
 }
 
 std::string write_packs(const std::string& root) {
-    for (const SampleProfile& profile : sample_profiles()) {
+    // All packs at once: each reverse LUT is fitted to the other cameras' forward LUTs.
+    const std::vector<camerapack::pack> packs = make_sample_packs();
+    for (std::size_t i = 0; i < packs.size(); ++i) {
+        const SampleProfile& profile = sample_profiles()[i];
         const std::vector<std::uint8_t> file =
-            camerapack::pack_file_bytes(make_sample_pack(profile), profile.manufacturer, profile.name);
+            camerapack::pack_file_bytes(packs[i], profile.manufacturer, profile.name);
         const fs::path source_folder = fs::path(root) / "PackSource" / profile.pack;
         const fs::path installed_folder = fs::path(root) / "HVProfiles" / profile.pack;
         const fs::path source = source_folder / (profile.pack + ".pack");

@@ -1,39 +1,22 @@
 #include "tools/sample_data/sample_pack.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "colour_science/colour_tables.h"
 #include "tools/sample_data/colour_conversions.h"
+#include "tools/sample_data/reverse_lut_fit.h"
 
 namespace sampledata {
 
 namespace {
 
-// Fills a 64-point RGBA cube, red fastest, with f(lattice point).
-template <typename F>
-camerapack::lut cube(F f) {
-    camerapack::lut table{4, kSampleLutSize, {}};
-    const std::size_t n = kSampleLutSize;
-    table.data.resize(4 * n * n * n);
-    float* out = table.data.data();
-    const double last = static_cast<double>(n - 1);
-    for (std::size_t b = 0; b < n; ++b)
-        for (std::size_t g = 0; g < n; ++g)
-            for (std::size_t r = 0; r < n; ++r) {
-                const rgb v = f(rgb{r / last, g / last, b / last});
-                *out++ = static_cast<float>(v.x);
-                *out++ = static_cast<float>(v.y);
-                *out++ = static_cast<float>(v.z);
-                *out++ = 1.0f;
-            }
-    return table;
-}
-
-}  // namespace
-
-camerapack::pack make_sample_pack(const SampleProfile& profile) {
-    const CameraColour camera(profile.gamma, profile.gamut);
+// Everything of the pack but its two LUTs.
+camerapack::pack pack_without_luts(const SampleProfile& profile, const CameraColour& camera) {
     camerapack::pack pack(kSamplePackVersion);
     pack.set_manufacturer(profile.manufacturer);
     pack.set_model(profile.model);
@@ -70,10 +53,63 @@ camerapack::pack make_sample_pack(const SampleProfile& profile) {
     lin_to_cv.set_normalized_input(false);
     pack.set_cv_to_lin(cv_to_lin);
     pack.set_lin_to_cv(lin_to_cv);
-
-    pack.set_forward_lut(cube([&](const rgb& code) { return camera.to_interchange(code); }));
-    pack.set_reverse_lut(cube([&](const rgb& interchange) { return camera.from_interchange(interchange); }));
     return pack;
+}
+
+// Runs job(i) for i in [0, count) on up to `threads` threads at once.
+template <typename Job>
+void run_in_parallel(std::size_t count, std::size_t threads, Job job) {
+    threads = std::max<std::size_t>(1, std::min(count, threads));
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (std::size_t i = next++; i < count; i = next++) job(i);
+        });
+    for (std::thread& worker : workers) worker.join();
+}
+
+// The packs of the profiles at `wanted` (indices into sample_profiles()). Each reverse LUT is
+// fitted to the forward LUTs of every other sample profile (reverse_lut_fit.h).
+std::vector<camerapack::pack> make_packs(const std::vector<std::size_t>& wanted) {
+    const std::vector<SampleProfile>& profiles = sample_profiles();
+    std::vector<CameraColour> cameras;
+    for (const SampleProfile& profile : profiles) cameras.emplace_back(profile.gamma, profile.gamut);
+    std::vector<camerapack::lut> forward(profiles.size());
+    std::vector<FitSource> sources(profiles.size());
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    run_in_parallel(profiles.size(), cores, [&](std::size_t i) {
+        sources[i] = fit_source(cameras[i]);
+        forward[i] = forward_lut(sources[i]);
+    });
+    std::vector<camerapack::pack> packs;
+    for (std::size_t i : wanted) packs.push_back(pack_without_luts(profiles[i], cameras[i]));
+    // Each fit solves its three channels on threads of its own and holds some 70 MB while it
+    // runs: a third as many fits as cores at once keeps every core busy and the memory modest.
+    run_in_parallel(wanted.size(), std::max<std::size_t>(1, cores / 3), [&](std::size_t k) {
+        const std::size_t i = wanted[k];
+        std::vector<const FitSource*> others;
+        for (std::size_t j = 0; j < profiles.size(); ++j)
+            if (j != i) others.push_back(&sources[j]);
+        packs[k].set_forward_lut(forward[i]);
+        packs[k].set_reverse_lut(camerapack::lut{4, kSampleLutSize, fit_reverse_lut(cameras[i], others)});
+    });
+    return packs;
+}
+
+}  // namespace
+
+camerapack::pack make_sample_pack(const SampleProfile& profile) {
+    const std::vector<SampleProfile>& profiles = sample_profiles();
+    for (std::size_t i = 0; i < profiles.size(); ++i)
+        if (profiles[i].id == profile.id) return std::move(make_packs({i}).front());
+    throw std::invalid_argument("not a sample profile: " + profile.name);
+}
+
+std::vector<camerapack::pack> make_sample_packs() {
+    std::vector<std::size_t> all(sample_profiles().size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    return make_packs(all);
 }
 
 }  // namespace sampledata

@@ -1,6 +1,8 @@
 #pragma once
 // A camera profile pack computed from the profile's curve and colour space.
 
+#include <vector>
+
 #include "camera_profiles/camera_pack.h"
 #include "tools/sample_data/sample_profiles.h"
 
@@ -20,7 +22,10 @@ inline constexpr int kCurvePoints = 1024;  // one point per 10-bit code value
 //    hands log footage through untouched);
 //  - the 64-point forward LUT (camera code values to interchange values) and reverse LUT
 //    (interchange values to camera code values), RGBA with alpha 1, red fastest; the cubes'
-//    domain spans ACEScct kInterchangeLow to kInterchangeHigh (colour_conversions.h).
+//    domain spans linear kInterchangeLow to kInterchangeHigh, encoded (colour_conversions.h).
 camerapack::pack make_sample_pack(const SampleProfile& profile);
+
+// The packs of every sample profile, in sample_profiles() order.
+std::vector<camerapack::pack> make_sample_packs();
 
 }  // namespace sampledata
