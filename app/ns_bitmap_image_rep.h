@@ -15,12 +15,7 @@ public:
 
     int pixelsWide() const { return width_; }
     int pixelsHigh() const { return height_; }
-    int bitsPerSample() const { return 8; }
-    int samplesPerPixel() const { return 4; }
-    int bitsPerPixel() const { return 32; }
     int bytesPerRow() const { return 4 * width_; }
-    bool hasAlpha() const { return true; }
-    bool isPlanar() const { return false; }
 
     std::uint8_t* bitmapData() { return pixels_.data(); }
     const std::uint8_t* bitmapData() const { return pixels_.data(); }

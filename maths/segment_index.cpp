@@ -94,9 +94,4 @@ segment_index::segment_index(const float* breaks, std::size_t n) {
     }
 }
 
-std::size_t segment_index::crowded_buckets() const noexcept {
-    return static_cast<std::size_t>(
-        std::count_if(buckets_.begin(), buckets_.end(), [](std::uint64_t e) { return static_cast<std::uint32_t>(e) == 0; }));
-}
-
 }  // namespace math

@@ -132,9 +132,8 @@ public:
                   std::bit_cast<float>(static_cast<std::uint32_t>(buckets_[b] >> 32)));
     }
 
-    // How many buckets there are, and how many of them hold two breaks or more.
+    // How many buckets there are.
     std::size_t bucket_count() const noexcept { return buckets_.size(); }
-    std::size_t crowded_buckets() const noexcept;
 
 private:
     // buckets_[b], low half: the first j in [1, n - 2] whose break lies in bucket b or later

@@ -125,7 +125,6 @@ void LinearSplineRgbRuns(benchmark::State& state) {
     const math::linear_spline_evaluator e(log_curve(decode ? 1024 : 4096, decode));
     const auto x = decode ? pixels(-0.05f, 1.05f) : pixels(-0.01f, 2.0f);
     run_pixels(state, x, [&](float* p, size_t n) { e.evaluate_rgb(p, n); });
-    state.counters["crowded_buckets"] = static_cast<double>(e.index().crowded_buckets());
     state.counters["buckets"] = static_cast<double>(e.index().bucket_count());
 }
 BENCHMARK(LinearSplineRgbRuns)->Arg(0)->Arg(1);

@@ -17,9 +17,6 @@ public:
     void* contents() const { return bytes_.get(); }
     NSUInteger length() const { return length_; }
     MTLResourceOptions resourceOptions() const { return options_; }
-    // Kept for managed storage: the CPU and the kernels share the memory here, so there is
-    // nothing to synchronise.
-    void didModifyRange(NSUInteger /*location*/, NSUInteger /*length*/) {}
 
 private:
     compute_detail::AlignedBytes bytes_;

@@ -41,6 +41,13 @@ std::vector<float> logarithmic(std::size_t n) {
     return b;
 }
 
+// Buckets that hold two breaks or more, which the index marks with a segment end of 0.
+std::size_t crowded_buckets(const segment_index& index) {
+    std::size_t crowded = 0;
+    index.for_each_bucket([&](std::size_t, std::size_t j, float) { crowded += j == 0 ? 1 : 0; });
+    return crowded;
+}
+
 std::vector<Table> tables() {
     std::vector<Table> t = {
         {"two breaks", {0.0f, 1.0f}},
@@ -102,7 +109,7 @@ TEST(SegmentIndex, BucketsNeverDecreaseWithTheInput) {
 TEST(SegmentIndex, EvenAndLogarithmicTablesGetABucketPerBreak) {
     for (const auto& b : {even(1024, 0.0, 1.0), even(4096, 0.0, 1.0), logarithmic(1024), logarithmic(4096)}) {
         const segment_index index(b.data(), b.size());
-        EXPECT_EQ(index.crowded_buckets(), 0u) << b.size() << " breaks from " << b.front();
+        EXPECT_EQ(crowded_buckets(index), 0u) << b.size() << " breaks from " << b.front();
         EXPECT_LE(index.bucket_count(), 16384u);
     }
 }
