@@ -9,6 +9,7 @@
 #include "colour_science/white_balance.h"
 #include "gpu/data_manager.h"
 #include "gpu/fx_mtl_device_cache.h"
+#include "gpu/kernel_table.h"
 #include "resources/file_functions.h"
 #include "resources/lut_files.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr unsigned kCubeSize = 64;
 constexpr std::size_t kCubeFloats = std::size_t(4) * kCubeSize * kCubeSize * kCubeSize;  // 1,048,576
-constexpr unsigned kApply3dLUTBuffers = 3;
 
 // The message printf would print, however long (a reader's error text is up to 1023 bytes).
 template <typename... Args>

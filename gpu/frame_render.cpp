@@ -6,11 +6,8 @@
 
 #include "gpu/fx_mtl_device_cache.h"
 #include "gpu/kernel_chain.h"
+#include "gpu/kernel_table.h"
 #include "plugin/huevista_data.h"
-
-namespace {
-constexpr unsigned kCopyTexture = 4;
-}  // namespace
 
 bool RenderFrameTile(GlobalData* global, const FxImageTile& destinationImage,
                      const std::vector<const FxImageTile*>& sourceImages, const std::vector<std::uint8_t>& pluginState,

@@ -10,33 +10,11 @@
 #include "gpu/chain_matrices.h"
 #include "gpu/data_manager.h"
 #include "gpu/kernel_params.h"
+#include "gpu/kernel_table.h"
 #include "gpu/metal_resources.h"
 #include "gpu/project_color_space.h"
 
 namespace {
-
-enum Kernel : unsigned {
-    kApply3dLUT = 2,
-    kCopyTexture = 4,
-    kSwizzle = 7,
-    kApplySaturation = 8,
-    kApplyHSLCurves = 9,
-    kFullToLimited = 10,
-    kLimitedToFull = 11,
-    kApplyTransferFunction = 12,
-    kApplyExposure = 13,
-    kApply4x4Matrix = 14,
-    kApplyWhiteBalance = 15,
-    kApplyYRGBCurve = 16,
-    kApplyRGBCurves = 17,
-    kApplyColorWheels = 18,
-    kApplyLiftGammaGain = 19,
-    kApplyLevels = 20,
-    kResizeForHistogram = 21,
-    kFromHostSpace = 27,
-    kToHostSpace = 28,
-    kApplyViewTransform = 29,
-};
 
 constexpr int kRec709Transfer = 17;
 
@@ -205,14 +183,14 @@ void EncodeKernelChain(ChainEncoder& e, const HuevistaData& data, const ChainFra
     const Camera target{frame.targetPack.get(), frame.splines.targetModel};
     if (hasSource) {
         // 3-5: from the host's space into the source camera's code values, and through the match.
-        ConvertColor(e, kFromHostSpace,
+        ConvertColor(e, kApplyColorManagementConversionFromFCP,
                      {data.hostGamut, source.pack->codec_colorspace(), kRec709Transfer,
                       source.pack->codec_transfer_function()});
         // 4: from the range declared for the footage (1 legal, 0 full) into the source pack's.
-        if (data.sourceRangeConvert) e.step(data.sourceRange != 0 ? kLimitedToFull : kFullToLimited);
+        if (data.sourceRangeConvert) e.step(data.sourceRange != 0 ? kLimitedToFullConversion : kFullToLimitedConversion);
         EncodeCameraSpace(e, data, frame, source, hasTarget ? &target : nullptr);
         // 6: from the target pack's range into the range declared for the output.
-        if (data.targetRangeConvert && hasTarget) e.step(data.targetRange != 0 ? kFullToLimited : kLimitedToFull);
+        if (data.targetRangeConvert && hasTarget) e.step(data.targetRange != 0 ? kFullToLimitedConversion : kLimitedToFullConversion);
     }
 
     // 7-12: the grading tools, in the camera's code values.
@@ -235,7 +213,7 @@ void EncodeKernelChain(ChainEncoder& e, const HuevistaData& data, const ChainFra
         const Camera& last = hasTarget ? target : source;
         chain::Encoding out{last.pack->codec_colorspace(), last.pack->codec_transfer_function()};
         if (data.outputTransformOn || data.falseColorOn) out = chain::ProjectEncoding(data.projectColorSpace);
-        ConvertColor(e, kToHostSpace, {out.gamut, data.hostGamut, out.transfer, kRec709Transfer});
+        ConvertColor(e, kApplyColorManagementConversionToFCP, {out.gamut, data.hostGamut, out.transfer, kRec709Transfer});
     }
 
     // 17: the reduced copy for the histogram.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gpu/kernel_params.h"
+#include "gpu/kernel_table.h"
 #include "platform/compute/kernel_abi.h"
 
 #ifdef __F16C__
@@ -50,8 +51,10 @@ struct Adapter {
     static void release(void* state) { delete static_cast<Kernel*>(state); }
 };
 
-// Exports kernel class `Impl` under the C name `Name`.
+// Exports kernel class `Impl` under the C name `Name`, which must be a kernel of the kernel table
+// (gpu/kernel_table.h), where its id and footprint are declared.
 #define HV_EXPORT_KERNEL(Name, Impl)                                                          \
+    static_assert(sizeof(k##Name), #Name " is not in the kernel table");                    \
     extern "C" __attribute__((visibility("default"))) const hv_kernel Name = {               \
         HV_KERNEL_ABI_VERSION, &hvk::Adapter<Impl>::prepare, &hvk::Adapter<Impl>::run,        \
         &hvk::Adapter<Impl>::release};

@@ -18,6 +18,7 @@
 #include "gpu/fx_mtl_device_cache.h"
 #include "gpu/kernel_chain.h"
 #include "gpu/kernel_params.h"
+#include "gpu/kernel_table.h"
 #include "platform/compute/metal.h"
 #include "platform/host/fx_parameter_apis.h"
 #include "platform/log/shr_log.h"
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr unsigned kCopyTextureToBuffer32bit = 5;
 constexpr std::uint64_t kTexelBytes = 16;
 
 // "dd-MM-yyyy HH-mm-ss" of the local time now.
