@@ -172,6 +172,18 @@ private:
     // missing (with `method`, the handler's full name) and writes nothing.
     template <class Writes>
     void withParameterAction(const char* method, Writes&& writes);
+    // The single values: shown through their panel field (main thread), queued to be shown, or
+    // written to the host when they differ (`method` names the handler in the logs).
+    void showParameter(std::uint32_t param, double value);
+    void queueShowParameter(std::uint32_t param, double value);
+    void writeParameter(const char* method, std::uint32_t param, double value);
+    // The full refresh: read at one time on the calling thread, shown on the main thread.
+    struct HostSnapshot;
+    std::optional<HostSnapshot> readHostSnapshot();
+    void showHostSnapshot(const HostSnapshot& snapshot);
+    void showHostStructures(const HostSnapshot& snapshot);
+    bool profilePackMissing(const HostSnapshot& snapshot) const;
+    int profileRangeClass(int profileID) const;
     void profileChanged(int profileID, bool source);
     void writeCurve(const CurvePointList& points, std::uint32_t param);
     void queue(std::function<void()> work);
