@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_words.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace hvtest {
 
@@ -32,29 +31,7 @@ inline ProcessResult RunCapturing(const std::string& program, const std::vector<
     TempDir capture;
     const std::string outPath = capture.file("out"), errPath = capture.file("err");
 
-    std::map<std::string, std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        const auto equals = text.find('=');
-        if (equals != std::string::npos) environment[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    for (const auto& [name, value] : settings) {
-        if (value.empty()) environment.erase(name);
-        else environment[name] = value;
-    }
-    // In sanitizer runs the program runs without the leak check at exit: LeakSanitizer's
-    // stop-the-world now and then crashes or hangs while the program's thread pools wind down at
-    // exit. Its leaks are still checked by the tests that run its code in-process.
-    if (const auto asan = environment.find("ASAN_OPTIONS"); asan != environment.end())
-        asan->second += ":detect_leaks=0";
-    std::vector<std::string> envTexts, argTexts{program};
-    for (const auto& [name, value] : environment) envTexts.push_back(name + "=" + value);
-    argTexts.insert(argTexts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> envp, argv;
-    for (auto& text : envTexts) envp.push_back(text.data());
-    for (auto& text : argTexts) argv.push_back(text.data());
-    envp.push_back(nullptr);
-    argv.push_back(nullptr);
+    ProgramWords words(program, arguments, settings);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -69,7 +46,7 @@ inline ProcessResult RunCapturing(const std::string& program, const std::vector<
     if (closed(0)) posix_spawn_file_actions_addclose(&actions, 0);
     pid_t child = 0;
     ProcessResult result;
-    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, words.argv(), words.envp()) == 0) {
         int status = 0;
         while (waitpid(child, &status, 0) < 0) {
         }

@@ -26,6 +26,7 @@
 #include "tests/app/huevista_process.h"
 #include "tests/app/sample_data_suite.h"
 #include "tests/support/control_window_probes.h"
+#include "tests/support/program_words.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_data/data_folder.h"
 #include "window/backing_view.h"
@@ -47,26 +48,12 @@ public:
     RunningProgram(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& settings,
                    const std::string& outPath, const std::string& errPath)
         : outPath_(outPath) {
-        std::map<std::string, std::string> environment;
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string text = *entry;
-            const auto equals = text.find('=');
-            if (equals != std::string::npos) environment[text.substr(0, equals)] = text.substr(equals + 1);
-        }
-        for (const auto& [name, value] : settings) environment[name] = value;
-        std::vector<std::string> envTexts, argTexts{HUEVISTA_PATH};
-        for (const auto& [name, value] : environment) envTexts.push_back(name + "=" + value);
-        argTexts.insert(argTexts.end(), arguments.begin(), arguments.end());
-        std::vector<char*> envp, argv;
-        for (auto& text : envTexts) envp.push_back(text.data());
-        for (auto& text : argTexts) argv.push_back(text.data());
-        envp.push_back(nullptr);
-        argv.push_back(nullptr);
+        hvtest::ProgramWords words(HUEVISTA_PATH, arguments, settings);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid_, HUEVISTA_PATH, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, HUEVISTA_PATH, &actions, nullptr, words.argv(), words.envp()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~RunningProgram() { wait(); }

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/program_words.h"
 
 namespace hvtest {
 
@@ -28,26 +28,7 @@ struct ChildOptions {
 // The child's process id, or -1.
 inline pid_t StartChild(const std::string& program, const std::vector<std::string>& arguments,
                         const ChildOptions& options) {
-    std::map<std::string, std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        const auto equals = text.find('=');
-        if (equals != std::string::npos) environment[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    for (const auto& [name, value] : options.settings) {
-        if (value.empty()) environment.erase(name);
-        else environment[name] = value;
-    }
-    if (const auto asan = environment.find("ASAN_OPTIONS"); asan != environment.end())
-        asan->second += ":detect_leaks=0";
-    std::vector<std::string> envTexts, argTexts{program};
-    for (const auto& [name, value] : environment) envTexts.push_back(name + "=" + value);
-    argTexts.insert(argTexts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> envp, argv;
-    for (auto& text : envTexts) envp.push_back(text.data());
-    for (auto& text : argTexts) argv.push_back(text.data());
-    envp.push_back(nullptr);
-    argv.push_back(nullptr);
+    ProgramWords words(program, arguments, options.settings);
 
     const pid_t child = ::fork();
     if (child != 0) return child;
@@ -70,7 +51,7 @@ inline pid_t StartChild(const std::string& program, const std::vector<std::strin
     const int out = ::open(options.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
     const int err = ::open(options.standardError.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
     if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
-    ::execve(program.c_str(), argv.data(), envp.data());
+    ::execve(program.c_str(), words.argv(), words.envp());
     ::_exit(127);
 }
 
