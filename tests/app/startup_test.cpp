@@ -23,9 +23,9 @@
 #include "camera_profiles/plugin_reg_funcs.h"
 #include "platform/log/shr_log.h"
 #include "platform/system/paths.h"
+#include "tests/app/sample_data_suite.h"
 #include "tests/support/null_popup_controller.h"
 #include "tests/support/temp_dir.h"
-#include "tools/sample_data/data_folder.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ class Startup : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         sample = new hvtest::TempDir();
-        made = sampledata::make_data_folder({sample->path().string(), "", ""});
+        made = hvtest::SampleDataInto(sample->path());
     }
     static void TearDownTestSuite() {
         GDHuevista::waitForLogRotations(std::chrono::seconds(30));

@@ -58,11 +58,21 @@ class SampleData : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = new hvtest::TempDir();
-        made = sampledata::make_data_folder({folder->path().string(), HVUTILITIES_PATH, ""});
+        made = copyOrMake(folder->path());
     }
     static void TearDownTestSuite() {
         delete folder;
         folder = nullptr;
+    }
+    // A copy of the folder the build made with the same code (making it takes several seconds, and
+    // every test process of this suite needs one), else made here.
+    static std::string copyOrMake(const std::filesystem::path& where) {
+        const std::filesystem::path built = std::filesystem::path(HUEVISTA_BINARY_DIR) / "test-sample-data-with-utility";
+        if (!std::filesystem::exists(built / "made"))
+            return sampledata::make_data_folder({where.string(), HVUTILITIES_PATH, ""});
+        std::error_code error;
+        std::filesystem::copy(built / "Huevista", where / "Huevista", std::filesystem::copy_options::recursive, error);
+        return error ? "cannot copy the build's sample data: " + error.message() : "";
     }
     static std::string root() { return folder->file("Huevista"); }
     static const sampledata::SampleProfile& profile(std::int32_t id) {
