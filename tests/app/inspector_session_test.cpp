@@ -24,7 +24,7 @@
 #include "platform/host/qt_remote_window.h"
 #include "platform/ui/main_queue.h"
 #include "plugin/parameter_ids.h"
-#include "tests/app/sample_data_suite.h"
+#include "tests/app/window_session_suite.h"
 #include "window/camera_selector.h"
 #include "window/camera_selector_panel.h"
 #include "window/camera_settings_panel.h"
@@ -33,15 +33,7 @@
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 10000) {
-        ui::drainMainQueue();
-        QApplication::processEvents();
-    }
-    return done();
-}
+using hvtest::WaitUntil;
 
 // The mean absolute difference of two frames of the same size, over every channel.
 double MeanDifference(const HostFrame& a, const HostFrame& b) {
@@ -52,57 +44,10 @@ double MeanDifference(const HostFrame& a, const HostFrame& b) {
     return sum / double(x.size());
 }
 
-// One application and one effect session for the suite: the process has one global record.
-class InspectorSession : public hvtest::SampleDataSuite {
+// One application and one effect session for the suite (the process has one global record), the
+// control window opened from the inspector before each test.
+class InspectorSession : public hvtest::WindowSessionSuite {
 protected:
-    static void SetUpTestSuite() {
-        SampleDataSuite::SetUpTestSuite();
-        if (!made.empty()) return;
-        setenv("HUEVISTA_SUPPORT_DIR", sample->path().c_str(), 1);
-        setenv("XDG_DATA_HOME", (sample->path() / "home").c_str(), 1);
-        static int argc = 1;
-        static char name[] = "inspector_session_tests";
-        static char* argv[] = {name, nullptr};
-        // Kept to the end of the process: the global record's window goes after the tests.
-        static QApplication* application = new QApplication(argc, argv);
-        (void)application;
-        InstallHuevistaStartup();  // as the program's entry does
-        RegisterPopupControllerFactory(
-            [] {
-                const std::shared_ptr<PopupController> controller =
-                    PopupController::initWithNibName(GDHuevista::sharedInstance());
-                return PopupControllerLoad{controller, controller && controller->view() != nullptr};
-            },
-            [](std::function<void()> work) { ui::dispatchToMainQueue(std::move(work)); });
-        session = HuevistaSession::open(&openMessage).release();
-        if (session != nullptr) session->host().setRemoteWindowProvider(MakeQtRemoteWindowProvider());
-        ui::drainMainQueue();
-    }
-    static void TearDownTestSuite() {
-        delete session;
-        session = nullptr;
-        SampleDataSuite::TearDownTestSuite();
-    }
-
-    void SetUp() override {
-        SampleDataSuite::SetUp();
-        ASSERT_NE(session, nullptr) << openMessage;
-        inspector = std::make_unique<HostInspector>(session->instance());
-        inspector->show();
-        // Open the effect's window from the inspector, as a user does, so the controller is attached.
-        button(kParamShowWindow)->click();
-        ASSERT_TRUE(WaitUntil([&] { return controller() && controller()->window() != nullptr; }));
-        session->host().drain();
-    }
-    void TearDown() override {
-        inspector.reset();
-        session->host().drain();
-        ui::drainMainQueue();
-    }
-
-    std::shared_ptr<PopupController> controller() const {
-        return std::dynamic_pointer_cast<PopupController>(session->record()->controller.load());
-    }
     QPushButton* button(std::uint32_t id) const { return inspector->row(id)->findChild<QPushButton*>(); }
     template <class W>
     W* widget(std::uint32_t id) const {
@@ -131,9 +76,6 @@ protected:
         }));
     }
 
-    static inline HuevistaSession* session = nullptr;
-    static inline std::string openMessage;
-    std::unique_ptr<HostInspector> inspector;
 };
 
 TEST_F(InspectorSession, CamerasChosenInTheInspectorReachTheControlWindowAndThePicture) {
