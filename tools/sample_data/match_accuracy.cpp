@@ -5,6 +5,7 @@
 #include <random>
 
 #include "colour_science/enumerations.h"
+#include "tools/sample_data/lattice_cell.h"
 
 namespace sampledata {
 
@@ -14,24 +15,14 @@ constexpr std::size_t kSize = 64;
 constexpr colorscience::gamut::type kAces2065 = 13;  // ACES AP0
 constexpr colorscience::gamut::type kRec2020 = 15;
 
-// The render's lattice cell of one input (lattice_cell of the LUT kernels).
-void cell(float v, std::size_t points, std::size_t& k, float& f) {
-    const float top = float(points - 1);
-    float x = v * top;
-    x = x > 0.0f ? x : 0.0f;
-    x = x < top ? x : top;
-    k = static_cast<std::size_t>(x);
-    if (k >= points - 1) k = points - 2;
-    f = x - float(k);
-}
 
 // Tetrahedral lookup in a cube of `stride` floats an entry, in the render's order of operations.
 void lookup(const float* texels, std::size_t size, std::size_t stride, float r, float g, float b, float* out) {
     std::size_t ir, ig, ib;
     float fr, fg, fb;
-    cell(r, size, ir, fr);
-    cell(g, size, ig, fg);
-    cell(b, size, ib, fb);
+    lattice_cell(r, size, ir, fr);
+    lattice_cell(g, size, ig, fg);
+    lattice_cell(b, size, ib, fb);
     const std::size_t dr = stride, dg = stride * size, db = stride * size * size;
     const float* p000 = texels + ib * db + ig * dg + ir * dr;
     const float* p111 = p000 + dr + dg + db;

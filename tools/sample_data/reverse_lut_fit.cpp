@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <thread>
 
+#include "tools/sample_data/lattice_cell.h"
+
 namespace sampledata {
 
 namespace {
@@ -35,13 +37,7 @@ struct Tetrahedron {
 };
 
 void cell(float v, std::size_t& k, float& f) {
-    const float top = float(kPoints - 1);
-    float x = v * top;
-    x = x > 0.0f ? x : 0.0f;
-    x = x < top ? x : top;
-    k = static_cast<std::size_t>(x);
-    if (k >= kPoints - 1) k = kPoints - 2;
-    f = x - float(k);
+    lattice_cell(v, kPoints, k, f);
 }
 
 Tetrahedron tetrahedron(const float* u) {
