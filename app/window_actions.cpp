@@ -29,6 +29,7 @@ Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int 
 namespace {
 
 constexpr int kDragSteps = 6;  // mouse moves between two given points of a drag
+constexpr int kActivationWaitMs = 5000;  // longest wait for the window system to activate a window
 
 std::optional<QPointF> ParsePoint(std::string_view text) {
     const std::string whole(text);
@@ -99,9 +100,21 @@ bool Drag(const std::vector<QPointF>& points, PopupView& content, std::string* m
     return true;
 }
 
-void PressKeys(QWidget& window, const QKeySequence& keys) {
+// Raises the window and waits until the window system says it is active: a window system answers
+// an activation in its own time, and until then a key press would reach no active window, so no
+// shortcut would take it.
+void ActivateAndWait(QWidget& window) {
     window.activateWindow();
-    QApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (QApplication::activeWindow() == &window) return;
+    } while (timer.elapsed() < kActivationWaitMs);
+}
+
+void PressKeys(QWidget& window, const QKeySequence& keys) {
+    ActivateAndWait(window);
     QWidget* focus = QApplication::focusWidget();
     QWidget* receiver = focus != nullptr && focus->window() == &window ? focus : &window;
     const int key = keys[0].key();
