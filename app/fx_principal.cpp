@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/command_output.h"
-#include "app/gd_huevista.h"
-#include "app/host_commands.h"
+#include "command_line/command_output.h"
+#include "global_record/gd_huevista.h"
+#include "command_line/host_commands.h"
 #include "app/huevista_startup.h"
 
 void FxPrincipal::startServicePrincipal(int argc, char** argv) {

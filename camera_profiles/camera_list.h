@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "camera_profiles/camera_records.h"
+#include "global_record/camera_records.h"
 
 // 0 parsed (map and ids built); -1 the file cannot be read; -2 not an acceptable camera list (the
 // containers may then hold what was parsed before the fault).

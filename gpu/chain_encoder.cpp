@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/rs_exception.h"
+#include "global_record/rs_exception.h"
 #include "gpu/divide_round_up.h"
 #include "gpu/fx_mtl_device_cache.h"
 #include "gpu/kernel_params.h"

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "app/global_data.h"
+#include "global_record/global_data.h"
 #include "camera_profiles/camera_pack.h"
 #include "maths/constrained_cubic_spline.h"
-#include "plugin/grading_values.h"
+#include "state_record/grading_values.h"
 
 class CameraPackCacheObj;
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/rs_exception.h"
-#include "camera_profiles/camera_records.h"
+#include "global_record/rs_exception.h"
+#include "global_record/camera_records.h"
 #include "colour_science/white_balance.h"
 #include "gpu/data_manager.h"
 #include "gpu/fx_mtl_device_cache.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <utility>
 
-#include "app/global_data.h"
+#include "global_record/global_data.h"
 #include "camera_profiles/camera_pack.h"
 #include "gpu/metal_resources.h"
 

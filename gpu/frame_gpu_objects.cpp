@@ -1,6 +1,6 @@
 #include "gpu/frame_gpu_objects.h"
 
-#include "app/rs_exception.h"
+#include "global_record/rs_exception.h"
 #include "gpu/data_manager_metal.h"
 #include "platform/log/shr_log.h"
 

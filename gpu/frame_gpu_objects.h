@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/global_data.h"
+#include "global_record/global_data.h"
 #include "camera_profiles/camera_pack.h"
 #include "gpu/metal_resources.h"
 #include "platform/compute/metal.h"

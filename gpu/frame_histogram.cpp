@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/global_data.h"
-#include "app/popup_controller_interface.h"
+#include "global_record/global_data.h"
+#include "global_record/popup_controller_interface.h"
 #include "gpu/pthread_lock_guard.h"
 
 std::int32_t HistogramRowCount(std::int32_t width, std::int32_t height) {

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "plugin/grading_values.h"
+#include "state_record/grading_values.h"
 
 struct GlobalData;
 

@@ -7,7 +7,7 @@
 #include "gpu/fx_mtl_device_cache.h"
 #include "gpu/kernel_chain.h"
 #include "gpu/kernel_table.h"
-#include "plugin/huevista_data.h"
+#include "state_record/huevista_data.h"
 
 bool RenderFrameTile(GlobalData* global, const FxImageTile& destinationImage,
                      const std::vector<const FxImageTile*>& sourceImages, const std::vector<std::uint8_t>& pluginState,

@@ -3,8 +3,8 @@
 #include <exception>
 #include <string>
 
-#include "app/global_data.h"
-#include "app/rs_exception.h"
+#include "global_record/global_data.h"
+#include "global_record/rs_exception.h"
 #include "gpu/chain_encoder.h"
 #include "gpu/data_manager.h"
 #include "gpu/data_manager_metal.h"

@@ -9,7 +9,7 @@
 
 #include "platform/compute/metal.h"
 #include "platform/host/fx_error.h"
-#include "plugin/huevista_data.h"
+#include "state_record/huevista_data.h"
 
 struct GlobalData;
 

@@ -6,7 +6,7 @@
 
 #include "gpu/kernel_chain_steps.h"
 
-#include "app/rs_exception.h"
+#include "global_record/rs_exception.h"
 #include "gpu/chain_matrices.h"
 #include "gpu/data_manager.h"
 #include "gpu/kernel_params.h"

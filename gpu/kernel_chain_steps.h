@@ -7,7 +7,7 @@
 #include "camera_profiles/camera_pack.h"
 #include "gpu/chain_encoder.h"
 #include "gpu/frame_gpu_objects.h"
-#include "plugin/huevista_data.h"
+#include "state_record/huevista_data.h"
 
 // What one frame grades with: the packs (null when absent) and the cached GPU objects gathered
 // for it, its source and destination textures, and the histogram buffer (null when none is

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/rs_exception.h"
+#include "global_record/rs_exception.h"
 
 namespace {
 

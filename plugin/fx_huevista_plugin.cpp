@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "app/gd_huevista.h"
+#include "global_record/gd_huevista.h"
 #include "plugin/fx_version_number.h"
 #include "plugin/parameter_ids.h"
-#include "window/value_holders/fx_curve.h"
+#include "state_record/value_holders/fx_curve.h"
 
 std::shared_ptr<FxHuevistaPlugIn> FxHuevistaPlugIn::initWithAPIManager(
     std::shared_ptr<PROAPIAccessing> apiManager) {

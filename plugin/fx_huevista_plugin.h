@@ -16,7 +16,7 @@
 
 #include "platform/host/fx_plugin.h"
 #include "platform/host/pro_api_accessing.h"
-#include "plugin/huevista_data.h"
+#include "state_record/huevista_data.h"
 
 class FxParameterRetrievalAPI_v6;
 class FxParameterSettingAPI_v5;

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/gd_huevista.h"
+#include "global_record/gd_huevista.h"
 #include "gpu/divide_round_up.h"
 #include "gpu/fx_mtl_device_cache.h"
 #include "gpu/kernel_chain.h"

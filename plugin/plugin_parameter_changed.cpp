@@ -3,12 +3,12 @@
 
 #include <memory>
 
-#include "app/gd_huevista.h"
-#include "app/popup_controller_interface.h"
+#include "global_record/gd_huevista.h"
+#include "global_record/popup_controller_interface.h"
 #include "platform/host/fx_parameter_apis.h"
 #include "plugin/fx_huevista_plugin.h"
 #include "plugin/parameter_ids.h"
-#include "window/value_holders/fx_curve.h"
+#include "state_record/value_holders/fx_curve.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "plugin/fx_version_number.h"
 #include "plugin/parameter_ids.h"
 #include "plugin/parameter_names.h"
-#include "window/value_holders/fx_curve.h"
-#include "window/value_holders/spline_curve_data2.h"
+#include "state_record/value_holders/fx_curve.h"
+#include "state_record/value_holders/spline_curve_data2.h"
 
 namespace {
 

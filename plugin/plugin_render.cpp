@@ -1,6 +1,6 @@
 // The tile calls of the host and the kernel chain of one frame.
 
-#include "app/gd_huevista.h"
+#include "global_record/gd_huevista.h"
 #include "gpu/frame_render.h"
 #include "gpu/kernel_chain.h"
 #include "plugin/fx_huevista_plugin.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "app/gd_huevista.h"
-#include "app/rs_exception.h"
+#include "global_record/gd_huevista.h"
+#include "global_record/rs_exception.h"
 #include "colour_science/enumerations.h"
 #include "gpu/data_manager.h"
 #include "gpu/pthread_lock_guard.h"
@@ -14,11 +14,11 @@
 #include "platform/log/shr_log.h"
 #include "plugin/fx_huevista_plugin.h"
 #include "plugin/parameter_ids.h"
-#include "window/value_holders/color_ball_data2.h"
-#include "window/value_holders/fx_curve.h"
-#include "window/value_holders/levels_data2.h"
-#include "window/value_holders/lgg_data.h"
-#include "window/value_holders/spline_curve_data2.h"
+#include "state_record/value_holders/color_ball_data2.h"
+#include "state_record/value_holders/fx_curve.h"
+#include "state_record/value_holders/levels_data2.h"
+#include "state_record/value_holders/lgg_data.h"
+#include "state_record/value_holders/spline_curve_data2.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "app/gd_huevista.h"
-#include "app/popup_controller_interface.h"
+#include "global_record/gd_huevista.h"
+#include "global_record/popup_controller_interface.h"
 #include "platform/host/fx_window_apis.h"
 #include "platform/log/shr_log.h"
 #include "platform/ui/main_queue.h"

@@ -1,7 +1,7 @@
 // The window hooks of a build without the control window: there is no window to show and no
 // inspector view to make.
 
-#include "app/gd_huevista.h"
+#include "global_record/gd_huevista.h"
 #include "platform/log/shr_log.h"
 #include "plugin/fx_huevista_plugin.h"
 

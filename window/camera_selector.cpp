@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "app/global_data.h"
+#include "global_record/global_data.h"
 #include "window/black_popup_button_cell.h"
 #include "window/geometry/camera_menu.h"
 #include "window/window_controller_access.h"

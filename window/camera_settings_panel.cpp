@@ -1,6 +1,6 @@
 #include "window/camera_settings_panel.h"
 
-#include "app/global_data.h"
+#include "global_record/global_data.h"
 #include "camera_profiles/camera_pack.h"
 #include "gpu/data_manager.h"
 #include "gpu/pthread_lock_guard.h"

@@ -4,8 +4,8 @@
 #include "platform/ui/ns_color.h"
 #include "platform/ui/text_value.h"
 #include "platform/ui/y_up.h"
-#include "window/value_holders/color_ball_data2.h"
-#include "window/value_holders/lgg_data.h"
+#include "state_record/value_holders/color_ball_data2.h"
+#include "state_record/value_holders/lgg_data.h"
 #include "window/window_controller_access.h"
 
 #include <QEvent>

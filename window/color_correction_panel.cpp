@@ -3,8 +3,8 @@
 #include "platform/ui/event.h"
 #include "window/gradient_slider_cell.h"
 #include "window/hover_button.h"
-#include "window/value_holders/color_ball_data2.h"
-#include "window/value_holders/lgg_data.h"
+#include "state_record/value_holders/color_ball_data2.h"
+#include "state_record/value_holders/lgg_data.h"
 #include "window/window_controller_access.h"
 
 #include <QLabel>

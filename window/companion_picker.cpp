@@ -1,6 +1,6 @@
 #include "window/companion_picker.h"
 
-#include "app/global_data.h"
+#include "global_record/global_data.h"
 #include "platform/system/launch_program.h"
 #include "window/window_controller_access.h"
 

@@ -1,6 +1,6 @@
 #include "window/histogram_view.h"
 
-#include "app/global_data.h"
+#include "global_record/global_data.h"
 #include "gpu/pthread_lock_guard.h"
 #include "platform/ui/ns_color.h"
 #include "window/geometry/histogram_geometry.h"

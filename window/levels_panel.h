@@ -1,5 +1,5 @@
 #pragma once
-#include "plugin/grading_values.h"
+#include "state_record/grading_values.h"
 #include "window/levels_slider_view.h"
 #include "window/panel_base.h"
 #include "window/panel_owners.h"

@@ -2,7 +2,7 @@
 
 #include "platform/ui/ns_color.h"
 #include "window/geometry/levels_geometry.h"
-#include "window/value_holders/levels_data2.h"
+#include "state_record/value_holders/levels_data2.h"
 #include "window/window_controller_access.h"
 
 #include <QPainter>

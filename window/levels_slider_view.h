@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/ui/view.h"
-#include "plugin/grading_values.h"
+#include "state_record/grading_values.h"
 
 class LevelsSliderView;
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "plugin/grading_values.h"
+#include "state_record/grading_values.h"
 #include "window/geometry/curve_points.h"
 
 // The owner protocols through which each panel reports the user's edits to the window controller.

@@ -4,7 +4,7 @@
 // popup_controller_undo.cpp.
 #include "window/popup_controller.h"
 
-#include "app/global_data.h"
+#include "global_record/global_data.h"
 #include "platform/ui/main_queue.h"
 #include "window/backing_view.h"
 #include "window/camera_advanced_panel.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/popup_controller_interface.h"
+#include "global_record/popup_controller_interface.h"
 #include "platform/host/cm_time.h"
 #include "platform/ui/nib_object.h"
 #include "window/panel_owners.h"

@@ -12,7 +12,7 @@
 #include "window/levels_panel.h"
 #include "window/popup_controller_parameters.h"
 #include "window/popup_view.h"
-#include "window/value_holders/tolerance.h"
+#include "state_record/value_holders/tolerance.h"
 
 #include <array>
 #include <cstdlib>

@@ -2,17 +2,17 @@
 // attached instance, and only where it differs from the host's value.
 #include "window/popup_controller.h"
 
-#include "app/global_data.h"
-#include "camera_profiles/camera_records.h"
+#include "global_record/global_data.h"
+#include "global_record/camera_records.h"
 #include "platform/host/fx_action_apis.h"
 #include "platform/host/fx_parameter_apis.h"
 #include "platform/log/shr_log.h"
 #include "window/camera_advanced_panel.h"
 #include "window/popup_controller_parameters.h"
 #include "window/popup_view.h"
-#include "window/value_holders/fx_curve.h"
-#include "window/value_holders/spline_curve_data2.h"
-#include "window/value_holders/tolerance.h"
+#include "state_record/value_holders/fx_curve.h"
+#include "state_record/value_holders/spline_curve_data2.h"
+#include "state_record/value_holders/tolerance.h"
 
 #include <cstring>
 

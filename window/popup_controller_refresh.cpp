@@ -2,13 +2,13 @@
 // parameter action, then shown on the main thread through the table of shown parameters.
 #include "window/popup_controller.h"
 
-#include "app/global_data.h"
+#include "global_record/global_data.h"
 #include "camera_profiles/plugin_reg_funcs.h"
 #include "platform/host/fx_action_apis.h"
 #include "platform/host/fx_parameter_apis.h"
 #include "platform/log/shr_log.h"
 #include "window/popup_controller_parameters.h"
-#include "window/value_holders/fx_curve.h"
+#include "state_record/value_holders/fx_curve.h"
 
 #include <array>
 

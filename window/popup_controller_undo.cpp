@@ -2,7 +2,7 @@
 // state is kept under the window mutex, and a group is always ended on the instance that opened it.
 #include "window/popup_controller.h"
 
-#include "app/global_data.h"
+#include "global_record/global_data.h"
 #include "platform/host/fx_action_apis.h"
 #include "platform/log/shr_log.h"
 

@@ -1,7 +1,7 @@
 #include "window/raw_window_images.h"
 
-#include "app/global_data.h"
-#include "app/ns_bitmap_image_rep.h"
+#include "global_record/global_data.h"
+#include "global_record/ns_bitmap_image_rep.h"
 #include "window/window_controller_access.h"
 
 QImage rawWindowImage(int index)

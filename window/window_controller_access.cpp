@@ -1,8 +1,8 @@
 #include "window/window_controller_access.h"
 
-#include "app/gd_huevista.h"
-#include "app/global_data.h"
-#include "app/popup_controller_interface.h"
+#include "global_record/gd_huevista.h"
+#include "global_record/global_data.h"
+#include "global_record/popup_controller_interface.h"
 
 GlobalData* windowGlobalRecord() { return GDHuevista::sharedInstance(); }
 

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/command_session.h"
+#include "command_line/command_session.h"
 #include "platform/host/host_frame_render.h"
 #include "tests/render/render_fixture.h"
 

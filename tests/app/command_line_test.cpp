@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_options.h"
+#include "command_line/command_options.h"
 #include "tests/app/command_line_suite.h"
 #include "tests/app/test_images.h"
 #include "tests/support/temp_dir.h"

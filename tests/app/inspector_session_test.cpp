@@ -13,12 +13,12 @@
 #include <cstdlib>
 #include <functional>
 
-#include "app/command_session.h"
-#include "app/gd_huevista.h"
-#include "app/global_data.h"
+#include "command_line/command_session.h"
+#include "global_record/gd_huevista.h"
+#include "global_record/global_data.h"
 #include "app/huevista_startup.h"
-#include "app/image_files.h"
-#include "app/popup_controller_factory.h"
+#include "command_line/image_files.h"
+#include "global_record/popup_controller_factory.h"
 #include "platform/host/host_frame_render.h"
 #include "platform/host/host_inspector.h"
 #include "platform/host/qt_remote_window.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/log_rotation.h"
+#include "global_record/log_rotation.h"
 #include "tests/app/sample_data_suite.h"
 
 namespace fs = std::filesystem;

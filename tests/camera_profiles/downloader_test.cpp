@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/global_data.h"
+#include "global_record/global_data.h"
 #include "camera_profiles/camera_list.h"
 #include "platform/log/shr_log.h"
 #include "platform/system/run_program.h"

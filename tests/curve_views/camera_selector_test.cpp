@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "app/global_data.h"
+#include "global_record/global_data.h"
 #include "camera_profiles/camera_list.h"
 #include "tests/curve_views/curve_views_environment.h"
 #include "tests/curve_editors/sample_camera_list.h"

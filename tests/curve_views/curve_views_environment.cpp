@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/gd_huevista.h"
-#include "app/global_data.h"
+#include "global_record/gd_huevista.h"
+#include "global_record/global_data.h"
 #include "tests/support/null_popup_controller.h"
 
 namespace curvetest {

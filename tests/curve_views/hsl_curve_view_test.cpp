@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "app/global_data.h"
+#include "global_record/global_data.h"
 #include "colour_science/pixel_matrices.h"
 #include "platform/system/tick_count.h"
 #include "platform/ui/modifier_flags.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/rs_exception.h"
+#include "global_record/rs_exception.h"
 #include "tests/gpu/pack_cache_fixture.h"
 #include "tests/support/temp_dir.h"
 

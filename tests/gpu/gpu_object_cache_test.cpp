@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/rs_exception.h"
+#include "global_record/rs_exception.h"
 #include "colour_science/white_balance.h"
 #include "gpu/fx_mtl_device_cache.h"
 #include "platform/compute/compute_testing.h"

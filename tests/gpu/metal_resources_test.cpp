@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/rs_exception.h"
+#include "global_record/rs_exception.h"
 #include "gpu/metal_resources.h"
 #include "platform/compute/metal.h"
 

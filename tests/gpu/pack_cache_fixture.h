@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/global_data.h"
-#include "camera_profiles/camera_records.h"
+#include "global_record/global_data.h"
+#include "global_record/camera_records.h"
 #include "gpu/data_manager.h"
 #include "resources/scrambled_container.h"
 #include "tests/gpu/fake_clock.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/custom_value_text.h"
-#include "window/value_holders/fx_curve.h"
+#include "state_record/value_holders/fx_curve.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
-#include "app/gd_huevista.h"
+#include "global_record/gd_huevista.h"
 #include "platform/log/shr_log.h"
-#include "plugin/log_rotation.h"
+#include "global_record/log_rotation.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 
 #include "plugin/fx_version_number.h"
 #include "tests/plugin/plugin_test_support.h"
-#include "window/value_holders/fx_curve.h"
+#include "state_record/value_holders/fx_curve.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/gd_huevista.h"
+#include "global_record/gd_huevista.h"
 
 namespace plugintest {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/global_data.h"
-#include "app/popup_controller_interface.h"
+#include "global_record/global_data.h"
+#include "global_record/popup_controller_interface.h"
 #include "platform/host/fx_host.h"
 #include "plugin/fx_huevista_plugin.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/gd_huevista.h"
+#include "global_record/gd_huevista.h"
 #include "platform/host/fx_host.h"
 #include "platform/log/shr_log.h"
 #include "plugin/fx_huevista_plugin.h"

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <thread>
 
-#include "app/gd_huevista.h"
-#include "app/global_data.h"
+#include "global_record/gd_huevista.h"
+#include "global_record/global_data.h"
 #include "gpu/fx_mtl_device_cache.h"
 #include "platform/compute/compute_testing.h"
 #include "platform/host/host_frame_render.h"

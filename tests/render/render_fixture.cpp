@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/gd_huevista.h"
-#include "camera_profiles/camera_records.h"
+#include "global_record/gd_huevista.h"
+#include "global_record/camera_records.h"
 #include "colour_science/colour_tables.h"
 #include "colour_science/transfer_curves.h"
 #include "gpu/data_manager.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/global_data.h"
+#include "global_record/global_data.h"
 #include "maths/matrix4.h"
 #include "maths/vector3.h"
 #include "platform/host/fx_host.h"

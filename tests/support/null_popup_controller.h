@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/popup_controller_interface.h"
+#include "global_record/popup_controller_interface.h"
 
 namespace hvtest {
 

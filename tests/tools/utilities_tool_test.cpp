@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/global_data.h"
+#include "global_record/global_data.h"
 #include "camera_profiles/camera_list.h"
 #include "camera_profiles/camera_pack_loader.h"
 #include "camera_profiles/plugin_reg_funcs.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/host/fx_coder.h"
-#include "window/value_holders/fx_curve.h"
-#include "window/value_holders/spline_curve_data2.h"
+#include "state_record/value_holders/fx_curve.h"
+#include "state_record/value_holders/spline_curve_data2.h"
 
 namespace {
 

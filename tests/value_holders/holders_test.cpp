@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "window/value_holders/color_ball_data2.h"
-#include "window/value_holders/levels_data2.h"
-#include "window/value_holders/lgg_data.h"
-#include "window/value_holders/spline_curve_data2.h"
+#include "state_record/value_holders/color_ball_data2.h"
+#include "state_record/value_holders/levels_data2.h"
+#include "state_record/value_holders/lgg_data.h"
+#include "state_record/value_holders/spline_curve_data2.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The window controller against a recording host: what reaches the host for each edit, the undo
 // groups of drags, the queued display of host values, the full refresh and the attachment.
-#include "app/global_data.h"
-#include "camera_profiles/camera_records.h"
+#include "global_record/global_data.h"
+#include "global_record/camera_records.h"
 #include "platform/log/shr_log.h"
 #include "platform/ui/main_queue.h"
 #include "tests/window/qt_test_environment.h"
@@ -16,7 +16,7 @@
 #include "window/levels_panel.h"
 #include "window/popup_controller.h"
 #include "window/popup_view.h"
-#include "window/value_holders/spline_curve_data2.h"
+#include "state_record/value_holders/spline_curve_data2.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 
 #include "platform/host/fx_action_apis.h"
 #include "platform/host/fx_parameter_apis.h"
-#include "plugin/grading_values.h"
-#include "window/value_holders/fx_curve.h"
+#include "state_record/grading_values.h"
+#include "state_record/value_holders/fx_curve.h"
 
 #include <map>
 #include <memory>

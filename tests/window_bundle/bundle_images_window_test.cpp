@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/gd_huevista.h"
-#include "app/global_data.h"
+#include "global_record/gd_huevista.h"
+#include "global_record/global_data.h"
 #include "tests/support/control_window_probes.h"
 #include "tests/support/null_popup_controller.h"
 #include "tools/bundle_images/bundle_images.h"

@@ -1,8 +1,8 @@
 // The camera settings and project colour space panels: text/slider pairs and their undo groups,
 // false-colour switches and popups, and the white-balance picker from pick file to solved
 // temperature and tint.
-#include "app/global_data.h"
-#include "app/ns_bitmap_image_rep.h"
+#include "global_record/global_data.h"
+#include "global_record/ns_bitmap_image_rep.h"
 #include "colour_science/colour_tables.h"
 #include "colour_science/white_balance.h"
 #include "gpu/data_manager.h"

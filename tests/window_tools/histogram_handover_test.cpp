@@ -1,6 +1,6 @@
 // A render thread hands histograms over while the main thread draws them: both under the global
 // record's histogram mutex, so every drawing sees one whole frame. Run under ThreadSanitizer.
-#include "app/global_data.h"
+#include "global_record/global_data.h"
 #include "platform/ui/nib_object.h"
 #include "tests/window/qt_test_environment.h"
 #include "tests/window_tools/window_tools_environment.h"

@@ -1,7 +1,7 @@
 #include "tests/window_tools/window_tools_environment.h"
 
-#include "app/gd_huevista.h"
-#include "app/global_data.h"
+#include "global_record/gd_huevista.h"
+#include "global_record/global_data.h"
 #include "tests/support/null_popup_controller.h"
 
 #include <memory>

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "camera_profiles/camera_records.h"
+#include "global_record/camera_records.h"
 
 namespace hvutilities {
 

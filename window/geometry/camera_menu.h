@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "camera_profiles/camera_records.h"
+#include "global_record/camera_records.h"
 
 namespace camera_menu {
 

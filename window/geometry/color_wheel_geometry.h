@@ -5,7 +5,7 @@
 // (with lift), wheel 1 mid-tones (with gamma), wheel 2 highlights (with gain).
 
 #include "maths/vector2.h"
-#include "plugin/grading_values.h"
+#include "state_record/grading_values.h"
 
 #include <array>
 #include <cstdint>

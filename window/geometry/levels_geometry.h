@@ -4,7 +4,7 @@
 // Drawing places a value v at v (w - 40) + 20; grabbing and dragging use v (w - 43) + 22 and
 // d / (w - 43), so the drawn and the grabbed positions differ by up to 3 points.
 
-#include "plugin/grading_values.h"
+#include "state_record/grading_values.h"
 
 #include <array>
 
