@@ -150,8 +150,7 @@ namespace {
 // The render of the RenderFrameInTiles functions, into `destinationFrame`. With `reusable`, the
 // source frame's own memory takes the output when every output tile needs exactly its own pixels
 // of the source, in a frame of the same size: each tile then reads and writes only its own pixels,
-// and no other tile touches them. Otherwise `destinationFrame` is kept and written over when it
-// already has the output's size and format, and replaced when it has not.
+// and no other tile touches them. Otherwise the output goes into a new frame.
 bool RenderTiles(FxHostInstance& instance, const HostFrame& source, HostFrame* reusable,
                  const FrameRenderOptions& options, std::optional<HostFrame>& destinationFrame, FxError* error) {
     auto* effect = dynamic_cast<FxTileableEffect*>(instance.plugIn().get());
@@ -193,11 +192,7 @@ bool RenderTiles(FxHostInstance& instance, const HostFrame& source, HostFrame* r
     const bool inPlace = reusable != nullptr && output == image && needs == tiles;
 
     // Every pixel of the output lies in one tile, which writes it.
-    if (!inPlace && (!destinationFrame || destinationFrame->width() != output.width() ||
-                     destinationFrame->height() != output.height() || destinationFrame->format() != source.format())) {
-        destinationFrame.reset();  // the old frame's memory goes before the new one is made
-        destinationFrame.emplace(HostFrame::uninitialised(output.width(), output.height(), source.format()));
-    }
+    if (!inPlace) destinationFrame.emplace(HostFrame::uninitialised(output.width(), output.height(), source.format()));
     HostFrame& destination = inPlace ? *reusable : *destinationFrame;
 
     std::atomic<std::size_t> next{0};
@@ -263,9 +258,4 @@ std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, HostFrame&
     std::optional<HostFrame> destination;
     if (!RenderTiles(instance, source, &source, options, destination, error)) return std::nullopt;
     return destination;
-}
-
-bool RenderFrameInTilesInto(FxHostInstance& instance, const HostFrame& source, const FrameRenderOptions& options,
-                            std::optional<HostFrame>& destination, FxError* error) {
-    return RenderTiles(instance, source, nullptr, options, destination, error);
 }

@@ -38,12 +38,6 @@ std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, const Host
 std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, HostFrame&& source,
                                             const FrameRenderOptions& options, FxError* error);
 
-// The same into `destination`, which is kept and written over when it already has the output's
-// size and format (as a host renders frame after frame into the buffers it keeps), and replaced
-// otherwise. False with the error as above; `destination` then holds no complete frame.
-bool RenderFrameInTilesInto(FxHostInstance& instance, const HostFrame& source, const FrameRenderOptions& options,
-                            std::optional<HostFrame>& destination, FxError* error);
-
 // Tiles for callers that drive the effect tile by tile (tests, benchmarks). Bounds are in the
 // image's pixels with the origin at the bottom left, as the host's tile bounds are; texture row 0
 // is the tile's top row.

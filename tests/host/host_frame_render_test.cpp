@@ -299,30 +299,4 @@ TEST(HostFrameRender, TilesOverTheFramesEdgesHoldZerosOutsideIt) {
     }
 }
 
-// A frame the host keeps is written over when it has the output's size and format, and replaced
-// when it has not.
-TEST(HostFrameRender, AKeptFrameIsWrittenOverOrReplaced) {
-    auto effect = std::make_shared<CopyEffect>();
-    FxHost host([effect](std::shared_ptr<PROAPIAccessing>) { return effect; });
-    auto instance = host.createInstance(nullptr);
-    const FrameRenderOptions options{.tileSize = 8, .threads = 4};
-    const HostFrame first = Gradient(21, 13, HostPixelFormat::RGBA16F);
-    std::optional<HostFrame> kept = HostFrame(5, 5, HostPixelFormat::RGBA16F);  // the wrong size
-    FxError error;
-    ASSERT_TRUE(RenderFrameInTilesInto(*instance, first, options, kept, &error)) << error.text();
-    EXPECT_EQ(kept->bytes(), first.bytes());
-
-    const std::uint8_t* memory = kept->bytes().data();
-    const std::vector<float> grey(4 * 21 * 13, 0.25f);
-    const HostFrame second = HostFrame::fromRGBAFloat(21, 13, HostPixelFormat::RGBA16F, grey.data());
-    ASSERT_TRUE(RenderFrameInTilesInto(*instance, second, options, kept, &error)) << error.text();
-    EXPECT_EQ(kept->bytes().data(), memory) << "the same frame, written over";
-    EXPECT_EQ(kept->bytes(), second.bytes());
-
-    const HostFrame other = Gradient(21, 13, HostPixelFormat::RGBA32F);
-    ASSERT_TRUE(RenderFrameInTilesInto(*instance, other, options, kept, &error)) << error.text();
-    EXPECT_EQ(kept->format(), HostPixelFormat::RGBA32F);
-    EXPECT_EQ(kept->bytes(), other.bytes());
-}
-
 }  // namespace
