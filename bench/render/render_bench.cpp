@@ -20,7 +20,7 @@
 
 #include "command_line/command_session.h"
 #include "platform/host/host_frame_render.h"
-#include "tests/render/render_fixture.h"
+#include "tests/gpu/render/render_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "colour_science/transfer_curves.h"
-#include "tests/transfer_curves/curve_keys.h"
+#include "tests/colour_science/transfer_curves/curve_keys.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "camera_profiles/plugin_reg_funcs.h"
 #include "platform/log/shr_log.h"
 #include "platform/system/paths.h"
-#include "tests/app/sample_data_suite.h"
+#include "tests/command_line/sample_data_suite.h"
 #include "tests/support/null_popup_controller.h"
 #include "tests/support/temp_dir.h"
 

@@ -15,7 +15,7 @@
 
 #include "camera_profiles/camera_pack_loader.h"
 #include "platform/system/standard_streams.h"
-#include "tests/app/huevista_process.h"
+#include "tests/command_line/huevista_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_data/sample_profiles.h"
 #include "window/geometry/pick_file.h"
