@@ -47,6 +47,7 @@ constinit const gamut_table<primaries> gamut_primaries{{{
 }}};
 
 // Both stored as published; the inverse is not computed from the matrix.
+// clang-format off
 constinit const math::matrix4<float> bradford_matrix = math::matrix4<float>::from3x3(
     0.8951f, 0.2664f, -0.1614f,
     -0.7502f, 1.7135f, 0.0367f,
@@ -87,6 +88,7 @@ constinit const bradford_adaptation bradford_to_aces_white_from_gamut_9_white = 
         1.00001459f, 4.67123056e-06f, -4.41770019e-05f,
         2.15458692e-06f, 1.00001182f, -1.37547942e-05f,
         -9.90764434e-06f, 1.73387515e-05f, 0.999749312f)};
+// clang-format on
 
 namespace {
 
@@ -104,9 +106,11 @@ math::matrix4<float> normalised_primary_matrix(const primaries& p) {
     float S[3];
     for (int i = 0; i < 3; ++i) S[i] = (Pinv(i, 0) * w.x + Pinv(i, 1)) + Pinv(i, 2) * w.z;
 
+    // clang-format off
     return math::matrix4<float>::from3x3(r.x * S[0], g.x * S[1], b.x * S[2],
                                          S[0], S[1], S[2],
                                          r.z * S[0], g.z * S[1], b.z * S[2]);
+    // clang-format on
 }
 
 using matrix_table = gamut_table<math::matrix4<float>>;

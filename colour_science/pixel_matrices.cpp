@@ -104,9 +104,11 @@ void zshearmat(double* m, double dx, double dy) {
 
 void saturatemat(double* m, double s) {
     const double a = 1.0 - s;
+    // clang-format off
     const double sat[9] = {luma_red * a + s,   luma_red * a,       luma_red * a,
                            luma_green * a,     luma_green * a + s, luma_green * a,
                            luma_blue * a,      luma_blue * a,      luma_blue * a + s};
+    // clang-format on
     post_multiply(m, sat);
 }
 

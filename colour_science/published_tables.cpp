@@ -6,6 +6,7 @@
 namespace colorscience {
 
 // mired, u, v, slope t
+// clang-format off
 constinit const std::array<robertson_row, 31> robertson_table{{
     {0, 0.18006, 0.26352, -0.24341},
     {10, 0.18066, 0.26589, -0.25479},
@@ -39,6 +40,7 @@ constinit const std::array<robertson_row, 31> robertson_table{{
     {575, 0.32931, 0.36038, -40.77},
     {600, 0.33724, 0.36051, -116.45},
 }};
+// clang-format on
 
 // (x, y) to six decimals, by increasing wavelength
 constinit const std::array<math::vector2<float>, 69> spectral_locus{{

@@ -111,6 +111,7 @@ void showProjectColorSpace(PopupView& view, double value)
 constexpr auto A = Refresh::Alone;
 constexpr auto S = Refresh::InStructure;
 
+// clang-format off
 const ShownParameter kShown[] = {
     {kUseOutputTx, ValueKind::Bool, A, [](PopupView& v, double x) { showExact(v.camSettingsPanel(), asBool(x), &Settings::outputTx, &Settings::setOutputTx); }},
     {kProjColorSpace, ValueKind::Int, A, showProjectColorSpace},
@@ -138,6 +139,7 @@ const ShownParameter kShown[] = {
     {kMid, ValueKind::Float, S, [](PopupView& v, double x) { showField(v.levelsPanel(), x, &LevelsPanel::getLevels, &LevelsPanel::setLevels, &LevelsInfo::m); }},
     {kWhite, ValueKind::Float, S, [](PopupView& v, double x) { showField(v.levelsPanel(), x, &LevelsPanel::getLevels, &LevelsPanel::setLevels, &LevelsInfo::w); }},
 };
+// clang-format on
 
 // Each parameter id to its entry, built once from the table.
 const std::array<const ShownParameter*, kLastScalar + 1>& entriesById()

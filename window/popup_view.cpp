@@ -23,11 +23,13 @@ struct SectionInfo {
     bool openAtLoad;
 };
 
+// clang-format off
 constexpr SectionInfo sectionInfo[PopupView::sectionCount] = {
     {"CamSelPanelOpen", true},  {"HDRPanelOpen", false},  {"CamAdvPanelOpen", false},
     {"CamSetPanelOpen", true},  {"HSLPanelOpen", true},   {"ColorPanelOpen", true},
     {"CurvePanelOpen", true},   {"LevelsPanelOpen", true},
 };
+// clang-format on
 
 }  // namespace
 

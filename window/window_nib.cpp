@@ -33,11 +33,13 @@ struct SectionLayout {
     int panelHeight;
 };
 
+// clang-format off
 constexpr SectionLayout sectionLayout[PopupView::sectionCount] = {
     {"CAMERA SELECTION", 192}, {"PROJECT COLOR SPACE", 56}, {"CAMERA ADVANCED", 96},
     {"CAMERA SETTINGS", 236},  {"HSL CURVES", 300},         {"COLOR CORRECTION", 330},
     {"CURVES", 310},           {"LEVELS", 220},
 };
+// clang-format on
 
 QPushButton* flatButton(QWidget* parent)
 {

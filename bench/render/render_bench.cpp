@@ -102,6 +102,7 @@ BENCHMARK(BM_ReadWritePassFromMemory)->UseRealTime()->Unit(benchmark::kMilliseco
 void BM_FullChain(benchmark::State& state) {
     FxHost host(HuevistaFactory());
     auto instance = NewInstance(host);
+    // clang-format off
     for (auto [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
              {"3", "2"}, {"5", "3"},                                                     // camera match
              {"7", "0.5"}, {"8", "400"}, {"9", "5"},                                     // exposure, white balance
@@ -114,6 +115,7 @@ void BM_FullChain(benchmark::State& state) {
              {"11", "1"}, {"41", "3"}}) {                                                // output transform
         Set(host, *instance, name, value);
     }
+    // clang-format on
     FrameRenderOptions options;
     options.time = CommandTime();
     options.threads = CommandRenderThreads();

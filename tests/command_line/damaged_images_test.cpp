@@ -57,6 +57,7 @@ TEST_F(DamagedImages, AFileCutShortIsRefusedWithOneLineNamingIt) {
         const char* compression;
         int bitsPerSample;
     };
+    // clang-format off
     const Source sources[] = {
         {"zip.tif", OIIO::TypeDesc::UINT16, "zip", 0},  // strips decoded on several threads
         {"lzw.tif", OIIO::TypeDesc::UINT16, "lzw", 0},
@@ -66,6 +67,7 @@ TEST_F(DamagedImages, AFileCutShortIsRefusedWithOneLineNamingIt) {
         {"10-bit.dpx", OIIO::TypeDesc::UINT16, "", 10},  // the reader is silent on missing rows
         {"16-bit.dpx", OIIO::TypeDesc::UINT16, "", 0},
     };
+    // clang-format on
     for (const Source& source : sources) {
         const std::string whole =
             hvtest::read_file(chartAs(source.name, source.type, source.compression, source.bitsPerSample));

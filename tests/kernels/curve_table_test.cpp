@@ -29,12 +29,14 @@ float fromBits(uint32_t b) { return std::bit_cast<float>(b); }
 
 // Where the curves change formula (code values and linear light), from their published
 // definitions, plus the ends of the signal and of the HLG scene range.
+// clang-format off
 constexpr double kBranchPoints[] = {
     -0.3013698630136986, -0.0684932, -0.0452664, -0.0139999986, 0.000889, 0.00089, 0.00262409, 0.0031308,
     0.005, 0.0078, 0.0078125, 0.01, 0.010591, 0.01125, 0.0140000014, 0.018, 0.02740668, 0.030001222851889303,
     0.04045, 0.04076162, 0.06256109481915934, 0.081, 0.092809, 0.0928641251, 0.100537775223865,
     0.100686685370811, 0.105357102, 0.13388378308666996, 0.14, 0.149658, 0.155251141552511,
     0.16736099187966763, 0.181, 0.20855531595464202, 0.328, 0.5, 1.0, 1.4679963120447153, 12.0};
+// clang-format on
 
 // Every finite and non-finite half float; the first, middle and last float and a random one of
 // every cell on both sides of zero; the bounds of the cells' range; zeros, denormals, the

@@ -131,6 +131,7 @@ TEST(SplineLinearVal, SegmentChoiceAndZeroWidthSegments) {
     struct Case {
         double t, value, slope;
     };
+    // clang-format off
     const Case cases[] = {
         {-1, -2, 2},   // below the second point: the first segment, extended
         {0.5, 1, 2},
@@ -138,6 +139,7 @@ TEST(SplineLinearVal, SegmentChoiceAndZeroWidthSegments) {
         {2, 7, 2},
         {4, 11, 2},    // beyond the last point: the last segment, extended
     };
+    // clang-format on
     for (const auto& c : cases) {
         double value = -99, slope = -99;
         spline_linear_val(4, xs, ys, c.t, &value, &slope);

@@ -139,6 +139,7 @@ struct ToolCase {
 
 // The thresholds that switch each tool on.
 TEST_F(PlugInState, ToolThresholds) {
+    // clang-format off
     const ToolCase cases[] = {
         {"7", "0.0009", &HuevistaData::exposureOn, false}, {"7", "0.001", &HuevistaData::exposureOn, true},
         {"7", "-0.001", &HuevistaData::exposureOn, true},  {"9", "0.0005", &HuevistaData::whiteBalanceOn, false},
@@ -147,6 +148,7 @@ TEST_F(PlugInState, ToolThresholds) {
         {"21", "0.6", &HuevistaData::lggOn, true},           {"26", "0.4", &HuevistaData::levelsOn, true},
         {"18", "0.3", &HuevistaData::colorWheelsOn, true},
     };
+    // clang-format on
     for (const ToolCase& c : cases) {
         const HuevistaData data = StateWith({{"3", "2"}, {c.parameter, c.value}});
         EXPECT_EQ(data.*c.flag, c.on) << c.parameter << "=" << c.value;

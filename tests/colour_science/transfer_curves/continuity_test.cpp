@@ -30,6 +30,7 @@ constexpr double flog_encode = 1.2e-3;
 constexpr double nlog = 1e-3;           // N-Log: 0.09% at code 452
 constexpr double bt709 = 3.5e-3;        // the BT.709 camera curve: 0.081 against 0.08125
 
+// clang-format off
 const branch_point branch_points[] = {
     {1, decoder, 0.030001222851889303, rounded}, {1, encoder, 0, rounded},
     {2, decoder, 0.16736099187966763, rounded}, {2, encoder, 0.01125, rounded},
@@ -66,6 +67,7 @@ const branch_point branch_points[] = {
     {32, decoder, 0.5, rounded}, {32, encoder, 1 / 3.208888888888889, rounded},
     {31, encoder, 0.03024, bt709}, {33, encoder, 0.03024 / 3.10152947601014, bt709},
 };
+// clang-format on
 
 float apply(const branch_point& b, float in) {
     return b.dir == decoder ? decode(b.key, in, range::unspecified) : encode(b.key, in, range::unspecified);

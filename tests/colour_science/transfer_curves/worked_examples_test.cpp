@@ -77,6 +77,7 @@ TEST(WorkedExamples, DisplayAndHdrCurves) {
     EXPECT_EQ(encode(17, 1.0f, range::full), 1.0f);
     EXPECT_EQ(decode(17, 1.0f, range::full), 1.0f);
 
+    // clang-format off
     const example decodes[] = {
         {18, range::full, 0.0f, -0.006917, six_decimals},   // ACEScct: no upper limit
         {18, range::full, 1.5f, 96618, 1},
@@ -89,6 +90,7 @@ TEST(WorkedExamples, DisplayAndHdrCurves) {
         {31, range::full, 1.0f, 100.0000573, 1e-5},         // ST 2084
         {33, range::full, 1.0f, 32.2421754, 4e-6},          // ST 2084 for BT.2408
     };
+    // clang-format on
     for (const example& e : decodes)
         EXPECT_NEAR(decode(e.key, e.input, e.range), e.expected, e.tolerance)
             << "key " << e.key << " code " << e.input << " range " << e.range;

@@ -16,6 +16,7 @@ using namespace rendertest;
 
 // Camera match and every grading tool, with the output transform.
 void SetWholeGrade(FxHost& host, FxHostInstance& instance) {
+    // clang-format off
     for (auto [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
              {"3", "2"}, {"5", "3"}, {"7", "0.5"}, {"8", "400"}, {"9", "5"}, {"16", "0.3"}, {"18", "0.2"},
              {"20", "0.1"}, {"21", "0.48"}, {"22", "0.55"}, {"23", "0.52"}, {"28", "0,0 0.5,0.55 1,1"},
@@ -23,6 +24,7 @@ void SetWholeGrade(FxHost& host, FxHostInstance& instance) {
              {"24", "115"}, {"32", "0.3,0.05 0.7,-0.05"}, {"33", "0.5,0.1"}, {"11", "1"}, {"41", "3"}}) {
         Set(host, instance, name, value);
     }
+    // clang-format on
 }
 
 // Restores the setting's choice of band execution when a test ends.

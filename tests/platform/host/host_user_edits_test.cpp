@@ -114,6 +114,7 @@ TEST_F(UserEdits, WhatTheInspectorCannotEdit) {
         std::uint32_t id;
         HostValue value;
     };
+    // clang-format off
     const Case cases[] = {
         {"a push button", kButton, HostValue{1}},
         {"a custom value", kCustom, HostValue{1}},
@@ -121,6 +122,7 @@ TEST_F(UserEdits, WhatTheInspectorCannotEdit) {
         {"a value of another kind", kInt, HostValue{2.0}},
         {"a NaN", kFloat, HostValue{std::nan("")}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_FALSE(instance->edit(c.id, c.value)) << c.what;
     }

@@ -22,6 +22,7 @@ TEST(HslToRgb, PrimariesGreysAndWrappedHues) {
         double h, s, l;
         vector3<double> rgb;
     };
+    // clang-format off
     const Case cases[] = {
         {0.0, 1.0, 0.5, {1.0, 0.0, 0.0}},
         {1.0 / 3.0, 1.0, 0.5, {0.0, 1.0, 0.0}},
@@ -32,6 +33,7 @@ TEST(HslToRgb, PrimariesGreysAndWrappedHues) {
         {0.0, 1.0, 0.75, {1.0, 0.5, 0.5}},
         {0.0, 2.0, -1.0, {0.0, 0.0, 0.0}},    // out-of-range saturation and lightness clamp
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.h << " " << c.s << " " << c.l);
         expectRgb(hslToRgb(c.h, c.s, c.l), c.rgb);

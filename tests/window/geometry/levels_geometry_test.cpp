@@ -25,6 +25,7 @@ TEST(LevelsHandles, HitTest) {
         double x;
         int expected;
     };
+    // clang-format off
     const row rows[] = {
         {neutral, 22, black},   {neutral, 0.5, black},   {neutral, 43.9, black}, {neutral, 44, none},
         {neutral, 200.5, mid},  {neutral, 179, mid},     {neutral, 178.5, none}, {neutral, 379, white},
@@ -38,6 +39,7 @@ TEST(LevelsHandles, HitTest) {
         {{0.0, 0.0625, 0.125}, 64, white},
         {{0.0, 0.0625, 0.125}, 25, black},
     };
+    // clang-format on
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.levels.b << " " << r.levels.m << " " << r.levels.w << " at " << r.x);
         EXPECT_EQ(hit_test(r.x, r.levels, 400), r.expected);
