@@ -71,21 +71,6 @@ TEST_F(WindowCommand, OpensBothWindowsUnderARealXServer) {
     expectBothWindows(picture);
 }
 
-// Pixels of a rectangle that differ between two pictures of the same size by more than a few
-// levels in any channel.
-int DifferingPixels(const QImage& a, const QImage& b, const QRect& area) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 4 || std::abs(qGreen(p) - qGreen(q)) > 4 ||
-                std::abs(qBlue(p) - qBlue(q)) > 4)
-                ++count;
-        }
-    }
-    return count;
-}
-
 // The viewer's width, from the line "Windows: viewer WxH, control WxH".
 int ViewerWidth(const std::string& out) {
     const auto at = out.find("viewer ");
@@ -115,12 +100,12 @@ TEST_F(WindowCommand, CamerasChosenInTheInspectorChangeThePictureAndTheCameraSel
     ASSERT_GT(viewerWidth, 640) << chosen.out;
     // The frame, shown within 640 pixels at the viewer's left.
     const QRect frame(20, 0, 600, after.height());
-    EXPECT_GT(DifferingPixels(before, after, frame), 20000);
+    EXPECT_GT(hvtest::differingPixels(before, after, frame), 20000);
     // The control window's two camera rows (make, model, profile), below its title and header.
     const QRect cameraRows(viewerWidth, 90, 450, 110);
-    EXPECT_GT(DifferingPixels(before, after, cameraRows), 200);
+    EXPECT_GT(hvtest::differingPixels(before, after, cameraRows), 200);
     // The control window's curves further down are the same in both.
-    EXPECT_EQ(DifferingPixels(before, after, QRect(viewerWidth, 600, 450, 150)), 0);
+    EXPECT_EQ(hvtest::differingPixels(before, after, QRect(viewerWidth, 600, 450, 150)), 0);
 }
 
 TEST_F(WindowCommand, AChoiceTheInspectorCannotTakeIsAUsageFailure) {
