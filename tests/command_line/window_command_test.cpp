@@ -4,24 +4,20 @@
 // layout places them. The pictures are left in the build folder for a person to look at.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QRect>
 #include <cstdlib>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <filesystem>
 #include <memory>
 
 #include "tests/command_line/huevista_process.h"
 #include "tests/command_line/sample_data_suite.h"
 #include "tests/support/control_window_probes.h"
+#include "tests/support/window_nib_in_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_data/data_folder.h"
-#include "window/backing_view.h"
 #include "window/camera_settings_panel.h"
 #include "window/popup_view.h"
-#include "window/window_nib.h"
 
 namespace {
 
@@ -137,16 +133,8 @@ void ExpectImagesInContentPicture(const std::string& panels) {
     ASSERT_FALSE(picture.isNull()) << panels;
 
     // Where the window's layout puts each view, every section open, taken from the same nib here.
-    static int argc = 1;
-    static char name[] = "window_command_tests";
-    static char* argv[] = {name, nullptr};
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    QApplication application(argc, argv);
-    const WindowNib nib = loadWindowNib();
-    std::unique_ptr<BackingView> root(nib.backingView);
-    PopupView* popup = nib.popupView;
-    hvtest::openEverySection(*popup);
+    const hvtest::WindowNibInProcess nib("window_command_tests");
+    PopupView* popup = &nib.popup();
     hvtest::expectImagesInPlace(picture, *popup);
     // The white-balance picker shows the light dropper of the data folder's picker image.
     QWidget* picker = popup->camSettingsPanel()->wbColorPicker;

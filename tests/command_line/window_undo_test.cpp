@@ -5,10 +5,7 @@
 // in the build folder (screenshots/) for a person to look at.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -18,7 +15,7 @@
 #include "tests/command_line/huevista_process.h"
 #include "tests/command_line/sample_data_suite.h"
 #include "tests/support/control_window_probes.h"
-#include "window/backing_view.h"
+#include "tests/support/window_nib_in_process.h"
 #include "window/camera_settings_panel.h"
 #include "window/color_balls_box.h"
 #include "window/color_correction_panel.h"
@@ -29,7 +26,6 @@
 #include "window/levels_panel.h"
 #include "window/levels_slider_view.h"
 #include "window/popup_view.h"
-#include "window/window_nib.h"
 
 namespace {
 
@@ -50,16 +46,8 @@ std::string DragThrough(std::initializer_list<QPoint> points) {
 }
 
 Gestures MeasureGestures() {
-    static int argc = 1;
-    static char name[] = "window_undo_tests";
-    static char* argv[] = {name, nullptr};
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    QApplication application(argc, argv);
-    const WindowNib nib = loadWindowNib();
-    std::unique_ptr<BackingView> root(nib.backingView);
-    PopupView* popup = nib.popupView;
-    hvtest::openEverySection(*popup);
+    const hvtest::WindowNibInProcess nib("window_undo_tests");
+    PopupView* popup = &nib.popup();
     Gestures g;
 
     // A slider: a press on its groove at 30 % jumps the knob there, then the drag to 70 %.
