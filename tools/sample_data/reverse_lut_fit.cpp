@@ -60,24 +60,28 @@ Tetrahedron tetrahedron(const float* u) {
 
 // The weight of one source lattice point in the fit, before the target is known. Greys count
 // most (they must come out within half a code value); colours outside ACES 2065-1 (imaginary,
-// beyond the spectral locus) count little, so that they only steer lattice points that nothing
-// else reaches; colours near grey, which is most of what a scene holds, count more than
-// saturated ones.
+// beyond the spectral locus) count next to nothing, so that they only steer lattice points that
+// nothing else reaches and leave the cells they share with real colours to those; colours near
+// grey, which is most of what a scene holds, count more than saturated ones.
 double source_weight(const rgb& aces, bool grey) {
     if (grey) return 50.0;
     const double lowest = std::min({aces.x, aces.y, aces.z});
     const double highest = std::max({aces.x, aces.y, aces.z});
     const double top = std::max({std::fabs(lowest), std::fabs(highest), 0.01});
-    if (lowest < -0.02 * top) return 0.05;
+    if (lowest < -0.0005 * top) return 0.001;
     const double saturation = highest > 0 ? std::clamp((highest - lowest) / highest, 0.0, 1.0) : 1.0;
     return 1.0 + 4.0 * (1.0 - saturation);
 }
 
-// Colours far outside the target's code values count little.
+// Colours outside the target's code values count little, so that the cells they share with
+// colours the target records fit those: above its top next to nothing from just beyond it; below
+// its black somewhat more, down to a tenth of the range, since the target's darkest saturated
+// colours lie between lattice points that reach there.
 double target_weight(const rgb& code) {
     const double low = std::min({code.x, code.y, code.z});
     const double high = std::max({code.x, code.y, code.z});
-    return low < -0.1 || high > 1.1 ? 0.001 : 1.0;
+    if (low < -0.1 || high > 1.01) return 0.001;
+    return low < 0 ? 0.3 : 1.0;
 }
 
 // The normal equations of the fit: a symmetric matrix of kSlots coefficients a lattice point,
