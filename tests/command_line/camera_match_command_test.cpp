@@ -246,13 +246,15 @@ TEST_F(CameraMatchCommand, MatchComesAsCloseToTheConversionAsTheCubeAllows) {
         {22, 51, 1.0, 4.0, 4.0, 16.0, 0.5},
         {71, 31, 1.0, 4.0, 4.0, 16.0, 0.5},
         // Plausible colours and greys met; saturated colours and the worst plausible colour as reached.
-        {41, 22, 1.0, 17.0, 40.0, 70.0, 0.5},
-        {12, 21, 1.0, 4.0, 40.0, 65.0, 0.85},
-        {31, 41, 1.0, 4.0, 25.0, 40.0, 1.2},
+        {41, 22, 1.0, 17.0, 36.0, 62.0, 0.5},
+        {12, 21, 1.0, 4.0, 35.0, 57.0, 0.85},
+        {12, 22, 1.0, 4.0, 17.0, 48.0, 0.5},
+        {31, 22, 1.0, 4.0, 27.0, 54.0, 0.5},
+        {31, 41, 1.0, 4.0, 20.0, 36.0, 1.2},
         {51, 41, 1.0, 4.0, 4.0, 16.0, 3.2},
         // Green and cyan colours into S-Gamut3.Cine, where its red is a small difference of large
         // interchange values, fall short.
-        {21, 12, 2.4, 19.0, 45.0, 95.0, 0.6},
+        {21, 12, 2.4, 19.0, 42.0, 78.0, 0.6},
     };
     for (const auto& pair : pairs) {
         const sampledata::SampleProfile& from = Profile(pair.source);

@@ -60,24 +60,28 @@ Tetrahedron tetrahedron(const float* u) {
 
 // The weight of one source lattice point in the fit, before the target is known. Greys count
 // most (they must come out within half a code value); colours outside ACES 2065-1 (imaginary,
-// beyond the spectral locus) count little, so that they only steer lattice points that nothing
-// else reaches; colours near grey, which is most of what a scene holds, count more than
-// saturated ones.
+// beyond the spectral locus) count next to nothing, so that they only steer lattice points that
+// nothing else reaches and leave the cells they share with real colours to those; colours near
+// grey, which is most of what a scene holds, count more than saturated ones.
 double source_weight(const rgb& aces, bool grey) {
     if (grey) return 50.0;
     const double lowest = std::min({aces.x, aces.y, aces.z});
     const double highest = std::max({aces.x, aces.y, aces.z});
     const double top = std::max({std::fabs(lowest), std::fabs(highest), 0.01});
-    if (lowest < -0.02 * top) return 0.05;
+    if (lowest < -0.0005 * top) return 0.001;
     const double saturation = highest > 0 ? std::clamp((highest - lowest) / highest, 0.0, 1.0) : 1.0;
     return 1.0 + 4.0 * (1.0 - saturation);
 }
 
-// Colours far outside the target's code values count little.
+// Colours outside the target's code values count little, so that the cells they share with
+// colours the target records fit those: above its top next to nothing from just beyond it; below
+// its black somewhat more, down to a tenth of the range, since the target's darkest saturated
+// colours lie between lattice points that reach there.
 double target_weight(const rgb& code) {
     const double low = std::min({code.x, code.y, code.z});
     const double high = std::max({code.x, code.y, code.z});
-    return low < -0.1 || high > 1.1 ? 0.001 : 1.0;
+    if (low < -0.1 || high > 1.01) return 0.001;
+    return low < 0 ? 0.3 : 1.0;
 }
 
 // The normal equations of the fit: a symmetric matrix of kSlots coefficients a lattice point,
@@ -166,6 +170,12 @@ rgb bounded(const rgb& y) {
 constexpr std::size_t kDiagonalStep = 1 + kPoints + std::size_t(kPoints) * kPoints;
 bool on_diagonal(std::size_t i) { return i % kDiagonalStep == 0; }
 
+// The grey fit's reweighting: the error (code values) below which it does not weigh a source's
+// greys up, its rounds, and the power of the errors whose sum it ends up least.
+constexpr double kGreyTolerance = 0.3 / 1023.0;
+constexpr int kGreyRounds = 40;
+constexpr double kGreyPower = 8;
+
 // The grey diagonal of the reverse LUT, one channel: greys look the cube up between diagonal
 // lattice points only, so these 64 values alone decide how every grey comes out. A grey of a
 // source camera comes out of the composed cube as the blend of the two source lattice greys around
@@ -206,6 +216,110 @@ struct DiagonalFit {
         return x;
     }
 };
+
+// The grey diagonal of `target`'s reverse LUT (three channels), fitted to dense greys of every
+// source as the composed cube blends them. A plain least-squares fit lets a source whose greys
+// bend between its own lattice points (Apple Log's, Canon Log 3's toes) pull the diagonal off
+// the exact values that the other sources' greys need; so the fit is reweighted round by round
+// towards the least sum of high powers of the errors (close to the smallest worst error), each
+// source's errors measured against what its own lattice allows: the conversion sampled at its
+// lattice greys and blended between them, or kGreyTolerance where that is closer.
+std::array<std::array<double, kPoints>, 3> fit_grey_diagonal(const CameraColour& target,
+                                                             const std::vector<const FitSource*>& sources) {
+    const math::matrix4<double> to_target = math::matrix4<double>::inverse(target.interchange_matrix());
+    struct GreySample {
+        std::array<std::size_t, 4> node;
+        std::array<double, 4> w;
+        double weight;
+        double y[3];
+        double tolerance;
+    };
+    std::vector<GreySample> samples;
+    for (const FitSource* source : sources) {
+        // The interchange values of the source's lattice greys, and the diagonal cells they fall in.
+        std::array<std::size_t, kPoints> cell_of;
+        std::array<float, kPoints> fraction_of;
+        for (std::size_t k = 0; k < std::size_t(kPoints); ++k) {
+            const float* u = &source->interchange[3 * k * kDiagonalStep];
+            cell((u[0] + u[1] + u[2]) / 3.0f, cell_of[k], fraction_of[k]);
+        }
+        const auto target_code = [&](double level) {
+            return target.encode_as_it_stands(apply(to_target, rgb{level, level, level}));
+        };
+        const std::size_t first = samples.size();
+        double lattice_error = 0;
+        for (std::size_t n = 0; n < source->grey.size(); ++n) {
+            const rgb y = target_code(source->grey[n]);
+            if (!std::isfinite(y.x) || !std::isfinite(y.y) || !std::isfinite(y.z)) continue;
+            // Greys the target holds count; the others only steer what nothing else reaches.
+            const bool held = std::min({y.x, y.y, y.z}) >= 0 && std::max({y.x, y.y, y.z}) <= 1;
+            std::size_t k;
+            float f;
+            const double code = double(n) / double(source->grey.size() - 1);
+            cell(static_cast<float>(code), k, f);
+            if (held) {
+                // The conversion at the source's two lattice greys around the code, blended.
+                const double last = kPoints - 1;
+                const rgb below = target_code(source->linear[3 * k * kDiagonalStep]);
+                const rgb above = target_code(source->linear[3 * (k + 1) * kDiagonalStep]);
+                const double t = code * last - double(k);
+                lattice_error = std::max(lattice_error, std::fabs(below.x + t * (above.x - below.x) - y.x));
+            }
+            samples.push_back({{cell_of[k], cell_of[k] + 1, cell_of[k + 1], cell_of[k + 1] + 1},
+                               {(1.0 - f) * (1.0 - fraction_of[k]), (1.0 - f) * fraction_of[k],
+                                f * (1.0 - fraction_of[k + 1]), f * fraction_of[k + 1]},
+                               held ? 1.0 : 0.01,
+                               {bounded(y).x, bounded(y).y, bounded(y).z},
+                               0.0});
+        }
+        const double tolerance = std::max(lattice_error, kGreyTolerance);
+        for (std::size_t n = first; n < samples.size(); ++n) samples[n].tolerance = tolerance;
+    }
+
+    std::array<std::array<double, kPoints>, 3> sampled;
+    for (int k = 0; k < kPoints; ++k) {
+        const double u = double(k) / (kPoints - 1);
+        const rgb v = target.from_interchange({u, u, u});
+        const double value[3] = {v.x, v.y, v.z};
+        for (int c = 0; c < 3; ++c) sampled[c][k] = std::clamp(finite_or(value[c], 0.0), -1.0, 2.0);
+    }
+    std::array<std::array<double, kPoints>, 3> greys;
+    std::vector<double> multiplier(samples.size(), 1.0);
+    for (int round = 0;; ++round) {
+        for (int c = 0; c < 3; ++c) {
+            DiagonalFit fit;
+            for (std::size_t n = 0; n < samples.size(); ++n)
+                fit.add(samples[n].node, samples[n].w, samples[n].weight * multiplier[n], samples[n].y[c]);
+            greys[c] = fit.solve(sampled[c], 1e-3);
+        }
+        if (round == kGreyRounds) break;
+        // Each held grey's weight grows with its error against its tolerance, then the held
+        // greys' weights are brought back to a mean of 1.
+        double total = 0;
+        std::size_t held = 0;
+        for (std::size_t n = 0; n < samples.size(); ++n) {
+            const GreySample& s = samples[n];
+            if (s.weight < 1.0) continue;
+            double error = 0;
+            for (int c = 0; c < 3; ++c) {
+                double value = 0;
+                for (int a = 0; a < 4; ++a) value += s.w[a] * greys[c][s.node[a]];
+                error = std::max(error, std::fabs(value - s.y[c]));
+            }
+            // Towards the least sum of the errors' kGreyPower-th powers, the power rising from 2
+            // over the rounds and each new weight averaged with the last, which keeps the rounds
+            // steady.
+            const double power = 2 + (kGreyPower - 2) * double(round + 1) / kGreyRounds;
+            multiplier[n] = std::sqrt(multiplier[n] * std::pow(std::max(error / s.tolerance, 1e-3), power - 2));
+            total += multiplier[n];
+            ++held;
+        }
+        if (held == 0 || !(total > 0)) break;
+        for (std::size_t n = 0; n < samples.size(); ++n)
+            if (samples[n].weight >= 1.0) multiplier[n] *= double(held) / total;
+    }
+    return greys;
+}
 
 }  // namespace
 
@@ -262,52 +376,7 @@ std::vector<float> fit_reverse_lut(const CameraColour& target, const std::vector
 
     // The grey diagonal, fitted on its own and then held: the other lattice points are fitted
     // around it, so that colours never bend the greys.
-    std::array<std::array<double, kPoints>, 3> greys;
-    {
-        struct GreySample {
-            std::array<std::size_t, 4> node;
-            std::array<double, 4> w;
-            double weight;
-            double y[3];
-        };
-        std::vector<GreySample> samples;
-        for (const FitSource* source : sources) {
-            // The interchange values of the source's lattice greys, and the diagonal cells they fall in.
-            std::array<std::size_t, kPoints> cell_of;
-            std::array<float, kPoints> fraction_of;
-            for (std::size_t k = 0; k < std::size_t(kPoints); ++k) {
-                const float* u = &source->interchange[3 * k * kDiagonalStep];
-                cell((u[0] + u[1] + u[2]) / 3.0f, cell_of[k], fraction_of[k]);
-            }
-            for (std::size_t n = 0; n < source->grey.size(); ++n) {
-                const double level = source->grey[n];
-                const rgb y = target.encode_as_it_stands(apply(to_target, rgb{level, level, level}));
-                if (!std::isfinite(y.x) || !std::isfinite(y.y) || !std::isfinite(y.z)) continue;
-                // Greys the target holds count; the others only steer what nothing else reaches.
-                const double weight = std::min({y.x, y.y, y.z}) >= 0 && std::max({y.x, y.y, y.z}) <= 1 ? 1.0 : 0.01;
-                std::size_t k;
-                float f;
-                cell(static_cast<float>(double(n) / double(source->grey.size() - 1)), k, f);
-                samples.push_back({{cell_of[k], cell_of[k] + 1, cell_of[k + 1], cell_of[k + 1] + 1},
-                                   {(1.0 - f) * (1.0 - fraction_of[k]), (1.0 - f) * fraction_of[k],
-                                    f * (1.0 - fraction_of[k + 1]), f * fraction_of[k + 1]},
-                                   weight,
-                                   {bounded(y).x, bounded(y).y, bounded(y).z}});
-            }
-        }
-        for (int c = 0; c < 3; ++c) {
-            std::array<double, kPoints> sampled;
-            for (int k = 0; k < kPoints; ++k) {
-                const double u = double(k) / (kPoints - 1);
-                const rgb v = target.from_interchange({u, u, u});
-                const double value[3] = {v.x, v.y, v.z};
-                sampled[k] = std::clamp(finite_or(value[c], 0.0), -1.0, 2.0);
-            }
-            DiagonalFit fit;
-            for (const GreySample& sample : samples) fit.add(sample.node, sample.w, sample.weight, sample.y[c]);
-            greys[c] = fit.solve(sampled, 1e-3);
-        }
-    }
+    const std::array<std::array<double, kPoints>, 3> greys = fit_grey_diagonal(target, sources);
 
     // Every lattice point is drawn gently towards the target's code value of its own interchange
     // value, which settles the points no colour reaches and keeps the system well posed.
