@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "command_line/command_output.h"
-#include "global_record/gd_huevista.h"
-#include "command_line/host_commands.h"
 #include "app/huevista_startup.h"
+#include "command_line/command_output.h"
+#include "command_line/host_commands.h"
+#include "global_record/gd_huevista.h"
 
 void FxPrincipal::startServicePrincipal(int argc, char** argv) {
     // Before anything is logged: the log's lines go to standard error from here on.

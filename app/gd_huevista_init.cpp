@@ -16,19 +16,19 @@
 #include <system_error>
 #include <vector>
 
+#include "app/huevista_startup.h"
+#include "camera_profiles/camera_list.h"
+#include "camera_profiles/plugin_reg_funcs.h"
 #include "global_record/gd_huevista.h"
 #include "global_record/global_data.h"
-#include "app/huevista_startup.h"
+#include "global_record/log_rotation.h"
 #include "global_record/ns_bitmap_image_rep.h"
 #include "global_record/popup_controller_factory.h"
 #include "global_record/rs_exception.h"
-#include "camera_profiles/camera_list.h"
-#include "camera_profiles/plugin_reg_funcs.h"
 #include "gpu/data_manager.h"
 #include "gpu/data_manager_metal.h"
 #include "platform/log/shr_log.h"
 #include "platform/system/paths.h"
-#include "global_record/log_rotation.h"
 #include "resources/file_functions.h"
 #include "resources/rs_bitmap.h"
 

@@ -83,9 +83,8 @@ int ParseManufacturer(const std::string& inner, CameraRecordList* records) {
 }
 
 int ParseModels(const std::string& inner, const std::string& manufacturer, CameraRecordList* models) {
-    return ParseLevel(inner, "<models>", "</models>", "<model", "</model>", [&](const std::string& element) {
-        return ParseModel(element, manufacturer, models);
-    });
+    return ParseLevel(inner, "<models>", "</models>", "<model", "</model>",
+                      [&](const std::string& element) { return ParseModel(element, manufacturer, models); });
 }
 
 int ParseModel(const std::string& inner, const std::string& manufacturer, CameraRecordList* models) {

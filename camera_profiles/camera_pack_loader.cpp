@@ -155,7 +155,8 @@ lut lut_payload(chunk_type type, const char* payload, unsigned int size) {
     table.n = shape.n;
     table.size = shape.size;
     table.data.resize(static_cast<std::size_t>(shape.floats));
-    if (shape.floats != 0) std::memcpy(table.data.data(), payload + 8, static_cast<std::size_t>(shape.floats) * sizeof(float));
+    if (shape.floats != 0)
+        std::memcpy(table.data.data(), payload + 8, static_cast<std::size_t>(shape.floats) * sizeof(float));
     return table;
 }
 

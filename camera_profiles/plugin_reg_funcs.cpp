@@ -9,9 +9,9 @@
 #include <system_error>
 #include <thread>
 
+#include "global_record/camera_records.h"
 #include "global_record/global_data.h"
 #include "global_record/popup_controller_interface.h"
-#include "global_record/camera_records.h"
 #include "platform/log/shr_log.h"
 #include "platform/system/run_program.h"
 

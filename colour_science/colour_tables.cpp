@@ -131,10 +131,8 @@ const matrix_table& rgb_to_xyz_matrices() {
 }
 
 const matrix_table& xyz_to_rgb_matrices() {
-    static const matrix_table table =
-        build_matrix_table(rgb_to_xyz_matrices(), [](const math::matrix4<float>& m) {
-            return math::matrix4<float>::inverse(m);
-        });
+    static const matrix_table table = build_matrix_table(
+        rgb_to_xyz_matrices(), [](const math::matrix4<float>& m) { return math::matrix4<float>::inverse(m); });
     return table;
 }
 

@@ -11,7 +11,7 @@ using type = std::int32_t;  // transfer-curve key: 1..13 and 16..37 name a curve
 }
 
 namespace gamut {
-using type = std::int32_t;  // colour-space key: 1..27, 29 and 30 name a colour space
+using type = std::int32_t;           // colour-space key: 1..27, 29 and 30 name a colour space
 inline constexpr type rec709 = 12;   // ITU-R BT.709 primaries, D65
 inline constexpr type rec2020 = 15;  // ITU-R BT.2020 primaries, D65 (keys 7 and 11 are the same)
 }  // namespace gamut

@@ -40,7 +40,7 @@ bool segments_intersect(math::vector2<float> p1, math::vector2<float> q1, math::
 }
 
 std::optional<math::vector2<float>> segment_intersection_point(math::vector2<float> p1, math::vector2<float> q1,
-                                                                math::vector2<float> p2, math::vector2<float> q2) {
+                                                               math::vector2<float> p2, math::vector2<float> q2) {
     const float a1 = q1.y - p1.y;
     const float b1 = p1.x - q1.x;
     const float c1 = a1 * p1.x + b1 * p1.y;

@@ -17,7 +17,7 @@ bool segments_intersect(math::vector2<float> p1, math::vector2<float> q1, math::
 
 // The intersection of the lines through p1 q1 and p2 q2; none when they are parallel.
 std::optional<math::vector2<float>> segment_intersection_point(math::vector2<float> p1, math::vector2<float> q1,
-                                                                math::vector2<float> p2, math::vector2<float> q2);
+                                                               math::vector2<float> p2, math::vector2<float> q2);
 
 // Where the segment from c to p first crosses the spectral locus, segments tried in order of
 // increasing wavelength; the first segment that meets it decides (none when its line is parallel

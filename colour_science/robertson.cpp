@@ -83,8 +83,7 @@ math::vector2<double> isotemperature_to_uv(double mired, double offset) {
     // The first row whose mired is not less than the target, kept within rows 1..30.
     const auto it = std::lower_bound(robertson_table.begin(), robertson_table.end(), mired,
                                      [](const robertson_row& row, double m) { return row.mired < m; });
-    const std::size_t j =
-        std::clamp<std::size_t>(static_cast<std::size_t>(it - robertson_table.begin()), 1, last_row);
+    const std::size_t j = std::clamp<std::size_t>(static_cast<std::size_t>(it - robertson_table.begin()), 1, last_row);
 
     const robertson_row& lo = robertson_table[j - 1];
     const robertson_row& hi = robertson_table[j];

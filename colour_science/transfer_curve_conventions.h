@@ -55,8 +55,7 @@ constexpr T range_step_after_encoding(T y, data_range::type range, T scale, T of
 template <curve_domain domain, auto formula, typename T>
 inline math::vector3<T> decode_channels(const math::vector3<T>& code, data_range::type range) {
     const auto one = [&](T c) {
-        const double v = range_step_before_decoding<domain>(static_cast<double>(c), range,
-                                                            legal_scale, legal_offset);
+        const double v = range_step_before_decoding<domain>(static_cast<double>(c), range, legal_scale, legal_offset);
         return static_cast<T>(formula(v));
     };
     return {one(code.x), one(code.y), one(code.z)};

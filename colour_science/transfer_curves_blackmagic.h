@@ -13,25 +13,25 @@ namespace formula {
 
 // The film curves share one shape: a linear toe below `toe_code` and a logarithm above it.
 struct film_curve {
-    double toe_code;      // T: the decoder's branch point
-    double log_offset;    // D
-    double log_scale;     // C
-    double linear_bias;   // B
-    double toe_offset;    // F
-    double toe_slope;     // E
+    double toe_code;     // T: the decoder's branch point
+    double log_offset;   // D
+    double log_scale;    // C
+    double linear_bias;  // B
+    double toe_offset;   // F
+    double toe_slope;    // E
 };
 
-inline constexpr film_curve bmpcc4k_filmv4_iso400{0.143510262521653, 0.615261216203517, 0.335896684641915,
-                                                  0.0344046482212052, 0.125, 3.70205250433063};
-inline constexpr film_curve bmpcc4k_filmv4_iso800{0.145484191694285, 0.597641327857533, 0.30272704242297,
-                                                  0.0270912550539812, 0.125, 4.09683833885696};
-inline constexpr film_curve ursamp_filmv4_iso800{0.144978841437307, 0.601773613297416, 0.310321736831099,
-                                                 0.0287284367422615, 0.125, 3.99576828746149};
+inline constexpr film_curve bmpcc4k_filmv4_iso400{
+    0.143510262521653, 0.615261216203517, 0.335896684641915, 0.0344046482212052, 0.125, 3.70205250433063};
+inline constexpr film_curve bmpcc4k_filmv4_iso800{
+    0.145484191694285, 0.597641327857533, 0.30272704242297, 0.0270912550539812, 0.125, 4.09683833885696};
+inline constexpr film_curve ursamp_filmv4_iso800{
+    0.144978841437307, 0.601773613297416, 0.310321736831099, 0.0287284367422615, 0.125, 3.99576828746149};
 inline constexpr film_curve bmcc4k_filmv4_iso400{0.107678128890664, 0.731168630226715, 0.581674826764762,
-                                                 0.079744514631212, 0.0927734375, 2.98093827813281};
-inline constexpr film_curve bmpcc6k_filmv4_iso400{0.1452281233459, 0.5997060741822, 0.306508298791,
-                                                  0.02790341386259, 0.125, 4.045624669172};
-inline constexpr film_curve bmcc_filmv1_iso800{0.114140463508968, 0.638262904668909, 0.367610556114014,
+                                                 0.079744514631212, 0.0927734375,      2.98093827813281};
+inline constexpr film_curve bmpcc6k_filmv4_iso400{0.1452281233459,  0.5997060741822, 0.306508298791,
+                                                  0.02790341386259, 0.125,           4.045624669172};
+inline constexpr film_curve bmcc_filmv1_iso800{0.114140463508968,  0.638262904668909,  0.367610556114014,
                                                0.0325184942792859, 0.0928641251221896, 4.25526767735575};
 
 template <const film_curve& k>
@@ -68,13 +68,13 @@ inline double linear_to_davinci_intermediate(double x) {
 
 }  // namespace formula
 
-#define HV_FILM_CURVE_PAIR(name)                                                                        \
-    template <typename T>                                                                               \
-    inline math::vector3<T> name##_to_linear(const math::vector3<T>& c, data_range::type range) {       \
+#define HV_FILM_CURVE_PAIR(name)                                                                            \
+    template <typename T>                                                                                   \
+    inline math::vector3<T> name##_to_linear(const math::vector3<T>& c, data_range::type range) {           \
         return decode_channels<curve_domain::code_value, formula::film_to_linear<formula::name>>(c, range); \
-    }                                                                                                   \
-    template <typename T>                                                                               \
-    inline math::vector3<T> linear_to_##name(const math::vector3<T>& c, data_range::type range) {       \
+    }                                                                                                       \
+    template <typename T>                                                                                   \
+    inline math::vector3<T> linear_to_##name(const math::vector3<T>& c, data_range::type range) {           \
         return encode_channels<curve_domain::code_value, formula::linear_to_film<formula::name>>(c, range); \
     }
 

@@ -17,9 +17,7 @@ inline double cineon_to_linear(double v) {
 }
 
 // Below linear -0.0109 the logarithm has no real value and the result is not a number.
-inline double linear_to_cineon(double x) {
-    return (std::log10(x * cineon_gain + cineon_black) * 300 + 685) / 1023;
-}
+inline double linear_to_cineon(double x) { return (std::log10(x * cineon_gain + cineon_black) * 300 + 685) / 1023; }
 
 }  // namespace formula
 

@@ -13,8 +13,8 @@ namespace formula {
 inline constexpr double slog2_black = 0.030001222851889303;
 
 inline double slog2_to_linear(double v) {
-    const double y = v < slog2_black ? (v - slog2_black) / 5
-                                     : std::pow(10.0, (v - 0.616596 - 0.03) / 0.432699) - 0.037584;
+    const double y =
+        v < slog2_black ? (v - slog2_black) / 5 : std::pow(10.0, (v - 0.616596 - 0.03) / 0.432699) - 0.037584;
     return y * 0.9 * 219 / 155;
 }
 

@@ -28,7 +28,8 @@ math::vector2<float> step_along(math::vector2<float> from, math::vector2<float> 
 
 }  // namespace
 
-white_balance_model::white_balance_model(gamut::type key) : white{0.0f, 0.0f, 0.0f}, gamut(key), kelvin(0.0f), tint(0.0f) {
+white_balance_model::white_balance_model(gamut::type key)
+    : white{0.0f, 0.0f, 0.0f}, gamut(key), kelvin(0.0f), tint(0.0f) {
     if (const math::matrix4<float>* m = rgb_to_xyz_matrices().find(key)) white = math::row_sums(*m);
 }
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "command_line/camera_pack_check.h"
-#include "global_record/global_data.h"
 #include "global_record/camera_records.h"
+#include "global_record/global_data.h"
 
 namespace {
 
@@ -71,11 +71,15 @@ std::optional<int> ResolveCameraProfile(GlobalData* record, const std::string& t
             const auto* profile = static_cast<const CameraProfileInfo*>(entry);
             if (profile == nullptr) continue;
             const std::string name = CameraDisplayName(*profile);
-            if (name == text) exact.push_back(candidate);
-            else if (EqualIgnoringCase(name, text)) folded.push_back(candidate);
+            if (name == text)
+                exact.push_back(candidate);
+            else if (EqualIgnoringCase(name, text))
+                folded.push_back(candidate);
         }
-        if (exact.size() == 1) id = exact.front();
-        else if (exact.empty() && folded.size() == 1) id = folded.front();
+        if (exact.size() == 1)
+            id = exact.front();
+        else if (exact.empty() && folded.size() == 1)
+            id = folded.front();
         if (!id) {
             *message = (exact.size() + folded.size() > 1 ? "more than one camera profile is named \""
                                                          : "no camera profile is named \"") +

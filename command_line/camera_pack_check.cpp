@@ -6,10 +6,10 @@
 #include <cstring>
 #include <exception>
 
-#include "global_record/global_data.h"
 #include "camera_profiles/camera_pack_loader.h"
-#include "global_record/camera_records.h"
 #include "camera_profiles/plugin_reg_funcs.h"
+#include "global_record/camera_records.h"
+#include "global_record/global_data.h"
 #include "resources/file_functions.h"
 
 CameraPackCheck CheckCameraPack(GlobalData* record, int profileID) {

@@ -35,7 +35,8 @@ int RunExportLutCommand(const std::vector<std::string>& arguments, const Command
 
     const std::optional<HostValue> popup = session->instance().valueAt(kParamExportLUT, CommandTime());
     const int* shown = popup ? std::get_if<int>(&*popup) : nullptr;
-    if (shown == nullptr || *shown != 0) return context.fail("the \"Export LUT\" popup did not return to \"Select Size\"");
+    if (shown == nullptr || *shown != 0)
+        return context.fail("the \"Export LUT\" popup did not return to \"Select Size\"");
 
     // The file this export wrote: other cubes may appear on the Desktop meanwhile.
     const std::string written = session->lastExportedLUTPath();

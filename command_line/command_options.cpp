@@ -14,9 +14,7 @@ std::vector<std::string> ParsedOptions::all(const std::string& name) const {
     return found == values.end() ? std::vector<std::string>{} : found->second;
 }
 
-std::string OptionWord(const std::string& name) {
-    return (name.size() == 1 ? "-" : "--") + name;
-}
+std::string OptionWord(const std::string& name) { return (name.size() == 1 ? "-" : "--") + name; }
 
 std::optional<ParsedOptions> ParseCommandOptions(const std::vector<std::string>& arguments,
                                                  const std::vector<CommandOption>& options, std::string* message) {

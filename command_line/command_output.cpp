@@ -40,9 +40,12 @@ private:
         if (fd_ < 0 && next < end) error_ = EBADF;  // the process had no standard output
         while (error_ == 0 && next < end) {
             const ssize_t wrote = ::write(fd_, next, static_cast<size_t>(end - next));
-            if (wrote > 0) next += wrote;
-            else if (wrote == 0) error_ = EIO;
-            else if (errno != EINTR) error_ = errno;
+            if (wrote > 0)
+                next += wrote;
+            else if (wrote == 0)
+                error_ = EIO;
+            else if (errno != EINTR)
+                error_ = errno;
         }
         setp(data_, data_ + sizeof data_);
         return error_ == 0;

@@ -58,9 +58,8 @@ void PrepareEffect(HuevistaSession& session) {
 int RunRenderCommand(const std::vector<std::string>& arguments, const CommandContext& context) {
     ParsedOptions options;
     if (const std::optional<int> done = ParseCommandArguments(
-            arguments,
-            {{"in"}, {"out"}, {"set", true, true}, {"tile"}, {"pixel-format"}, {"d"}, {"compression"}}, context,
-            &options))
+            arguments, {{"in"}, {"out"}, {"set", true, true}, {"tile"}, {"pixel-format"}, {"d"}, {"compression"}},
+            context, &options))
         return *done;
     const std::optional<std::string> in = options.value("in");
     const std::optional<std::string> out = options.value("out");
@@ -102,7 +101,8 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
     // The source frame is used up by the render, which may render into its memory.
     const std::optional<HostFrame> rendered =
         RenderFrameInTiles(session->instance(), std::move(image->frame), render, &error);
-    if (!rendered) return context.fail("the render failed: " + (error.text().empty() ? "no reason given" : error.text()));
+    if (!rendered)
+        return context.fail("the render failed: " + (error.text().empty() ? "no reason given" : error.text()));
     const std::shared_ptr<const ImageFileTraits> traits = std::move(image->traits);
     image.reset();
 
@@ -111,7 +111,7 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
         !loaded.files->write(*out, output.temporary(), *rendered, traits.get(), *choices, &message) ||
         !output.commit(&message))
         return context.fail(message);
-    context.out << "Rendered " << *in << " (" << width << " x " << height << ", "
-                << PixelFormatName(format) << ", tiles of " << render.tileSize << ") to " << *out << std::endl;
+    context.out << "Rendered " << *in << " (" << width << " x " << height << ", " << PixelFormatName(format)
+                << ", tiles of " << render.tileSize << ") to " << *out << std::endl;
     return 0;
 }

@@ -52,8 +52,8 @@ GlobalData* OpenGlobalRecord(std::string* message) {
     }
     GlobalData* record = GDHuevista::sharedInstance();
     if (record == nullptr)
-        *message = "the effect could not start with the data folder " + folder + " (its log is in " +
-                   LogFolderPath() + ")";
+        *message =
+            "the effect could not start with the data folder " + folder + " (its log is in " + LogFolderPath() + ")";
     return record;
 }
 
@@ -68,10 +68,9 @@ std::unique_ptr<HuevistaSession> HuevistaSession::open(std::string* message) {
     if (record == nullptr) return nullptr;
     std::unique_ptr<HuevistaSession> session(new HuevistaSession());
     session->record_ = record;
-    session->host_ = std::make_unique<FxHost>(
-        [](std::shared_ptr<PROAPIAccessing> api) -> std::shared_ptr<FxEffect> {
-            return FxHuevistaPlugIn::initWithAPIManager(std::move(api));
-        });
+    session->host_ = std::make_unique<FxHost>([](std::shared_ptr<PROAPIAccessing> api) -> std::shared_ptr<FxEffect> {
+        return FxHuevistaPlugIn::initWithAPIManager(std::move(api));
+    });
     FxError error;
     session->instance_ = session->host_->createInstance(&error);
     if (!session->instance_) {
@@ -103,8 +102,7 @@ bool HuevistaSession::assign(const std::string& text, std::string* message, Para
         }
         assignment->value = std::to_string(*id);
     }
-    const CustomValueParser customValues = [](const HostParameterInfo& info, std::string_view value,
-                                              std::string* why) {
+    const CustomValueParser customValues = [](const HostParameterInfo& info, std::string_view value, std::string* why) {
         return ParseCustomValueText(info.parameterID, value, why);
     };
     if (!ApplyParameterAssignment(*instance_, *assignment, CommandTime(), customValues, message)) return false;

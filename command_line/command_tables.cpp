@@ -13,7 +13,8 @@ int RunParamsCommand(const std::vector<std::string>& arguments, const CommandCon
     std::string message;
     std::unique_ptr<HuevistaSession> session = HuevistaSession::open(&message);
     if (!session) return context.fail(message);
-    context.out << "id\tname\tkind\tdefault\trange\n" << FormatParameterTable(session->instance())
+    context.out << "id\tname\tkind\tdefault\trange\n"
+                << FormatParameterTable(session->instance())
                 << "\nCurves (YRGB, RED, GREEN, BLUE, HUE, SAT, LIGHT) take up to ten points \"x,y x,y ...\" with x\n"
                    "increasing in [0, 1]; y in [0, 1] for YRGB to BLUE (at least two points), in [-0.25, 0.25]\n"
                    "for HUE to LIGHT (0 is neutral). Cameras take a profile id or \"Make/Model/Profile\"\n"

@@ -3,8 +3,9 @@
 namespace {
 
 std::uint32_t Read32(const unsigned char* at, bool bigEndian) {
-    return bigEndian ? (std::uint32_t(at[0]) << 24) | (std::uint32_t(at[1]) << 16) | (std::uint32_t(at[2]) << 8) | at[3]
-                     : (std::uint32_t(at[3]) << 24) | (std::uint32_t(at[2]) << 16) | (std::uint32_t(at[1]) << 8) | at[0];
+    return bigEndian
+               ? (std::uint32_t(at[0]) << 24) | (std::uint32_t(at[1]) << 16) | (std::uint32_t(at[2]) << 8) | at[3]
+               : (std::uint32_t(at[3]) << 24) | (std::uint32_t(at[2]) << 16) | (std::uint32_t(at[1]) << 8) | at[0];
 }
 
 std::uint16_t Read16(const unsigned char* at, bool bigEndian) {
@@ -33,8 +34,10 @@ int ComponentsOf(unsigned descriptor) {
 std::optional<std::uint64_t> DpxPixelDataEnd(const unsigned char* header, std::size_t size) {
     if (size < kDpxHeaderBytes) return std::nullopt;
     bool bigEndian = false;
-    if (header[0] == 'S' && header[1] == 'D' && header[2] == 'P' && header[3] == 'X') bigEndian = true;
-    else if (!(header[0] == 'X' && header[1] == 'P' && header[2] == 'D' && header[3] == 'S')) return std::nullopt;
+    if (header[0] == 'S' && header[1] == 'D' && header[2] == 'P' && header[3] == 'X')
+        bigEndian = true;
+    else if (!(header[0] == 'X' && header[1] == 'P' && header[2] == 'D' && header[3] == 'S'))
+        return std::nullopt;
 
     const std::uint64_t width = Read32(header + 772, bigEndian);
     const std::uint64_t height = Read32(header + 776, bigEndian);
@@ -50,10 +53,13 @@ std::optional<std::uint64_t> DpxPixelDataEnd(const unsigned char* header, std::s
     if (width * height > (std::uint64_t(1) << 53)) return UINT64_MAX;
     const std::uint64_t samples = width * height * static_cast<std::uint64_t>(components);
     std::uint64_t bytes = 0;
-    if (bits == 10 && packing != 0) bytes = (samples + 2) / 3 * 4;  // three samples a 32-bit word
-    else if (bits == 12 && packing != 0) bytes = samples * 2;       // one sample a 16-bit word
+    if (bits == 10 && packing != 0)
+        bytes = (samples + 2) / 3 * 4;  // three samples a 32-bit word
+    else if (bits == 12 && packing != 0)
+        bytes = samples * 2;  // one sample a 16-bit word
     else if (bits == 1 || bits == 8 || bits == 10 || bits == 12 || bits == 16 || bits == 32 || bits == 64)
         bytes = (samples * bits + 7) / 8;
-    else return std::nullopt;
+    else
+        return std::nullopt;
     return offset + bytes;
 }

@@ -34,8 +34,7 @@ public:
 
     // The first subimage of the file as a frame of that pixel format (grey copied to red, green
     // and blue; alpha 1 when the file has none); nullopt (and message) when it cannot be read.
-    virtual std::optional<ImageFile> read(const std::string& path, HostPixelFormat format,
-                                          std::string* message) = 0;
+    virtual std::optional<ImageFile> read(const std::string& path, HostPixelFormat format, std::string* message) = 0;
 
     // Checks that a file of that name could be written (a known format, an existing folder) before
     // any work is spent on it; false and message otherwise.

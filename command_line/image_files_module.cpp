@@ -5,11 +5,11 @@
 
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tbb/blocked_range.h>
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,8 +103,10 @@ public:
         while (done < size && failure_ == 0) {
             const ssize_t put = ::pwrite(fd_, static_cast<const char*>(buf) + done, size - done, offset + done);
             if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) failure_ = put < 0 ? errno : ENOSPC;
-            else done += static_cast<size_t>(put);
+            if (put <= 0)
+                failure_ = put < 0 ? errno : ENOSPC;
+            else
+                done += static_cast<size_t>(put);
         }
         return done;
     }
@@ -211,7 +213,8 @@ std::string DpxShortfall(const std::string& path) {
 // quarter of a megabyte of samples, at least 16 rows.
 int BandRows(const OIIO::ImageSpec& spec, int stride, OIIO::TypeDesc type) {
     const std::size_t rowBytes = static_cast<std::size_t>(spec.width) * stride * type.size();
-    const int wanted = static_cast<int>(std::max<std::size_t>(16, (std::size_t(1) << 18) / std::max<std::size_t>(rowBytes, 1)));
+    const int wanted =
+        static_cast<int>(std::max<std::size_t>(16, (std::size_t(1) << 18) / std::max<std::size_t>(rowBytes, 1)));
     const int strip = spec.get_int_attribute("tiff:RowsPerStrip", 1);
     if (strip <= 1) return std::min(wanted, spec.height);
     if (strip >= spec.height) return spec.height;
@@ -320,8 +323,8 @@ public:
         return true;
     }
 
-    bool write(const std::string& path, const std::string& into, const HostFrame& frame,
-               const ImageFileTraits* source, const ImageWriteChoices& choices, std::string* message) override {
+    bool write(const std::string& path, const std::string& into, const HostFrame& frame, const ImageFileTraits* source,
+               const ImageWriteChoices& choices, std::string* message) override {
         try {
             return writeImage(path, into, frame, source, choices, message);
         } catch (const std::bad_alloc&) {
@@ -331,8 +334,7 @@ public:
     }
 
 private:
-    static std::optional<ImageFile> readImage(const std::string& path, HostPixelFormat format,
-                                              std::string* message) {
+    static std::optional<ImageFile> readImage(const std::string& path, HostPixelFormat format, std::string* message) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) {
             *message = "cannot read image " + path + ": no such file";
@@ -442,7 +444,8 @@ private:
         // Unlike a read's, an error the writer records while answering success is about metadata the
         // format could not hold (a TIFF's Exif block): the pixels are written, as they are wanted.
         const bool closed = output->close();
-        if (const int failure = throughProxy ? file.closeFile() : 0; failure != 0) return failed(std::strerror(failure));
+        if (const int failure = throughProxy ? file.closeFile() : 0; failure != 0)
+            return failed(std::strerror(failure));
         if (!written || !closed) return fail();
         return true;
     }

@@ -13,10 +13,10 @@ const std::vector<std::string> kDataTypes = {"uint8", "uint16", "half", "float"}
 // The compressions each format offers, by file extension.
 const std::map<std::string, std::vector<std::string>>& CompressionsByExtension() {
     static const std::vector<std::string> tiff = {"none", "lzw", "zip", "packbits", "jpeg", "ccittrle"};
-    static const std::vector<std::string> exr = {"none",  "rle", "zip", "zips", "piz",
+    static const std::vector<std::string> exr = {"none",  "rle", "zip",  "zips", "piz",
                                                  "pxr24", "b44", "b44a", "dwaa", "dwab"};
     static const std::map<std::string, std::vector<std::string>> byExtension = {
-        {".tif", tiff}, {".tiff", tiff}, {".exr", exr}, {".png", {"none", "zip"}},
+        {".tif", tiff},     {".tiff", tiff},    {".exr", exr},       {".png", {"none", "zip"}},
         {".dpx", {"none"}}, {".jpg", {"jpeg"}}, {".jpeg", {"jpeg"}},
     };
     return byExtension;
@@ -59,8 +59,8 @@ std::optional<ImageWriteChoices> ParseImageWriteChoices(const std::optional<std:
         const std::string extension = LowerExtension(outputPath);
         const auto offered = CompressionsByExtension().find(extension);
         if (offered == CompressionsByExtension().end()) {
-            *message = "--compression cannot be chosen for " + (extension.empty() ? "files without an extension"
-                                                                                   : extension + " files");
+            *message = "--compression cannot be chosen for " +
+                       (extension.empty() ? "files without an extension" : extension + " files");
             return std::nullopt;
         }
         const std::string name = compression->substr(0, compression->find(':'));

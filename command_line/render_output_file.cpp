@@ -31,8 +31,7 @@ long PartialFileOwner(std::string_view name) {
         rest.remove_prefix(digits);
     }
     // Then the extension, if any: one dot and no other.
-    if (!rest.empty() && (rest[0] != '.' || rest.size() == 1 || rest.find('.', 1) != std::string_view::npos))
-        return -1;
+    if (!rest.empty() && (rest[0] != '.' || rest.size() == 1 || rest.find('.', 1) != std::string_view::npos)) return -1;
     return pid;
 }
 

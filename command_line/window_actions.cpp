@@ -16,19 +16,18 @@
 #include "platform/host/host_command_line.h"
 #include "platform/host/host_inspector.h"
 #include "platform/ui/main_queue.h"
-#include "window/popup_view.h"
 #include "state_record/value_holders/fx_curve.h"
+#include "window/popup_view.h"
 
 // The toolkit's own entry for a key press from the window system: the shortcut map first (the
 // shortcut-override event to the receiver, then the shortcuts), as the window system's key
 // delivery does. Exported by the toolkit's GUI library (its test library presses keys with it).
 Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-                                               const QString& text = QString(), bool autorep = false,
-                                               ushort count = 1);
+                                               const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 namespace {
 
-constexpr int kDragSteps = 6;  // mouse moves between two given points of a drag
+constexpr int kDragSteps = 6;            // mouse moves between two given points of a drag
 constexpr int kActivationWaitMs = 5000;  // longest wait for the window system to activate a window
 
 std::optional<QPointF> ParsePoint(std::string_view text) {
@@ -228,9 +227,7 @@ bool PlayWindowAction(const WindowAction& action, WindowActionScene& scene, std:
                 QApplication::sendEvent(view, &left);
             }
             break;
-        case Kind::Key:
-            PressKeys(action.controlWindow ? *scene.controlWindow() : scene.viewer, action.keys);
-            break;
+        case Kind::Key: PressKeys(action.controlWindow ? *scene.controlWindow() : scene.viewer, action.keys); break;
         case Kind::Click:
             if (auto* button = scene.inspector.findChild<QPushButton*>(QString::fromStdString(action.text)))
                 button->click();  // a greyed-out button does nothing

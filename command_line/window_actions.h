@@ -1,9 +1,9 @@
 #pragma once
 // What a user does in the windows of huevista window, given on its command line for tests and
 // played in order once both windows are open: open every section of the control window, drag
-// the mouse over it and move the pointer out of it, press a key in either window, click the inspector's Undo or Redo, and note
-// what the windows show (a parameter's value, whether Undo and Redo can be pressed, a picture of
-// both windows). Each gesture goes through the toolkit's event delivery as a user's would.
+// the mouse over it and move the pointer out of it, press a key in either window, click the inspector's Undo or Redo,
+// and note what the windows show (a parameter's value, whether Undo and Redo can be pressed, a picture of both
+// windows). Each gesture goes through the toolkit's event delivery as a user's would.
 
 #include <functional>
 #include <optional>

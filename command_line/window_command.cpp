@@ -23,14 +23,14 @@
 #include <optional>
 #include <ostream>
 
+#include "camera_profiles/plugin_reg_funcs.h"
 #include "command_line/command_session.h"
-#include "global_record/gd_huevista.h"
 #include "command_line/image_files.h"
 #include "command_line/image_input.h"
-#include "global_record/popup_controller_factory.h"
 #include "command_line/window_actions.h"
 #include "command_line/window_command.h"
-#include "camera_profiles/plugin_reg_funcs.h"
+#include "global_record/gd_huevista.h"
+#include "global_record/popup_controller_factory.h"
 #include "platform/host/host_command_line.h"
 #include "platform/host/host_frame_render.h"
 #include "platform/host/host_inspector.h"
@@ -64,7 +64,7 @@ const char* const kWindowCommandHelp =
 
 namespace {
 
-constexpr int kViewerSize = 640;         // the frame is shown within a square of this many pixels
+constexpr int kViewerSize = 640;          // the frame is shown within a square of this many pixels
 constexpr int kInspectorMaxHeight = 900;  // the inspector scrolls beyond this height
 constexpr int kInspectorMinHeight = 120;  // a shorter viewer scrolls the inspector
 constexpr QSize kFrameMinimum(160, 90);   // a narrower viewer shrinks the frame down to this
@@ -82,7 +82,8 @@ public:
         showScaled();
     }
     QSize sizeHint() const override {
-        return picture_.isNull() ? kFrameMinimum : picture_.size().scaled(kViewerSize, kViewerSize, Qt::KeepAspectRatio);
+        return picture_.isNull() ? kFrameMinimum
+                                 : picture_.size().scaled(kViewerSize, kViewerSize, Qt::KeepAspectRatio);
     }
 
 protected:
@@ -169,9 +170,8 @@ QImage ToQImage(const std::vector<float>& rgba, int width, int height) {
 
 std::size_t DeliveredChanges(const FxHostInstance& instance) {
     const std::vector<HostEvent> events = instance.events();
-    return std::size_t(std::count_if(events.begin(), events.end(), [](const HostEvent& e) {
-        return e.kind == HostEvent::Kind::ChangeDelivered;
-    }));
+    return std::size_t(std::count_if(events.begin(), events.end(),
+                                     [](const HostEvent& e) { return e.kind == HostEvent::Kind::ChangeDelivered; }));
 }
 
 // The control window's content view, when the window is open.
@@ -196,12 +196,19 @@ QImage ContentPicture(PopupView& content) {
 
 int RunWindowCommand(const std::vector<std::string>& arguments, const CommandContext& context) {
     ParsedOptions options;
-    if (const std::optional<int> done =
-            ParseCommandArguments(arguments,
-                                  {{"in"}, {"set", true, true}, {"quit-after"}, {"screenshot"}, {"panels-screenshot"},
-                                   {"choose", true, true}, {"open-every-section", false}, {"resize-control"},
-                                   {"resize-viewer"}, {"close-viewer-after"}, {"act", true, true}},
-                                  context, &options))
+    if (const std::optional<int> done = ParseCommandArguments(arguments,
+                                                              {{"in"},
+                                                               {"set", true, true},
+                                                               {"quit-after"},
+                                                               {"screenshot"},
+                                                               {"panels-screenshot"},
+                                                               {"choose", true, true},
+                                                               {"open-every-section", false},
+                                                               {"resize-control"},
+                                                               {"resize-viewer"},
+                                                               {"close-viewer-after"},
+                                                               {"act", true, true}},
+                                                              context, &options))
         return *done;
     std::string message;
     int quitAfter = -1;
@@ -217,7 +224,8 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
         closeViewerAfter = *ms;
     }
     std::optional<QSize> controlSize, viewerSize;
-    for (const auto& [option, size] : {std::pair{"resize-control", &controlSize}, std::pair{"resize-viewer", &viewerSize}}) {
+    for (const auto& [option, size] :
+         {std::pair{"resize-control", &controlSize}, std::pair{"resize-viewer", &viewerSize}}) {
         if (const std::optional<std::string> text = options.value(option)) {
             *size = ParseSize(*text);
             if (!*size) return context.usage(std::string("--") + option + ": not a size WxH: " + *text);
@@ -376,12 +384,15 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     if (closeViewerAfter >= 0) QTimer::singleShot(closeViewerAfter, &viewer, [&] { viewer.close(); });
 
     if (!actions.empty()) {
-        WindowActionScene scene{instance, *inspector, viewer,
+        WindowActionScene scene{instance,
+                                *inspector,
+                                viewer,
                                 [&]() -> QWidget* {
                                     const auto controller = session->record()->controller.load();
                                     return controller ? controller->window() : nullptr;
                                 },
-                                [&] { return ControlWindowContent(*session); }, context.out};
+                                [&] { return ControlWindowContent(*session); },
+                                context.out};
         if (!WaitForControlWindow(scene)) return context.fail("--act: the control window did not open");
         for (const WindowAction& action : actions) {
             if (!PlayWindowAction(action, scene, &message)) return context.fail("--act: " + message);

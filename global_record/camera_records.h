@@ -27,7 +27,7 @@ struct CameraProfileInfo {
     char model[kCameraTextSize]{};
     char model_id[kCameraTextSize]{};
     char profile_name[kCameraTextSize]{};
-    char pack[kCameraPackSize]{};  // name of the pack's folder and file in the profiles folder
+    char pack[kCameraPackSize]{};   // name of the pack's folder and file in the profiles folder
     char delog[kCameraTextSize]{};  // view LUT file name without ".tin"; empty when absent
     std::int32_t id = 0;
     char range[kCameraTextSize]{};  // "Full" or "Limited"

@@ -6,8 +6,8 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/log/shr_log.h"
 #include "global_record/log_rotation.h"
+#include "platform/log/shr_log.h"
 
 namespace {
 

@@ -30,7 +30,6 @@ bool WriteDataFolderPaths(GlobalData* record) {
     ok &= writePath(record->viewLutDir, "%s/%s/%s/%s", root, product, "Resources", "ViewLUTs");
     ok &= writePath(record->resourcesDir, "%s/%s/%s", root, product, "Resources");
     ok &= writePath(record->companionAppPath, "%s/%s/%s", root, product, "Huevista.app");
-    ok &= writePath(record->utilityToolPath, "%s/%s/%s", root, product,
-                    "HVUtilities.app/Contents/MacOS/HVUtilities");
+    ok &= writePath(record->utilityToolPath, "%s/%s/%s", root, product, "HVUtilities.app/Contents/MacOS/HVUtilities");
     return ok;
 }

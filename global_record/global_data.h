@@ -26,7 +26,6 @@ class DataManager;
 class DataManagerMetal;
 }  // namespace DataManager
 
-
 // A shared reference that one thread replaces while others read it: every load and store is
 // atomic with respect to the others (a short lock; the standard atomic shared pointer of the
 // toolchain is invisible to ThreadSanitizer).
@@ -53,9 +52,9 @@ inline constexpr int kHSLImageCount = 7;
 
 // Every field starts zeroed (or empty) when the record is made with `new GlobalData()`.
 struct GlobalData {
-    pthread_mutex_t renderLock{};     // guards the camera pack cache and the GPU object cache
-    pthread_mutex_t histogramLock{};  // held while a histogram is handed to or read by the window
-    pthread_mutex_t guiLock{};        // guards the window's undo groups
+    pthread_mutex_t renderLock{};      // guards the camera pack cache and the GPU object cache
+    pthread_mutex_t histogramLock{};   // held while a histogram is handed to or read by the window
+    pthread_mutex_t guiLock{};         // guards the window's undo groups
     std::uint64_t nextExpiryTime = 0;  // GetTickCount() ms; written and read under renderLock
     // Set once on the main thread when the window is loaded; read from any thread.
     AtomicSharedRef<PopupControllerInterface> controller;
@@ -73,7 +72,7 @@ struct GlobalData {
     std::shared_ptr<NSBitmapImageRep> hslImages[kHSLImageCount];
     DataManager::DataManager* dataManager = nullptr;    // the camera pack cache, owned
     DataManager::DataManagerMetal* gpuCache = nullptr;  // the GPU object cache, owned
-    std::atomic<std::uint8_t> utilityBusy{0};  // 1 while the utility tool runs
+    std::atomic<std::uint8_t> utilityBusy{0};           // 1 while the utility tool runs
 };
 
 // Writes profilesDir, viewLutDir, resourcesDir, companionAppPath and utilityToolPath under the

@@ -61,8 +61,7 @@ public:
         fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ < 0) return;
         int locked;
-        while ((locked = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-        }
+        while ((locked = ::flock(fd_, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {}
         if (locked != 0) {
             busy_ = errno == EWOULDBLOCK;
             if (!busy_) shrLog("Error locking the folder %s: %s\n", folder.c_str(), std::strerror(errno));
@@ -142,8 +141,7 @@ public:
             return;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno != EWOULDBLOCK)
-                shrLog("Error locking file %s: %s\n", path.c_str(), std::strerror(errno));
+            if (errno != EWOULDBLOCK) shrLog("Error locking file %s: %s\n", path.c_str(), std::strerror(errno));
             ::close(fd);  // still written by a running process: left alone
             return;
         }

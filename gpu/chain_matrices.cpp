@@ -33,8 +33,7 @@ math::matrix4<float> ColorSpaceConversion(const math::matrix4<float>& sourceRgbT
 
 math::matrix4<float> FalseColorAdaptation(const math::matrix4<float>& cameraRgbToXyz,
                                           const math::matrix4<float>& projectRgbToXyz) {
-    math::matrix4<float> m =
-        ConeAdaptation(kIdentity, math::row_sums(cameraRgbToXyz), math::row_sums(projectRgbToXyz));
+    math::matrix4<float> m = ConeAdaptation(kIdentity, math::row_sums(cameraRgbToXyz), math::row_sums(projectRgbToXyz));
     m *= cameraRgbToXyz;
     return m;
 }

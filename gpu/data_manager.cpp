@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
-#include "global_record/rs_exception.h"
 #include "global_record/camera_records.h"
+#include "global_record/rs_exception.h"
 #include "gpu/camera_pack_cache_obj.h"
 #include "resources/file_functions.h"
 #include "resources/lut_files.h"

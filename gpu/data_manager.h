@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "global_record/global_data.h"
 #include "camera_profiles/camera_pack.h"
+#include "global_record/global_data.h"
 #include "maths/constrained_cubic_spline.h"
 #include "state_record/grading_values.h"
 

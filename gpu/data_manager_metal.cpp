@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "global_record/rs_exception.h"
-#include "global_record/camera_records.h"
 #include "colour_science/white_balance.h"
+#include "global_record/camera_records.h"
+#include "global_record/rs_exception.h"
 #include "gpu/data_manager.h"
 #include "gpu/fx_mtl_device_cache.h"
 #include "gpu/kernel_table.h"
@@ -74,7 +74,9 @@ DataManagerMetal::DataManagerMetal(GlobalData* record) : record_(record) {}
 
 DataManagerMetal::~DataManagerMetal() { Cleanup(); }
 
-std::string DataManagerMetal::HuevistaTexKey(unsigned srcID, unsigned tgtID) { return format("HV_%u_%u", srcID, tgtID); }
+std::string DataManagerMetal::HuevistaTexKey(unsigned srcID, unsigned tgtID) {
+    return format("HV_%u_%u", srcID, tgtID);
+}
 
 std::string DataManagerMetal::ViewLutKey(unsigned id) { return format("VIEW_%u", id); }
 
@@ -131,8 +133,7 @@ std::unique_ptr<Metal3dLUT> DataManagerMetal::composeCameraMatch(std::uint64_t r
             throw RS::Exception::MetalException("Error: render failed: no free command queue for the camera match LUT");
         std::shared_ptr<MTLComputePipelineState> pipeline =
             deviceCache->pipelineStateWithRegistryID(registryID, kApply3dLUTBuffers);
-        if (!pipeline)
-            throw RS::Exception::MetalException("Error: render failed: no pipeline for Apply3dLUTBuffers");
+        if (!pipeline) throw RS::Exception::MetalException("Error: render failed: no pipeline for Apply3dLUTBuffers");
         std::shared_ptr<MTLCommandBuffer> commandBuffer = queue.get()->commandBuffer();
         std::shared_ptr<MTLComputeCommandEncoder> encoder = commandBuffer->computeCommandEncoder();
         const NSUInteger w = pipeline->threadExecutionWidth();

@@ -14,8 +14,8 @@
 #include <string>
 #include <utility>
 
-#include "global_record/global_data.h"
 #include "camera_profiles/camera_pack.h"
+#include "global_record/global_data.h"
 #include "gpu/metal_resources.h"
 
 namespace DataManager {

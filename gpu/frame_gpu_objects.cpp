@@ -73,8 +73,7 @@ void CheckInFrameGPUObjects(GlobalData& record, FrameTextureList& textures, Spli
     const std::uint64_t gpu = choice.registryID;
     if (splines.sourceModel) cache.ColorSpaceModelCI(gpu, choice.sourceCameraID);
     if (splines.targetModel) cache.ColorSpaceModelCI(gpu, choice.targetCameraID);
-    if (splines.whiteBalance)
-        cache.WhiteBalanceBufferCI(gpu, choice.sourceCameraID, choice.temperature, choice.tint);
+    if (splines.whiteBalance) cache.WhiteBalanceBufferCI(gpu, choice.sourceCameraID, choice.temperature, choice.tint);
     if (textures[0]) cache.HuevistaTexCI(gpu, choice.sourceCameraID, choice.targetCameraID);
     if (textures[1]) cache.ViewLutTexCI(gpu, viewLutID(choice, choice.targetPackLoaded));
     splines = SplineData{};
@@ -83,9 +82,9 @@ void CheckInFrameGPUObjects(GlobalData& record, FrameTextureList& textures, Spli
 
 int GetFalseColorKernelID(int index) {
     switch (index) {
-        case 0: return 25;  // ApplyTempFalseColor
-        case 1: return 26;  // ApplyTintFalseColor
-        case 3: return 24;  // ApplySkinToneFalseColor
+        case 0: return 25;   // ApplyTempFalseColor
+        case 1: return 26;   // ApplyTintFalseColor
+        case 3: return 24;   // ApplySkinToneFalseColor
         default: return 23;  // ApplyMiddleGreyFalseColor
     }
 }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "global_record/global_data.h"
 #include "camera_profiles/camera_pack.h"
+#include "global_record/global_data.h"
 #include "gpu/metal_resources.h"
 #include "platform/compute/metal.h"
 #include "platform/host/fx_error.h"

@@ -32,8 +32,7 @@ public:
     // The device of a GPU that already has an item, or null (does not extend the list).
     std::shared_ptr<MTLDevice> deviceWithRegistryID(std::uint64_t registryID);
     // The pipeline of a kernel on that GPU, or null.
-    std::shared_ptr<MTLComputePipelineState> pipelineStateWithRegistryID(std::uint64_t registryID,
-                                                                         unsigned kernelID);
+    std::shared_ptr<MTLComputePipelineState> pipelineStateWithRegistryID(std::uint64_t registryID, unsigned kernelID);
     // A queue borrowed from that GPU's pool, or null when none is free or no GPU has the id.
     std::shared_ptr<MTLCommandQueue> commandQueueWithRegistryID(std::uint64_t registryID);
     // Gives a borrowed queue back to the first item that holds it; any other queue is ignored.

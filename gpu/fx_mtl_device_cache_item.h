@@ -25,9 +25,7 @@ public:
 
     const std::shared_ptr<MTLDevice>& gpuDevice() const { return gpuDevice_; }
     // Pipelines by kernel id.
-    const std::map<unsigned, std::shared_ptr<MTLComputePipelineState>>& pipelineState() const {
-        return pipelineState_;
-    }
+    const std::map<unsigned, std::shared_ptr<MTLComputePipelineState>>& pipelineState() const { return pipelineState_; }
     std::shared_ptr<MTLComputePipelineState> pipelineStateForKernel(unsigned kernelID) const;
 
     // A copy of the pool, in search order, read under the pool lock.

@@ -114,8 +114,8 @@ bool RenderKernelChain(GlobalData* global, std::uint64_t registryID, const std::
             if (frame.sourcePack && data->targetPackLoaded)
                 frame.targetPack = CheckOutPack(packs, data->targetCameraID);
             MatchRecordToPacks(*data, frame.sourcePack != nullptr, frame.targetPack != nullptr);
-            gathered = GatherFrameGPUObjects(*global, frame.textures, frame.splines, frame.sourcePack,
-                                             frame.targetPack, ChoiceOf(*data, registryID), error);
+            gathered = GatherFrameGPUObjects(*global, frame.textures, frame.splines, frame.sourcePack, frame.targetPack,
+                                             ChoiceOf(*data, registryID), error);
         } catch (...) {
             // Anything else a pack's check-out throws (a std::bad_alloc) fails the frame; the pack
             // already had is checked back in below, and nothing leaves the render.
@@ -123,8 +123,7 @@ bool RenderKernelChain(GlobalData* global, std::uint64_t registryID, const std::
             try {
                 shrLog("Failed to check out the camera packs!\n%s\n", RS::CurrentExceptionText());
                 FxStoreErrorDescription(error, kFxError_GPUObjectsFailed, "Failed to load Metal textures!");
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         histogramWanted = histogramRequest.exchange(false);
         data->histogramWanted = histogramWanted ? 1 : 0;

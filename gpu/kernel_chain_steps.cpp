@@ -81,8 +81,7 @@ void EncodeCameraSpace(ChainEncoder& e, const HuevistaData& data, const ChainFra
             // Positive exposure in the target's linear light, within the target camera's clip.
             const float clipLevel = target->pack->cv_to_lin().evaluate(target->pack->clipping().y).y;
             Decode(e, *target);
-            e.step(kApplyExposure,
-                   {{0, e.block(ExposureParams{static_cast<float>(data.exposure), 1, {}, clipLevel})}});
+            e.step(kApplyExposure, {{0, e.block(ExposureParams{static_cast<float>(data.exposure), 1, {}, clipLevel})}});
             Encode(e, *target);
         }
     } else if (target) {
@@ -105,10 +104,9 @@ void EncodeGrading(ChainEncoder& e, const HuevistaData& data) {
                                              sq(w.m[0]), static_cast<float>(w.h[1]), sq(w.h[0])})}});
     }
     if (data.lggOn) {
-        e.step(kApplyLiftGammaGain,
-               {{0, e.block(LiftGammaGainParams{static_cast<float>(data.lgg.lift - 0.5),
-                                                static_cast<float>(data.lgg.gamma - 0.5),
-                                                static_cast<float>(data.lgg.gain - 0.5)})}});
+        e.step(kApplyLiftGammaGain, {{0, e.block(LiftGammaGainParams{static_cast<float>(data.lgg.lift - 0.5),
+                                                                     static_cast<float>(data.lgg.gamma - 0.5),
+                                                                     static_cast<float>(data.lgg.gain - 0.5)})}});
     }
     if (data.yrgbCurveOn) {
         std::uint32_t count = 0;
@@ -123,9 +121,9 @@ void EncodeGrading(ChainEncoder& e, const HuevistaData& data) {
         e.step(kApplyRGBCurves, {{0, e.block(counts)}, {1, red}, {2, green}, {3, blue}});
     }
     if (data.levelsOn) {
-        e.step(kApplyLevels, {{0, e.block(LevelsParams{static_cast<float>(data.levels.b),
-                                                       static_cast<float>(data.levels.m),
-                                                       static_cast<float>(data.levels.w)})}});
+        e.step(kApplyLevels,
+               {{0, e.block(LevelsParams{static_cast<float>(data.levels.b), static_cast<float>(data.levels.m),
+                                         static_cast<float>(data.levels.w)})}});
     }
     if (data.saturationOn)
         e.step(kApplySaturation, {{0, e.block(SaturationParams{static_cast<float>(data.saturation)})}});
@@ -183,14 +181,16 @@ void EncodeKernelChain(ChainEncoder& e, const HuevistaData& data, const ChainFra
     const Camera target{frame.targetPack.get(), frame.splines.targetModel};
     if (hasSource) {
         // 3-5: from the host's space into the source camera's code values, and through the match.
-        ConvertColor(e, kApplyColorManagementConversionFromFCP,
-                     {data.hostGamut, source.pack->codec_colorspace(), kRec709Transfer,
-                      source.pack->codec_transfer_function()});
+        ConvertColor(
+            e, kApplyColorManagementConversionFromFCP,
+            {data.hostGamut, source.pack->codec_colorspace(), kRec709Transfer, source.pack->codec_transfer_function()});
         // 4: from the range declared for the footage (1 legal, 0 full) into the source pack's.
-        if (data.sourceRangeConvert) e.step(data.sourceRange != 0 ? kLimitedToFullConversion : kFullToLimitedConversion);
+        if (data.sourceRangeConvert)
+            e.step(data.sourceRange != 0 ? kLimitedToFullConversion : kFullToLimitedConversion);
         EncodeCameraSpace(e, data, frame, source, hasTarget ? &target : nullptr);
         // 6: from the target pack's range into the range declared for the output.
-        if (data.targetRangeConvert && hasTarget) e.step(data.targetRange != 0 ? kFullToLimitedConversion : kLimitedToFullConversion);
+        if (data.targetRangeConvert && hasTarget)
+            e.step(data.targetRange != 0 ? kFullToLimitedConversion : kLimitedToFullConversion);
     }
 
     // 7-12: the grading tools, in the camera's code values.
@@ -213,11 +213,13 @@ void EncodeKernelChain(ChainEncoder& e, const HuevistaData& data, const ChainFra
         const Camera& last = hasTarget ? target : source;
         chain::Encoding out{last.pack->codec_colorspace(), last.pack->codec_transfer_function()};
         if (data.outputTransformOn || data.falseColorOn) out = chain::ProjectEncoding(data.projectColorSpace);
-        ConvertColor(e, kApplyColorManagementConversionToFCP, {out.gamut, data.hostGamut, out.transfer, kRec709Transfer});
+        ConvertColor(e, kApplyColorManagementConversionToFCP,
+                     {out.gamut, data.hostGamut, out.transfer, kRec709Transfer});
     }
 
     // 17: the reduced copy for the histogram.
-    if (frame.histogram && frame.histogramRows > 0) e.histogram(kResizeForHistogram, frame.histogram, frame.histogramRows);
+    if (frame.histogram && frame.histogramRows > 0)
+        e.histogram(kResizeForHistogram, frame.histogram, frame.histogramRows);
 
     // 18, 19: back to the tile's channel order and out to the tile.
     if (data.pixelFormat == kHuevistaPixelFormatBGRA8) e.step(kSwizzle);

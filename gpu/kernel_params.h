@@ -18,7 +18,7 @@ struct CurveParams {
 };
 
 struct ExposureParams {
-    float exposure;  // stops
+    float exposure;     // stops
     std::uint8_t clip;  // 1: keep results within clipLevel
     std::uint8_t zero[3];
     float clipLevel;  // linear value of the target camera's clipping point
@@ -72,7 +72,6 @@ struct BufferImageParams {
 };
 
 static_assert(sizeof(ColorConversionParams) == 16 && sizeof(CurveParams) == 4 && sizeof(ExposureParams) == 12 &&
-              sizeof(ColorWheelParams) == 24 && sizeof(LiftGammaGainParams) == 12 &&
-              sizeof(CurveCountParams) == 12 && sizeof(LevelsParams) == 12 && sizeof(SaturationParams) == 4 &&
-              sizeof(FalseColorParams) == 12 && sizeof(ViewTransformParams) == 12 &&
-              sizeof(HistogramParams) == 12 && sizeof(BufferImageParams) == 16);
+              sizeof(ColorWheelParams) == 24 && sizeof(LiftGammaGainParams) == 12 && sizeof(CurveCountParams) == 12 &&
+              sizeof(LevelsParams) == 12 && sizeof(SaturationParams) == 4 && sizeof(FalseColorParams) == 12 &&
+              sizeof(ViewTransformParams) == 12 && sizeof(HistogramParams) == 12 && sizeof(BufferImageParams) == 16);

@@ -19,35 +19,35 @@
 #include "platform/compute/kernel_abi.h"
 
 // X(id, function, failureName, footprint): footprint is PIXEL, ROW_LOCAL or OTHER (HV_FOOTPRINT_*).
-#define HV_KERNELS(X)                                                                           \
-    X(0, Apply1dLUT, Apply1dLUT, PIXEL)                                                         \
-    X(1, Apply2dLUT, Apply2dLUT, PIXEL)                                                         \
-    X(2, Apply3dLUT, Apply3dLUT, PIXEL)                                                         \
-    X(3, Apply3dLUTBuffers, Apply3dLUTBuffers, OTHER)                                           \
-    X(4, CopyTexture, CopyTexture, PIXEL)                                                       \
-    X(5, CopyTextureToBuffer32bit, CopyTextureToBuffer32bit, ROW_LOCAL)                         \
-    X(6, CopyTextureToBuffer16bit, CopyTextureToBuffer16bit, ROW_LOCAL)                         \
-    X(7, Swizzle, Swizzle, PIXEL)                                                               \
-    X(8, ApplySaturation, ApplySaturation, PIXEL)                                               \
-    X(9, ApplyHSLCurves, ApplyHSLCurves, PIXEL)                                                 \
-    X(10, FullToLimitedConversion, FullToLimitedConversion, PIXEL)                              \
-    X(11, LimitedToFullConversion, LimitedToFullConversion, PIXEL)                              \
-    X(12, ApplyTransferFunction, ApplyTransferFunction, PIXEL)                                  \
-    X(13, ApplyExposure, ApplyExposure, PIXEL)                                                  \
-    X(14, Apply4x4Matrix, Apply4x4Matrix, PIXEL)                                                \
-    X(15, ApplyWhiteBalance, ApplyWhiteBalance, PIXEL)                                          \
-    X(16, ApplyYRGBCurve, ApplyYRGBCurve, PIXEL)                                                \
-    X(17, ApplyRGBCurves, ApplyRGBCurves, PIXEL)                                                \
-    X(18, ApplyColorWheels, ApplyColorWheels, PIXEL)                                            \
-    X(19, ApplyLiftGammaGain, ApplyLiftGammaGain, PIXEL)                                        \
-    X(20, ApplyLevels, ApplyLevels, PIXEL)                                                      \
-    X(21, ResizeForHistogram, ResizeForHistogram, ROW_LOCAL)                                    \
-    X(23, ApplyMiddleGreyFalseColor, ApplyMiddleGreyFalseColor, PIXEL)                          \
-    X(24, ApplySkinToneFalseColor, ApplySkinToneFalseColor, PIXEL)                              \
-    X(25, ApplyTempFalseColor, ApplyTempFalseColor, PIXEL)                                      \
-    X(26, ApplyTintFalseColor, ApplyTintFalseColor, PIXEL)                                      \
-    X(27, ApplyColorManagementConversionFromFCP, ApplyColorManagementConversion, PIXEL)         \
-    X(28, ApplyColorManagementConversionToFCP, ApplyColorManagementConversion, PIXEL)           \
+#define HV_KERNELS(X)                                                                   \
+    X(0, Apply1dLUT, Apply1dLUT, PIXEL)                                                 \
+    X(1, Apply2dLUT, Apply2dLUT, PIXEL)                                                 \
+    X(2, Apply3dLUT, Apply3dLUT, PIXEL)                                                 \
+    X(3, Apply3dLUTBuffers, Apply3dLUTBuffers, OTHER)                                   \
+    X(4, CopyTexture, CopyTexture, PIXEL)                                               \
+    X(5, CopyTextureToBuffer32bit, CopyTextureToBuffer32bit, ROW_LOCAL)                 \
+    X(6, CopyTextureToBuffer16bit, CopyTextureToBuffer16bit, ROW_LOCAL)                 \
+    X(7, Swizzle, Swizzle, PIXEL)                                                       \
+    X(8, ApplySaturation, ApplySaturation, PIXEL)                                       \
+    X(9, ApplyHSLCurves, ApplyHSLCurves, PIXEL)                                         \
+    X(10, FullToLimitedConversion, FullToLimitedConversion, PIXEL)                      \
+    X(11, LimitedToFullConversion, LimitedToFullConversion, PIXEL)                      \
+    X(12, ApplyTransferFunction, ApplyTransferFunction, PIXEL)                          \
+    X(13, ApplyExposure, ApplyExposure, PIXEL)                                          \
+    X(14, Apply4x4Matrix, Apply4x4Matrix, PIXEL)                                        \
+    X(15, ApplyWhiteBalance, ApplyWhiteBalance, PIXEL)                                  \
+    X(16, ApplyYRGBCurve, ApplyYRGBCurve, PIXEL)                                        \
+    X(17, ApplyRGBCurves, ApplyRGBCurves, PIXEL)                                        \
+    X(18, ApplyColorWheels, ApplyColorWheels, PIXEL)                                    \
+    X(19, ApplyLiftGammaGain, ApplyLiftGammaGain, PIXEL)                                \
+    X(20, ApplyLevels, ApplyLevels, PIXEL)                                              \
+    X(21, ResizeForHistogram, ResizeForHistogram, ROW_LOCAL)                            \
+    X(23, ApplyMiddleGreyFalseColor, ApplyMiddleGreyFalseColor, PIXEL)                  \
+    X(24, ApplySkinToneFalseColor, ApplySkinToneFalseColor, PIXEL)                      \
+    X(25, ApplyTempFalseColor, ApplyTempFalseColor, PIXEL)                              \
+    X(26, ApplyTintFalseColor, ApplyTintFalseColor, PIXEL)                              \
+    X(27, ApplyColorManagementConversionFromFCP, ApplyColorManagementConversion, PIXEL) \
+    X(28, ApplyColorManagementConversionToFCP, ApplyColorManagementConversion, PIXEL)   \
     X(29, ApplyViewTransform, ApplyViewTransform, PIXEL)
 
 // The id of each kernel: kApplyLevels, kCopyTexture, ...

@@ -4,9 +4,9 @@
 // from them (within CurveTable::kBoundSteps floats of each curve function).
 
 #include "kernels/colour_lookup.h"
+#include "kernels/colour_vectors.h"
 #include "kernels/curve_spline.h"
 #include "kernels/kernel_support.h"
-#include "kernels/colour_vectors.h"
 
 namespace {
 

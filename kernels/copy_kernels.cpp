@@ -28,7 +28,8 @@ inline void copy_bytes(unsigned char* dst, const unsigned char* src, size_t byte
     std::memcpy(dst, src, head);
     size_t i = head;
     for (; i + 16 <= bytes; i += 16)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
     std::memcpy(dst + i, src + i, bytes - i);
 }
 
@@ -128,8 +129,7 @@ struct CopyTextureToBufferKernel {
         : params((image(d, 0), checked_buffer_image(d, 0, 1, 4 * sizeof(Component)))) {}
     void run(const hv_dispatch& d, const hv_group_range& r) const {
         const hv_texture_binding& in = d.textures[0];
-        const PixelBox box =
-            pixel_box(d, r, std::min(in.width, params.width), std::min(in.height, params.height), 1);
+        const PixelBox box = pixel_box(d, r, std::min(in.width, params.width), std::min(in.height, params.height), 1);
         if (box.empty()) return;
         auto* out = reinterpret_cast<Component*>(d.buffers[0].data);
         // Float read-backs larger than the caches are written around them, as texture copies

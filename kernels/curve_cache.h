@@ -29,8 +29,9 @@ public:
             for (std::size_t i = 0; i < entries_.size(); ++i) {
                 if (!same_bytes(entries_[i].points, points)) continue;
                 std::shared_ptr<const Evaluator> found = entries_[i].evaluator;
-                if (i != 0) std::rotate(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(i),
-                                        entries_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                if (i != 0)
+                    std::rotate(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(i),
+                                entries_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
                 return found;
             }
         }

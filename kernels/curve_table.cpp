@@ -61,8 +61,7 @@ struct Projection {
         for (int j = 1; j <= kFitIntervals; ++j) {
             const double t = double(j) / kFitIntervals;
             const double p[3] = {t, t * t, t * t * t};
-            for (int a = 0; a < 3; ++a)
-                rows[a][j - 1] = inv[a][0] * p[0] + inv[a][1] * p[1] + inv[a][2] * p[2];
+            for (int a = 0; a < 3; ++a) rows[a][j - 1] = inv[a][0] * p[0] + inv[a][1] * p[1] + inv[a][2] * p[2];
         }
     }
 };
@@ -208,8 +207,10 @@ void CurveTable::resolve_lanes(const __m256* x, __m256* r, int n, uint64_t lanes
     for (int i = 0; i < 8 * n; ++i) {
         if (!((lanes >> i) & 1)) continue;
         const uint32_t bits = std::bit_cast<uint32_t>(in[i]);
-        if (!is_finite(in[i]) || is_undefined(cells_[cell_index(bits)])) out[i] = resolve(in[i]);
-        else waiting[count++] = i;
+        if (!is_finite(in[i]) || is_undefined(cells_[cell_index(bits)]))
+            out[i] = resolve(in[i]);
+        else
+            waiting[count++] = i;
     }
     for (int j = 0; j < count; j += 3) {
         const int a = waiting[j], b = waiting[std::min(j + 1, count - 1)], c = waiting[std::min(j + 2, count - 1)];

@@ -38,9 +38,9 @@ namespace hvk {
 
 class CurveTable {
 public:
-    static constexpr int kCellBits = 7;        // cells per octave: 2^kCellBits
-    static constexpr int kLowExponent = -24;   // the smallest half-float step
-    static constexpr int kHighExponent = 16;   // beyond the largest half float
+    static constexpr int kCellBits = 7;            // cells per octave: 2^kCellBits
+    static constexpr int kLowExponent = -24;       // the smallest half-float step
+    static constexpr int kHighExponent = 16;       // beyond the largest half float
     static constexpr uint32_t kCheckedSteps = 12;  // allowed at a cell's check points
     static constexpr uint32_t kBoundSteps = 32;    // held for every input
 
@@ -64,7 +64,6 @@ public:
     }
     // The curve at each of r, g and b.
     void operator()(float& r, float& g, float& b) const { r = (*this)(r), g = (*this)(g), b = (*this)(b); }
-
 
 #ifdef __AVX2__
     // The curve at each of eight values; the same results as operator() on each.
@@ -90,12 +89,15 @@ public:
         for (int k = 0; k < N; ++k) {
             const __m256i bits = _mm256_castps_si256(v[k]);
             const __m256i magnitude = _mm256_and_si256(bits, _mm256_set1_epi32(0x7fffffff));
-            const __m256i key = _mm256_sub_epi32(_mm256_srli_epi32(magnitude, kFractionBits), _mm256_set1_epi32(kLowKey));
+            const __m256i key =
+                _mm256_sub_epi32(_mm256_srli_epi32(magnitude, kFractionBits), _mm256_set1_epi32(kLowKey));
             const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(int32_t(kCoveredCells)), key),
                                                     _mm256_cmpgt_epi32(key, _mm256_set1_epi32(-1)));
-            __m256i cell = _mm256_blendv_epi8(_mm256_set1_epi32(1), _mm256_add_epi32(key, _mm256_set1_epi32(2)), inside);
+            __m256i cell =
+                _mm256_blendv_epi8(_mm256_set1_epi32(1), _mm256_add_epi32(key, _mm256_set1_epi32(2)), inside);
             cell = _mm256_andnot_si256(_mm256_cmpeq_epi32(magnitude, _mm256_setzero_si256()), cell);
-            cell = _mm256_add_epi32(cell, _mm256_and_si256(_mm256_srai_epi32(bits, 31), _mm256_set1_epi32(int32_t(kCellsPerSign))));
+            cell = _mm256_add_epi32(
+                cell, _mm256_and_si256(_mm256_srai_epi32(bits, 31), _mm256_set1_epi32(int32_t(kCellsPerSign))));
             _mm256_store_si256(reinterpret_cast<__m256i*>(index[k]), _mm256_slli_epi32(cell, 2));
             t[k] = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(bits, _mm256_set1_epi32(int32_t(kFractionMask)))),
                                  _mm256_set1_ps(kPositionStep));
@@ -116,11 +118,13 @@ public:
 #pragma GCC unroll 8
         for (int k = 0; k < N; ++k) {
             transpose_halves(c[k][0], c[k][1], c[k][2], c[k][3]);
-            r[k] = _mm256_fmadd_ps(_mm256_fmadd_ps(_mm256_fmadd_ps(c[k][3], t[k], c[k][2]), t[k], c[k][1]), t[k], c[k][0]);
+            r[k] =
+                _mm256_fmadd_ps(_mm256_fmadd_ps(_mm256_fmadd_ps(c[k][3], t[k], c[k][2]), t[k], c[k][1]), t[k], c[k][0]);
             // NaN or infinite lanes go the slow way.
             const __m256 magnitude = _mm256_and_ps(r[k], _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)));
-            missed |= uint64_t(_mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(3.40282347e+38f), _CMP_NLE_UQ)))
-                      << (8 * k);
+            missed |=
+                uint64_t(_mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(3.40282347e+38f), _CMP_NLE_UQ)))
+                << (8 * k);
         }
         if (missed) resolve_lanes(v, r, N, missed);
 #pragma GCC unroll 8
@@ -184,7 +188,9 @@ private:
         return evaluate(cells_[cell_index(bits)], position(bits));
     }
     static float position(uint32_t bits) { return float(bits & kFractionMask) * kPositionStep; }
-    static float evaluate(const Cell& c, float t) { return std::fma(std::fma(std::fma(c.c3, t, c.c2), t, c.c1), t, c.c0); }
+    static float evaluate(const Cell& c, float t) {
+        return std::fma(std::fma(std::fma(c.c3, t, c.c2), t, c.c1), t, c.c0);
+    }
 
     void build();
     Cell fit(uint32_t firstBits) const;

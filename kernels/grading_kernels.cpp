@@ -64,12 +64,12 @@ inline void wheel_push(float hue, float amount, float out[3]) {
     const double f = s - sector;
     double rgb[3];
     switch (sector) {
-    case 0: rgb[0] = 1, rgb[1] = f, rgb[2] = 0; break;
-    case 1: rgb[0] = 1 - f, rgb[1] = 1, rgb[2] = 0; break;
-    case 2: rgb[0] = 0, rgb[1] = 1, rgb[2] = f; break;
-    case 3: rgb[0] = 0, rgb[1] = 1 - f, rgb[2] = 1; break;
-    case 4: rgb[0] = f, rgb[1] = 0, rgb[2] = 1; break;
-    default: rgb[0] = 1, rgb[1] = 0, rgb[2] = 1 - f; break;
+        case 0: rgb[0] = 1, rgb[1] = f, rgb[2] = 0; break;
+        case 1: rgb[0] = 1 - f, rgb[1] = 1, rgb[2] = 0; break;
+        case 2: rgb[0] = 0, rgb[1] = 1, rgb[2] = f; break;
+        case 3: rgb[0] = 0, rgb[1] = 1 - f, rgb[2] = 1; break;
+        case 4: rgb[0] = f, rgb[1] = 0, rgb[2] = 1; break;
+        default: rgb[0] = 1, rgb[1] = 0, rgb[2] = 1 - f; break;
     }
     const double y = kLumaR * rgb[0] + kLumaG * rgb[1] + kLumaB * rgb[2];
     for (int c = 0; c < 3; ++c) out[c] = float((rgb[c] - y) * amount * kWheelStrength);

@@ -2,10 +2,10 @@
 // already repeated over three hue periods, so the curves wrap), buffer 3 their counts.
 //
 // A curve's x is the pixel's hue in [0, 1) (pure red at 0: the curve helper has already taken off
-// the 0.1 by which the editor shifts its points) and its y is 0 when neutral, within [-0.25, 0.25]. As the HSL curve editor previews it: the hue curve rotates the hue by 2 pi y
-// radians about the grey axis keeping luma, the saturation curve scales saturation about luma by
-// 1 + 2 y, and the lightness curve scales the pixel by 1 + 2 y. The three are combined into one
-// colour matrix per hue; the matrices of 4096 hues are made once per set of curves and each pixel
+// the 0.1 by which the editor shifts its points) and its y is 0 when neutral, within [-0.25, 0.25]. As the HSL curve
+// editor previews it: the hue curve rotates the hue by 2 pi y radians about the grey axis keeping luma, the saturation
+// curve scales saturation about luma by 1 + 2 y, and the lightness curve scales the pixel by 1 + 2 y. The three are
+// combined into one colour matrix per hue; the matrices of 4096 hues are made once per set of curves and each pixel
 // interpolates between the two nearest. Greys have no hue and are left alone; the change fades
 // in over the first 0.05 of chroma (largest minus smallest channel) so noise near grey does
 // not flicker between hues.
@@ -158,7 +158,8 @@ struct HSLCurvesKernel : PointwiseKernel<HSLCurvesKernel> {
             select(redTop, _mm256_sub_ps(g, b), select(greenTop, _mm256_sub_ps(b, r), _mm256_sub_ps(r, g)));
         const __m256 q = _mm256_div_ps(numerator, c);
         const __m256 sixths =
-            select(redTop, q, select(greenTop, _mm256_add_ps(_mm256_set1_ps(2.0f), q), _mm256_add_ps(_mm256_set1_ps(4.0f), q)));
+            select(redTop, q,
+                   select(greenTop, _mm256_add_ps(_mm256_set1_ps(2.0f), q), _mm256_add_ps(_mm256_set1_ps(4.0f), q)));
         __m256 h = _mm256_mul_ps(sixths, _mm256_set1_ps(1.0f / 6.0f));
         h = select(_mm256_cmp_ps(h, zero, _CMP_LT_OQ), _mm256_add_ps(h, one), h);
         const __m256 pos = _mm256_mul_ps(h, _mm256_set1_ps(float(kHues)));
@@ -169,9 +170,9 @@ struct HSLCurvesKernel : PointwiseKernel<HSLCurvesKernel> {
         const __m256i k = _mm256_and_si256(inner, _mm256_castps_si256(_mm256_cmp_ps(pos, zero, _CMP_GT_OQ)));
         const __m256 f = _mm256_sub_ps(pos, _mm256_cvtepi32_ps(k));
         const __m256 fade = _mm256_set1_ps(kChromaFade);
-        const __m256 w = _mm256_and_ps(
-            select(_mm256_cmp_ps(chroma, fade, _CMP_LT_OQ), _mm256_mul_ps(chroma, _mm256_set1_ps(1.0f / kChromaFade)), one),
-            positive);
+        const __m256 w = _mm256_and_ps(select(_mm256_cmp_ps(chroma, fade, _CMP_LT_OQ),
+                                              _mm256_mul_ps(chroma, _mm256_set1_ps(1.0f / kChromaFade)), one),
+                                       positive);
         alignas(32) int32_t at[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(at), k);
 
@@ -192,7 +193,8 @@ struct HSLCurvesKernel : PointwiseKernel<HSLCurvesKernel> {
             const __m256 rj = _mm256_permute_ps(pixels, _MM_SHUFFLE(0, 0, 0, 0));
             const __m256 gj = _mm256_permute_ps(pixels, _MM_SHUFFLE(1, 1, 1, 1));
             const __m256 bj = _mm256_permute_ps(pixels, _MM_SHUFFLE(2, 2, 2, 2));
-            const __m256 change = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(rj, d0), _mm256_mul_ps(gj, d1)), _mm256_mul_ps(bj, d2));
+            const __m256 change =
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(rj, d0), _mm256_mul_ps(gj, d1)), _mm256_mul_ps(bj, d2));
             const __m256 out = _mm256_add_ps(pixels, _mm256_mul_ps(wj, change));
             _mm256_storeu_ps(px, _mm256_blend_ps(out, pixels, 0b10001000));  // alpha kept
         }

@@ -9,5 +9,5 @@ extern "C" __attribute__((visibility("default"))) const hv_kernel_footprint hv_k
 #define HV_KERNEL_FOOTPRINT(id, function, failureName, footprint) {#function, HV_FOOTPRINT_##footprint},
     HV_KERNELS(HV_KERNEL_FOOTPRINT)
 #undef HV_KERNEL_FOOTPRINT
-    {nullptr, HV_FOOTPRINT_OTHER},
+        {nullptr, HV_FOOTPRINT_OTHER},
 };

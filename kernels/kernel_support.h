@@ -53,17 +53,15 @@ struct Adapter {
 
 // Exports kernel class `Impl` under the C name `Name`, which must be a kernel of the kernel table
 // (gpu/kernel_table.h), where its id and footprint are declared.
-#define HV_EXPORT_KERNEL(Name, Impl)                                                          \
-    static_assert(sizeof(k##Name), #Name " is not in the kernel table");                    \
-    extern "C" __attribute__((visibility("default"))) const hv_kernel Name = {               \
-        HV_KERNEL_ABI_VERSION, &hvk::Adapter<Impl>::prepare, &hvk::Adapter<Impl>::run,        \
-        &hvk::Adapter<Impl>::release};
+#define HV_EXPORT_KERNEL(Name, Impl)                                           \
+    static_assert(sizeof(k##Name), #Name " is not in the kernel table");       \
+    extern "C" __attribute__((visibility("default"))) const hv_kernel Name = { \
+        HV_KERNEL_ABI_VERSION, &hvk::Adapter<Impl>::prepare, &hvk::Adapter<Impl>::run, &hvk::Adapter<Impl>::release};
 
 // ---- bindings -------------------------------------------------------------------------------
 
 inline bool is_image_format(uint32_t f) {
-    return f == HV_PIXEL_FORMAT_BGRA8_UNORM || f == HV_PIXEL_FORMAT_RGBA16_FLOAT ||
-           f == HV_PIXEL_FORMAT_RGBA32_FLOAT;
+    return f == HV_PIXEL_FORMAT_BGRA8_UNORM || f == HV_PIXEL_FORMAT_RGBA16_FLOAT || f == HV_PIXEL_FORMAT_RGBA32_FLOAT;
 }
 
 // A bound texture in one of the image formats 80, 115 or 125.
@@ -141,12 +139,12 @@ inline void floats_to_halves(const float* f, _Float16* h, uint32_t count) {
 // Reads n texels into RGBA floats, components in memory order.
 inline void load_texels(const hv_texture_binding& t, const unsigned char* src, float* dst, uint32_t n) {
     switch (t.pixel_format) {
-    case HV_PIXEL_FORMAT_RGBA32_FLOAT: std::memcpy(dst, src, size_t(n) * 16); break;
-    case HV_PIXEL_FORMAT_RGBA16_FLOAT: halves_to_floats(reinterpret_cast<const _Float16*>(src), dst, 4 * n); break;
-    case HV_PIXEL_FORMAT_BGRA8_UNORM:
-        for (uint32_t i = 0; i < 4 * n; ++i) dst[i] = static_cast<float>(src[i]) * (1.0f / 255.0f);
-        break;
-    default: std::memset(dst, 0, size_t(n) * 16); break;
+        case HV_PIXEL_FORMAT_RGBA32_FLOAT: std::memcpy(dst, src, size_t(n) * 16); break;
+        case HV_PIXEL_FORMAT_RGBA16_FLOAT: halves_to_floats(reinterpret_cast<const _Float16*>(src), dst, 4 * n); break;
+        case HV_PIXEL_FORMAT_BGRA8_UNORM:
+            for (uint32_t i = 0; i < 4 * n; ++i) dst[i] = static_cast<float>(src[i]) * (1.0f / 255.0f);
+            break;
+        default: std::memset(dst, 0, size_t(n) * 16); break;
     }
 }
 
@@ -159,12 +157,12 @@ inline uint8_t to_unorm8(float v) {
 // Writes n RGBA floats as texels, components in memory order.
 inline void store_texels(const hv_texture_binding& t, const float* src, unsigned char* dst, uint32_t n) {
     switch (t.pixel_format) {
-    case HV_PIXEL_FORMAT_RGBA32_FLOAT: std::memcpy(dst, src, size_t(n) * 16); break;
-    case HV_PIXEL_FORMAT_RGBA16_FLOAT: floats_to_halves(src, reinterpret_cast<_Float16*>(dst), 4 * n); break;
-    case HV_PIXEL_FORMAT_BGRA8_UNORM:
-        for (uint32_t i = 0; i < 4 * n; ++i) dst[i] = to_unorm8(src[i]);
-        break;
-    default: break;
+        case HV_PIXEL_FORMAT_RGBA32_FLOAT: std::memcpy(dst, src, size_t(n) * 16); break;
+        case HV_PIXEL_FORMAT_RGBA16_FLOAT: floats_to_halves(src, reinterpret_cast<_Float16*>(dst), 4 * n); break;
+        case HV_PIXEL_FORMAT_BGRA8_UNORM:
+            for (uint32_t i = 0; i < 4 * n; ++i) dst[i] = to_unorm8(src[i]);
+            break;
+        default: break;
     }
 }
 
@@ -198,8 +196,8 @@ inline constexpr uint32_t kRun = 512;
 template <class Body>
 void for_each_run(const hv_dispatch& d, const hv_group_range& r, const hv_texture_binding& in,
                   const hv_texture_binding& out, Body&& body) {
-    const PixelBox box = pixel_box(d, r, std::min(in.width, out.width), std::min(in.height, out.height),
-                                   std::min(in.depth, out.depth));
+    const PixelBox box =
+        pixel_box(d, r, std::min(in.width, out.width), std::min(in.height, out.height), std::min(in.depth, out.depth));
     if (box.empty()) return;
     alignas(64) float scratch[4 * kRun];
     const bool inPlaceFloat = in.data == out.data && in.pixel_format == HV_PIXEL_FORMAT_RGBA32_FLOAT &&

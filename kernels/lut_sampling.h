@@ -154,16 +154,18 @@ struct CubeLut {
             const __m256i pick = _mm256_setr_epi32(k, k, k, k, k + 4, k + 4, k + 4, k + 4);
             const float* a = texels + base[k];
             const float* b = texels + base[k + 4];
-            const auto corners = [](const float* lower, const float* upper) { return _mm256_loadu2_m128(upper, lower); };
+            const auto corners = [](const float* lower, const float* upper) {
+                return _mm256_loadu2_m128(upper, lower);
+            };
             const __m256 c0 = corners(a, b);
             const __m256 c1 = corners(a + first[k], b + first[k + 4]);
             const __m256 c2 = corners(a + second[k], b + second[k + 4]);
             const __m256 c3 = corners(a + toCorner111, b + toCorner111);
-            const __m256 sum = _mm256_add_ps(
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_permutevar8x32_ps(w0, pick), c0),
-                                            _mm256_mul_ps(_mm256_permutevar8x32_ps(w1, pick), c1)),
-                              _mm256_mul_ps(_mm256_permutevar8x32_ps(w2, pick), c2)),
-                _mm256_mul_ps(_mm256_permutevar8x32_ps(w3, pick), c3));
+            const __m256 sum =
+                _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_permutevar8x32_ps(w0, pick), c0),
+                                                          _mm256_mul_ps(_mm256_permutevar8x32_ps(w1, pick), c1)),
+                                            _mm256_mul_ps(_mm256_permutevar8x32_ps(w2, pick), c2)),
+                              _mm256_mul_ps(_mm256_permutevar8x32_ps(w3, pick), c3));
             float* px = p + 8 * k;
             _mm256_storeu_ps(px, _mm256_blend_ps(sum, _mm256_loadu_ps(px), 0b10001000));  // alpha kept
         }

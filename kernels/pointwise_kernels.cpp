@@ -97,7 +97,8 @@ struct WhiteBalanceKernel : PointwiseKernel<WhiteBalanceKernel> {
 // k8: c + (s - 1)(c - Y) per channel, Y the Rec.709 luma; 1 is neutral, 0 grey.
 struct SaturationKernel : PointwiseKernel<SaturationKernel> {
     float k;
-    explicit SaturationKernel(const hv_dispatch& d) : PointwiseKernel(d), k(block<SaturationParams>(d, 0).saturation - 1.0f) {}
+    explicit SaturationKernel(const hv_dispatch& d)
+        : PointwiseKernel(d), k(block<SaturationParams>(d, 0).saturation - 1.0f) {}
     void apply(float* p, uint32_t n) const {
         const float s = k;
         for_each_colour(p, n, [=](auto& r, auto& g, auto& b) {

@@ -78,8 +78,9 @@ inline f8 signed_pow(f8 v, f8 power) {
     const __m256 s = _mm256_div_ps(_mm256_sub_ps(m, one), _mm256_add_ps(m, one));
     const __m256 s2 = _mm256_mul_ps(s, s), s4 = _mm256_mul_ps(s2, s2);
     const __m256 low = _mm256_fmadd_ps(s2, _mm256_set1_ps(0.961796694f), _mm256_set1_ps(2.88539008f));
-    const __m256 high = _mm256_fmadd_ps(
-        s4, _mm256_set1_ps(0.320598898f), _mm256_fmadd_ps(s2, _mm256_set1_ps(0.412198583f), _mm256_set1_ps(0.577078016f)));
+    const __m256 high =
+        _mm256_fmadd_ps(s4, _mm256_set1_ps(0.320598898f),
+                        _mm256_fmadd_ps(s2, _mm256_set1_ps(0.412198583f), _mm256_set1_ps(0.577078016f)));
     const __m256 series = _mm256_fmadd_ps(s4, high, low);
     const __m256 log2a = _mm256_fmadd_ps(s, series, _mm256_add_ps(_mm256_cvtepi32_ps(e), unscale));
     // exp2_clamped(power * log2a); MAXPS / MINPS keep their second operand for NaN, as the

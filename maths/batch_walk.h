@@ -58,7 +58,8 @@ void walk_rgb(const Red& red, const Green& green, const Blue& blue, float* rgba,
             const __m512 a = _mm512_loadu_ps(p), b = _mm512_loadu_ps(p + 16);
             const __m256 r = red(_mm512_castps512_ps256(_mm512_permutex2var_ps(a, red_at, b)));
             const __m256 g = green(_mm512_castps512_ps256(_mm512_permutex2var_ps(a, green_at, b)));
-            const __m512 bl = _mm512_castps256_ps512(blue(_mm512_castps512_ps256(_mm512_permutex2var_ps(a, blue_at, b))));
+            const __m512 bl =
+                _mm512_castps256_ps512(blue(_mm512_castps512_ps256(_mm512_permutex2var_ps(a, blue_at, b))));
             const __m512 rg = _mm512_castpd_ps(
                 _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(r)), _mm256_castps_pd(g), 1));
             _mm512_storeu_ps(p, _mm512_mask_blend_ps(0x8888, _mm512_permutex2var_ps(rg, first_at, bl), a));

@@ -112,9 +112,10 @@ constrained_cubic_evaluator::constrained_cubic_evaluator(const constrained_cubic
     const auto finite = [](double v) { return std::isfinite(v); };
     if (!ascending_ || n < 2 || !std::all_of(xs_single_.begin(), xs_single_.end(), finite)) return;
     index_ = segment_index(xs_single_.data(), n);
-    vector_ready_ = index_.ready() && std::all_of(coefficients_.begin(), coefficients_.end(), [&](const cubic_coefficients& k) {
-                        return finite(k.a) && finite(k.b) && finite(k.c) && finite(k.d);
-                    });
+    vector_ready_ =
+        index_.ready() && std::all_of(coefficients_.begin(), coefficients_.end(), [&](const cubic_coefficients& k) {
+            return finite(k.a) && finite(k.b) && finite(k.c) && finite(k.d);
+        });
     if (!vector_ready_) return;
     buckets_.resize(index_.bucket_count());
     index_.for_each_bucket([&](std::size_t b, std::size_t r, float next) {
@@ -163,7 +164,8 @@ struct cubic_vector_path {
         __m256d a, b, c, d;
     };
     static columns transpose(__m256d k0, __m256d k1, __m256d k2, __m256d k3) noexcept {
-        const __m256d ac01 = _mm256_unpacklo_pd(k0, k1), bd01 = _mm256_unpackhi_pd(k0, k1);  // a0 a1 c0 c1 / b0 b1 d0 d1
+        const __m256d ac01 = _mm256_unpacklo_pd(k0, k1),
+                      bd01 = _mm256_unpackhi_pd(k0, k1);  // a0 a1 c0 c1 / b0 b1 d0 d1
         const __m256d ac23 = _mm256_unpacklo_pd(k2, k3), bd23 = _mm256_unpackhi_pd(k2, k3);
         return {_mm256_permute2f128_pd(ac01, ac23, 0x20), _mm256_permute2f128_pd(bd01, bd23, 0x20),
                 _mm256_permute2f128_pd(ac01, ac23, 0x31), _mm256_permute2f128_pd(bd01, bd23, 0x31)};
@@ -202,7 +204,8 @@ struct cubic_vector_path {
     [[gnu::always_inline]] __m256 operator()(const __m256 x_in) const noexcept {
         __m512d x = _mm512_cvtps_pd(x_in);
         if (normalized) x = _mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(range_width), x), _mm512_set1_pd(range_a));
-        static_assert(sizeof(bucket_cubics) == 9 * sizeof(double) && offsetof(bucket_cubics, second) == 4 * sizeof(double) &&
+        static_assert(sizeof(bucket_cubics) == 9 * sizeof(double) &&
+                      offsetof(bucket_cubics, second) == 4 * sizeof(double) &&
                       offsetof(bucket_cubics, next) == 8 * sizeof(double));
         const __m512i bucket = find.bucket8(x);
         const __m512i word = _mm512_add_epi64(_mm512_slli_epi64(bucket, 3), bucket);  // nine doubles a bucket
@@ -219,7 +222,8 @@ struct cubic_vector_path {
         const auto [a, b, c, d] = columns_of_rows(rows);
         __m512d y = _mm512_fmadd_pd(_mm512_fmadd_pd(_mm512_fmadd_pd(d, x, c), x, b), x, a);
         y = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(x, _mm512_set1_pd(last_x), _CMP_GE_OQ), y, _mm512_set1_pd(last_y));
-        y = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(x, _mm512_set1_pd(first_x), _CMP_LE_OQ), y, _mm512_set1_pd(first_y));
+        y = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(x, _mm512_set1_pd(first_x), _CMP_LE_OQ), y,
+                                 _mm512_set1_pd(first_y));
         __m256 out = _mm512_cvtpd_ps(y);
         // Both cubics of a crowded bucket start with a NaN.
         const __mmask8 crowded = _mm512_cmp_pd_mask(a, a, _CMP_UNORD_Q);

@@ -127,9 +127,9 @@ private:
     // the bucket may fall in (the one starting before the bucket and the one starting at the break
     // the bucket holds), so one place holds both.
     struct bucket_cubics {
-        cubic_coefficients first;   // first.a is NaN for a crowded bucket (use operator())
+        cubic_coefficients first;  // first.a is NaN for a crowded bucket (use operator())
         cubic_coefficients second;
-        double next;                // the break in the bucket (NaN when it holds none)
+        double next;  // the break in the bucket (NaN when it holds none)
     };
     std::vector<bucket_cubics> buckets_;
     double first_y_ = 0.0;

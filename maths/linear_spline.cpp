@@ -102,8 +102,12 @@ linear_spline_evaluator::linear_spline_evaluator(const linear_spline<float>& spl
             return;
         }
         const std::size_t after = r + 1 < n ? r + 1 : r;
-        buckets_[b] = {next, static_cast<float>(xs_[r - 1]), static_cast<float>(ys_[r - 1]),
-                       static_cast<float>(ys_[after - 1]), slopes_[r], slopes_[after]};
+        buckets_[b] = {next,
+                       static_cast<float>(xs_[r - 1]),
+                       static_cast<float>(ys_[r - 1]),
+                       static_cast<float>(ys_[after - 1]),
+                       slopes_[r],
+                       slopes_[after]};
     });
 }
 
@@ -151,7 +155,8 @@ struct linear_vector_path {
         const __m256d lo01 = _mm256_unpacklo_pd(k0, k1), hi01 = _mm256_unpackhi_pd(k0, k1);
         const __m256d lo23 = _mm256_unpacklo_pd(k2, k3), hi23 = _mm256_unpackhi_pd(k2, k3);
         const __m256i halves = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-        const __m256 next_x = _mm256_permutevar8x32_ps(_mm256_castpd_ps(_mm256_permute2f128_pd(lo01, lo23, 0x20)), halves);
+        const __m256 next_x =
+            _mm256_permutevar8x32_ps(_mm256_castpd_ps(_mm256_permute2f128_pd(lo01, lo23, 0x20)), halves);
         const __m256 ys = _mm256_permutevar8x32_ps(_mm256_castpd_ps(_mm256_permute2f128_pd(hi01, hi23, 0x20)), halves);
         const __m256d slope = _mm256_permute2f128_pd(lo01, lo23, 0x31);
         const __m256d slope_next = _mm256_permute2f128_pd(hi01, hi23, 0x31);
@@ -160,7 +165,8 @@ struct linear_vector_path {
         const __m256d x_left = _mm256_blendv_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(next_x, 1)), next, after);
         const __m256d y_left = _mm256_blendv_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(ys)),
                                                 _mm256_cvtps_pd(_mm256_extractf128_ps(ys, 1)), after);
-        __m256d y = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(t, x_left), _mm256_blendv_pd(slope, slope_next, after)), y_left);
+        __m256d y =
+            _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(t, x_left), _mm256_blendv_pd(slope, slope_next, after)), y_left);
         y = _mm256_blendv_pd(y, _mm256_set1_pd(y0), _mm256_cmp_pd(t, _mm256_set1_pd(x0), _CMP_LT_OQ));
         __m128 out = _mm256_cvtpd_ps(y);
         const int crowded_lanes = _mm256_movemask_pd(_mm256_cmp_pd(slope, slope, _CMP_UNORD_Q));
@@ -174,8 +180,9 @@ struct linear_vector_path {
     // Eight inputs: each lane's bucket row (four 64-bit words: (next, x_left), (y_left, y_next),
     // slope, slope_next) in one load, the eight rows then turned into four columns.
     [[gnu::always_inline]] __m256 operator()(const __m256 x_in) const noexcept {
-        const __m256 x =
-            normalized ? _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(range_width), x_in), _mm256_set1_ps(range_a)) : x_in;
+        const __m256 x = normalized
+                             ? _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(range_width), x_in), _mm256_set1_ps(range_a))
+                             : x_in;
         const __m512d t = _mm512_cvtps_pd(x);
         static_assert(sizeof(bucket_segments) == 32);
         alignas(64) std::uint64_t at[8];
@@ -184,7 +191,9 @@ struct linear_vector_path {
         const double* const rows[8] = {row(0), row(1), row(2), row(3), row(4), row(5), row(6), row(7)};
         const auto [head_words, y_words, slope, slope_next] = columns_of_rows(rows);
         const __m512i heads = _mm512_castpd_si512(head_words), ys = _mm512_castpd_si512(y_words);
-        const auto low_floats = [](__m512i v) { return _mm512_cvtps_pd(_mm256_castsi256_ps(_mm512_cvtepi64_epi32(v))); };
+        const auto low_floats = [](__m512i v) {
+            return _mm512_cvtps_pd(_mm256_castsi256_ps(_mm512_cvtepi64_epi32(v)));
+        };
         const auto high_floats = [&](__m512i v) { return low_floats(_mm512_srli_epi64(v, 32)); };
         const __m512d next = low_floats(heads);
         const __mmask8 after = _mm512_cmp_pd_mask(t, next, _CMP_GE_OQ);

@@ -112,11 +112,11 @@ private:
     // fall in, the one starting before the bucket and the one starting at the break the bucket
     // holds (x and y are single-precision values widened), so one load finds both.
     struct bucket_segments {
-        float next;         // the break in the bucket (NaN when it holds none)
-        float x_left;       // the first segment's left end
+        float next;    // the break in the bucket (NaN when it holds none)
+        float x_left;  // the first segment's left end
         float y_left;
-        float y_next;       // y at the break, the left end of the second segment
-        double slope;       // NaN for a crowded bucket (two breaks or more: use operator())
+        float y_next;  // y at the break, the left end of the second segment
+        double slope;  // NaN for a crowded bucket (two breaks or more: use operator())
         double slope_next;
     };
     std::vector<bucket_segments> buckets_;

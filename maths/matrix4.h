@@ -15,14 +15,10 @@ struct matrix4 {
     constexpr T& operator()(int r, int c) { return m[4 * r + c]; }
     constexpr const T& operator()(int r, int c) const { return m[4 * r + c]; }
 
-    static constexpr matrix4 identity() {
-        return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
-    }
+    static constexpr matrix4 identity() { return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
 
     // Colour matrix with a, b, c on the diagonal of the 3x3 block.
-    static constexpr matrix4 diagonal(T a, T b, T c) {
-        return {{a, 0, 0, 0, 0, b, 0, 0, 0, 0, c, 0, 0, 0, 0, 1}};
-    }
+    static constexpr matrix4 diagonal(T a, T b, T c) { return {{a, 0, 0, 0, 0, b, 0, 0, 0, 0, c, 0, 0, 0, 0, 1}}; }
 
     // Colour matrix from a 3x3 block given row by row.
     static constexpr matrix4 from3x3(T a00, T a01, T a02, T a10, T a11, T a12, T a20, T a21, T a22) {
@@ -49,8 +45,7 @@ matrix4<T> operator*(matrix4<T> a, const matrix4<T>& b) {
 // M v on the upper-left 3x3 block; the fourth column is not used.
 template <typename T>
 constexpr vector3<T> operator*(const matrix4<T>& M, const vector3<T>& v) {
-    return {M(0, 0) * v.x + M(0, 1) * v.y + M(0, 2) * v.z,
-            M(1, 0) * v.x + M(1, 1) * v.y + M(1, 2) * v.z,
+    return {M(0, 0) * v.x + M(0, 1) * v.y + M(0, 2) * v.z, M(1, 0) * v.x + M(1, 1) * v.y + M(1, 2) * v.z,
             M(2, 0) * v.x + M(2, 1) * v.y + M(2, 2) * v.z};
 }
 

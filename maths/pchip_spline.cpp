@@ -76,8 +76,8 @@ vector2<T> pchip_spline<T>::evaluate(float x_in) const {
     const std::size_t hi = clamp_index(std::ceil(c));
     double y = samples_[lo];
     if (lo != hi)
-        y = samples_[lo] +
-            (samples_[hi] - samples_[lo]) / (sample_xs_[hi] - sample_xs_[lo]) * (static_cast<double>(x) - sample_xs_[lo]);
+        y = samples_[lo] + (samples_[hi] - samples_[lo]) / (sample_xs_[hi] - sample_xs_[lo]) *
+                               (static_cast<double>(x) - sample_xs_[lo]);
     return {x, static_cast<T>(y)};
 }
 

@@ -75,7 +75,8 @@ public:
             __m256d u = _mm256_add_pd(t, _mm256_set1_pd(offset));
             u = _mm256_min_pd(u, _mm256_set1_pd(hi));  // u < hi ? u : hi, NaN to hi
             u = _mm256_max_pd(u, _mm256_set1_pd(lo));  // u > lo ? u : lo
-            const __m256i key = _mm256_sub_epi64(_mm256_castpd_si256(u), _mm256_set1_epi64x(static_cast<long long>(lo_bits)));
+            const __m256i key =
+                _mm256_sub_epi64(_mm256_castpd_si256(u), _mm256_set1_epi64x(static_cast<long long>(lo_bits)));
             return _mm256_srl_epi64(key, _mm_cvtsi32_si128(static_cast<int>(shift)));
         }
 
@@ -84,8 +85,9 @@ public:
             // Four loads beat a gather instruction on some processors and match it on others.
             alignas(32) std::uint64_t at[4];
             _mm256_store_si256(reinterpret_cast<__m256i*>(at), bucket4(t));
-            const __m256i entry = _mm256_setr_epi64x(static_cast<long long>(buckets[at[0]]), static_cast<long long>(buckets[at[1]]),
-                                                     static_cast<long long>(buckets[at[2]]), static_cast<long long>(buckets[at[3]]));
+            const __m256i entry =
+                _mm256_setr_epi64x(static_cast<long long>(buckets[at[0]]), static_cast<long long>(buckets[at[1]]),
+                                   static_cast<long long>(buckets[at[2]]), static_cast<long long>(buckets[at[3]]));
             const __m256i start = _mm256_and_si256(entry, _mm256_set1_epi64x(0xffffffff));
             // The four breaks (high halves) side by side, widened.
             const __m256i highs = _mm256_permutevar8x32_epi32(entry, _mm256_setr_epi32(1, 3, 5, 7, 0, 2, 4, 6));
@@ -100,7 +102,8 @@ public:
             __m512d u = _mm512_add_pd(t, _mm512_set1_pd(offset));
             u = _mm512_min_pd(u, _mm512_set1_pd(hi));  // u < hi ? u : hi, NaN to hi
             u = _mm512_max_pd(u, _mm512_set1_pd(lo));  // u > lo ? u : lo
-            const __m512i key = _mm512_sub_epi64(_mm512_castpd_si512(u), _mm512_set1_epi64(static_cast<long long>(lo_bits)));
+            const __m512i key =
+                _mm512_sub_epi64(_mm512_castpd_si512(u), _mm512_set1_epi64(static_cast<long long>(lo_bits)));
             return _mm512_srl_epi64(key, _mm_cvtsi32_si128(static_cast<int>(shift)));
         }
 #endif

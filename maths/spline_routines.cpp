@@ -147,8 +147,7 @@ int chfev(double x1, double x2, double f1, double f2, double d1, double d2, int 
     return 0;
 }
 
-void spline_pchip_val(int n, const double* x, const double* f, const double* d, int ne, const double* xe,
-                      double* fe) {
+void spline_pchip_val(int n, const double* x, const double* f, const double* d, int ne, const double* xe, double* fe) {
     if (n < 2) {
         report(kPchipValTitle, "  Number of data points less than 2.\n");
         return;

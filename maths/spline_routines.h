@@ -22,8 +22,7 @@ void spline_pchip_set(int n, const double* x, const double* f, double* d);
 // Evaluates the interpolant with data (x, f, d) at the ne points xe into fe. Points outside
 // [x[0], x[n - 1]] take the cubic of the first or last interval, extended. Increasing xe cost
 // n + ne; points out of order are handled by stepping back to their interval.
-void spline_pchip_val(int n, const double* x, const double* f, const double* d, int ne, const double* xe,
-                      double* fe);
+void spline_pchip_val(int n, const double* x, const double* f, const double* d, int ne, const double* xe, double* fe);
 
 // Evaluates at the ne points xe the cubic with values f1, f2 and derivatives d1, d2 at x1, x2.
 // next[0] and next[1] receive how many points lie left and right of the interval.

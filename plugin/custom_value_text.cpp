@@ -23,8 +23,7 @@ bool ParseNumber(std::string_view text, double* value) {
 
 }  // namespace
 
-std::shared_ptr<const FxCustomParameterValue> ParseCustomValueText(std::uint32_t parameterID,
-                                                                   std::string_view text,
+std::shared_ptr<const FxCustomParameterValue> ParseCustomValueText(std::uint32_t parameterID, std::string_view text,
                                                                    std::string* message) {
     if (parameterID < kParamYRGBCurve || parameterID > kParamLightCurve) {
         return Fail(message, "this parameter takes no value");

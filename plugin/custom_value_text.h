@@ -13,6 +13,5 @@
 #include "platform/host/fx_custom_parameter_value.h"
 
 // The value, or nullptr with a one-line message.
-std::shared_ptr<const FxCustomParameterValue> ParseCustomValueText(std::uint32_t parameterID,
-                                                                   std::string_view text,
+std::shared_ptr<const FxCustomParameterValue> ParseCustomValueText(std::uint32_t parameterID, std::string_view text,
                                                                    std::string* message);

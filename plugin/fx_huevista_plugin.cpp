@@ -7,14 +7,12 @@
 #include "plugin/parameter_ids.h"
 #include "state_record/value_holders/fx_curve.h"
 
-std::shared_ptr<FxHuevistaPlugIn> FxHuevistaPlugIn::initWithAPIManager(
-    std::shared_ptr<PROAPIAccessing> apiManager) {
+std::shared_ptr<FxHuevistaPlugIn> FxHuevistaPlugIn::initWithAPIManager(std::shared_ptr<PROAPIAccessing> apiManager) {
     if (GDHuevista::sharedInstance() == nullptr) return nullptr;
     return std::make_shared<FxHuevistaPlugIn>(std::move(apiManager));
 }
 
-FxHuevistaPlugIn::FxHuevistaPlugIn(std::weak_ptr<PROAPIAccessing> apiManager)
-    : _apiManager(std::move(apiManager)) {}
+FxHuevistaPlugIn::FxHuevistaPlugIn(std::weak_ptr<PROAPIAccessing> apiManager) : _apiManager(std::move(apiManager)) {}
 
 bool FxHuevistaPlugIn::properties(FxProperties* properties, FxError* error) {
     if (properties == nullptr) {
@@ -31,8 +29,7 @@ bool FxHuevistaPlugIn::properties(FxProperties* properties, FxError* error) {
 
 const FxCustomParameterClass* FxHuevistaPlugIn::classForCustomParameterID(std::uint32_t parameterID) {
     if (parameterID >= kParamYRGBCurve && parameterID <= kParamLightCurve) return &FxCurve::classInfo();
-    if (parameterID == kParamLogo ||
-        (parameterID >= kParamUICameraParams && parameterID <= kParamUILevelsParams)) {
+    if (parameterID == kParamLogo || (parameterID >= kParamUICameraParams && parameterID <= kParamUILevelsParams)) {
         return &FxVersionNumber::classInfo();
     }
     return nullptr;

@@ -89,8 +89,8 @@ public:
     // Each output tile needs the same rectangle of the input.
     bool sourceTileRect(FxRect* sourceTileRect, std::uint32_t sourceImageIndex,
                         const std::vector<const FxImageTile*>& sourceImages, FxRect destinationTileRect,
-                        const FxImageTile& destinationImage, const std::vector<std::uint8_t>& pluginState,
-                        CMTime time, FxError* error) override;
+                        const FxImageTile& destinationImage, const std::vector<std::uint8_t>& pluginState, CMTime time,
+                        FxError* error) override;
     // Renders one tile (any thread, several at once); see gpu/frame_render.h for the errors.
     bool renderDestinationImage(const FxImageTile& destinationImage,
                                 const std::vector<const FxImageTile*>& sourceImages,
@@ -98,8 +98,8 @@ public:
     // The kernel chain over textures on the GPU `registryID`: a frame's tile, or an exported cube
     // graded in place (data->lutRender); see gpu/kernel_chain.h.
     bool renderDestinationImage(const std::shared_ptr<MTLTexture>& destination,
-                                const std::shared_ptr<MTLTexture>& source, std::uint64_t registryID,
-                                HuevistaData* data, FxError* error);
+                                const std::shared_ptr<MTLTexture>& source, std::uint64_t registryID, HuevistaData* data,
+                                FxError* error);
 
     // ---- LUT export ----
     // The cube size of an "Export LUT" popup value: 1 "16 cubed" 16, 2 17, 3 32, 4 33, 5 "64 cubed"

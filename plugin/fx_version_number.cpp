@@ -54,8 +54,8 @@ std::shared_ptr<FxCustomParameterValue> FxVersionNumber::copyWithZone() const {
     return initWithMajor(major(), minor(), build());
 }
 
-std::shared_ptr<FxCustomParameterValue> FxVersionNumber::interpolateBetween(
-    const FxCustomParameterValue* other, float /*weight*/) const {
+std::shared_ptr<FxCustomParameterValue> FxVersionNumber::interpolateBetween(const FxCustomParameterValue* other,
+                                                                            float /*weight*/) const {
     const auto* version = dynamic_cast<const FxVersionNumber*>(other);
     if (version == nullptr) return initWithMajor(0, 0, 0);
     return initWithMajor(version->major(), version->minor(), version->build());

@@ -13,8 +13,7 @@ class FxVersionNumber final : public FxCustomParameterValue {
 public:
     FxVersionNumber(std::int32_t major, std::int32_t minor, std::int32_t build);
     // initWithMajor:andMinor:andBuild:
-    static std::shared_ptr<FxVersionNumber> initWithMajor(std::int32_t major, std::int32_t minor,
-                                                          std::int32_t build);
+    static std::shared_ptr<FxVersionNumber> initWithMajor(std::int32_t major, std::int32_t minor, std::int32_t build);
 
     std::int32_t major() const { return _major; }
     void setMajor(std::int32_t value) { _major = value; }

@@ -75,8 +75,7 @@ void PushToController(const ChangeRoute& route, FxParameterRetrievalAPI_v6& retr
     switch (route.read) {
         case Read::Int: {
             int value = 0;
-            if (retrieval.getIntValue(&value, route.id, time) && controller)
-                (controller->*route.intSetter)(value);
+            if (retrieval.getIntValue(&value, route.id, time) && controller) (controller->*route.intSetter)(value);
             break;
         }
         case Read::Bool: {

@@ -17,17 +17,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-enum class Creation {
-    Logo,
-    ShowWindow,
-    ExportMenu,
-    IntSlider,
-    Toggle,
-    FloatSlider,
-    Version,
-    Curve,
-    HSLCurve
-};
+enum class Creation { Logo, ShowWindow, ExportMenu, IntSlider, Toggle, FloatSlider, Version, Curve, HSLCurve };
 
 // One parameter to create. Sliders use the same range for the parameter and the slider.
 struct ParameterRow {
@@ -109,8 +99,7 @@ bool FxHuevistaPlugIn::addParametersWithError(FxError* error) {
     std::shared_ptr<PROAPIAccessing> apiManager = _apiManager.lock();
     auto* creationAPI = apiManager ? apiManager->apiForProtocol<FxParameterCreationAPI_v5>() : nullptr;
     if (creationAPI == nullptr) {
-        FxStoreErrorFailureReason(error, kFxError_APIUnavailable,
-                                  "Unable to retrieve FxParameteCreationAPI_v5");
+        FxStoreErrorFailureReason(error, kFxError_APIUnavailable, "Unable to retrieve FxParameteCreationAPI_v5");
         return false;
     }
 
@@ -140,28 +129,25 @@ bool FxHuevistaPlugIn::addParametersWithError(FxError* error) {
                 failure = "Unable to add show ui button parameter!";
                 break;
             case Creation::ExportMenu:
-                created = creationAPI->addPopupMenuWithName("Export LUT", row.id,
-                                                            static_cast<int>(row.defaultValue),
+                created = creationAPI->addPopupMenuWithName("Export LUT", row.id, static_cast<int>(row.defaultValue),
                                                             SplitMenuEntries(name), row.flags);
                 failure = "Unable to add export menu!";
                 break;
             case Creation::IntSlider: {
                 const int value = static_cast<int>(row.defaultValue);
                 const int minimum = static_cast<int>(row.minimum), maximum = static_cast<int>(row.maximum);
-                created = creationAPI->addIntSliderWithName(name, row.id, value, minimum, maximum, minimum,
-                                                            maximum, static_cast<int>(row.delta), row.flags);
+                created = creationAPI->addIntSliderWithName(name, row.id, value, minimum, maximum, minimum, maximum,
+                                                            static_cast<int>(row.delta), row.flags);
                 failure = FailureText("Unable to add %s slider", name);
                 break;
             }
             case Creation::Toggle:
-                created =
-                    creationAPI->addToggleButtonWithName(name, row.id, row.defaultValue != 0, row.flags);
+                created = creationAPI->addToggleButtonWithName(name, row.id, row.defaultValue != 0, row.flags);
                 failure = FailureText("Unable to add %s toggle", name);
                 break;
             case Creation::FloatSlider:
-                created = creationAPI->addFloatSliderWithName(name, row.id, row.defaultValue, row.minimum,
-                                                              row.maximum, row.minimum, row.maximum,
-                                                              row.delta, row.flags);
+                created = creationAPI->addFloatSliderWithName(name, row.id, row.defaultValue, row.minimum, row.maximum,
+                                                              row.minimum, row.maximum, row.delta, row.flags);
                 failure = FailureText("Unable to add %s slider", name);
                 break;
             case Creation::Version:

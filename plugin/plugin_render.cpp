@@ -11,7 +11,8 @@ bool FxHuevistaPlugIn::destinationImageRect(FxRect* destinationImageRect,
                                             const std::vector<std::uint8_t>& /*pluginState*/, CMTime /*time*/,
                                             FxError* error) {
     if (destinationImageRect == nullptr || sourceImages.empty() || sourceImages[0] == nullptr) {
-        FxStoreErrorFailureReason(error, kFxError_InvalidParameter, "No source image to take the output rectangle from");
+        FxStoreErrorFailureReason(error, kFxError_InvalidParameter,
+                                  "No source image to take the output rectangle from");
         return false;
     }
     *destinationImageRect = sourceImages[0]->imagePixelBounds();
@@ -42,6 +43,6 @@ bool FxHuevistaPlugIn::renderDestinationImage(const FxImageTile& destinationImag
 bool FxHuevistaPlugIn::renderDestinationImage(const std::shared_ptr<MTLTexture>& destination,
                                               const std::shared_ptr<MTLTexture>& source, std::uint64_t registryID,
                                               HuevistaData* data, FxError* error) {
-    return RenderKernelChain(GDHuevista::sharedInstance(), registryID, destination, source, data,
-                             _histogramDataDirty, error);
+    return RenderKernelChain(GDHuevista::sharedInstance(), registryID, destination, source, data, _histogramDataDirty,
+                             error);
 }

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 
+#include "colour_science/enumerations.h"
 #include "global_record/gd_huevista.h"
 #include "global_record/rs_exception.h"
-#include "colour_science/enumerations.h"
 #include "gpu/data_manager.h"
 #include "gpu/pthread_lock_guard.h"
 #include "platform/host/fx_parameter_apis.h"
@@ -50,8 +50,7 @@ std::int32_t RangeOfSwitch(bool fullRange) {
 
 // Checks the pack of one side out (the caller checks it in) for its code-value range. A pack that
 // does not load is logged and the side has no camera: id 1, range 2, not loaded.
-void ProbePack(DataManager::DataManager& packs, std::int32_t* cameraID, std::int32_t* dataRange,
-               std::uint8_t* loaded) {
+void ProbePack(DataManager::DataManager& packs, std::int32_t* cameraID, std::int32_t* dataRange, std::uint8_t* loaded) {
     try {
         *dataRange = packs.CameraPackCO(static_cast<unsigned>(*cameraID))->data_range();
         *loaded = 1;
@@ -121,8 +120,7 @@ bool FxHuevistaPlugIn::getParameters(HuevistaData* data, CMTime time, FxError* e
             probed = false;
             try {
                 shrLog("Could not load camera profile: %s\n", RS::CurrentExceptionText());
-            } catch (...) {
-            }
+            } catch (...) {}
         }
         if (data->sourcePackLoaded) packs.CameraPackCI(static_cast<unsigned>(data->sourceCameraID));
         if (data->targetPackLoaded) packs.CameraPackCI(static_cast<unsigned>(data->targetCameraID));

@@ -72,34 +72,33 @@ void FxHuevistaPlugIn::showWindow() {
             return;
         }
         // The reply holds this instance and the controller; the request returns without waiting.
-        windowAPI->remoteWindowOfSize(
-            FxSize{kRemoteWindowWidth, kRemoteWindowHeight},
-            [self, controller](QWidget* remoteView, const FxError* error) {
-                if (remoteView != nullptr) {
-                    InstallView(remoteView, controller->view());
-                    remoteView->update();
-                    if (controller->backingView() != nullptr) {
-                        // The backing view answers none of a window delegate's calls: naming it
-                        // is all that making it the delegate amounts to.
-                        shrLog("Set backing view as delegate");
-                    } else {
-                        shrLog("No Backing View loaded");
-                    }
-                    controller->setWindow(remoteView->window());
-                    AttachWindow(*controller, self->_apiManager);
-                } else {
-                    const std::string description = error != nullptr ? error->text() : std::string("(no error)");
-                    shrLog("Error creating new remote window: %s", description.c_str());
-                }
-                ui::dispatchToMainQueue([controller] { controller->resetScrollPos(); });
-            });
+        windowAPI->remoteWindowOfSize(FxSize{kRemoteWindowWidth, kRemoteWindowHeight},
+                                      [self, controller](QWidget* remoteView, const FxError* error) {
+                                          if (remoteView != nullptr) {
+                                              InstallView(remoteView, controller->view());
+                                              remoteView->update();
+                                              if (controller->backingView() != nullptr) {
+                                                  // The backing view answers none of a window delegate's calls: naming
+                                                  // it is all that making it the delegate amounts to.
+                                                  shrLog("Set backing view as delegate");
+                                              } else {
+                                                  shrLog("No Backing View loaded");
+                                              }
+                                              controller->setWindow(remoteView->window());
+                                              AttachWindow(*controller, self->_apiManager);
+                                          } else {
+                                              const std::string description =
+                                                  error != nullptr ? error->text() : std::string("(no error)");
+                                              shrLog("Error creating new remote window: %s", description.c_str());
+                                          }
+                                          ui::dispatchToMainQueue([controller] { controller->resetScrollPos(); });
+                                      });
     });
 }
 
 QWidget* FxHuevistaPlugIn::createViewForParameterID(std::uint32_t parameterID) {
     if (GDHuevista::sharedInstance() == nullptr) {
-        shrLog("Failed to init global state data: %s:%d\n", "-[FxHuevistaPlugIn createViewForParameterID:]",
-               __LINE__);
+        shrLog("Failed to init global state data: %s:%d\n", "-[FxHuevistaPlugIn createViewForParameterID:]", __LINE__);
         return nullptr;
     }
     if (parameterID != kParamLogo) return nullptr;

@@ -5,14 +5,11 @@
 #include "platform/log/shr_log.h"
 #include "plugin/fx_huevista_plugin.h"
 
-void FxHuevistaPlugIn::showWindow() {
-    shrLog("showWindow: the control window is not loaded yet\n");
-}
+void FxHuevistaPlugIn::showWindow() { shrLog("showWindow: the control window is not loaded yet\n"); }
 
 QWidget* FxHuevistaPlugIn::createViewForParameterID(std::uint32_t) {
     if (GDHuevista::sharedInstance() == nullptr) {
-        shrLog("Failed to init global state data: %s:%d\n", "-[FxHuevistaPlugIn createViewForParameterID:]",
-               __LINE__);
+        shrLog("Failed to init global state data: %s:%d\n", "-[FxHuevistaPlugIn createViewForParameterID:]", __LINE__);
     }
     return nullptr;
 }

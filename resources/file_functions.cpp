@@ -31,9 +31,12 @@ int open_regular_file(const char* path) {
     if (fd < 0) return -1;
     struct stat st {};
     int error = 0;
-    if (::fstat(fd, &st) != 0) error = errno;
-    else if (S_ISDIR(st.st_mode)) error = EISDIR;
-    else if (!S_ISREG(st.st_mode)) error = EINVAL;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        error = EINVAL;
     else {
         // Reads of a regular file never wait anyway; the flag is cleared so the descriptor
         // behaves as an ordinary blocking one.
@@ -87,9 +90,9 @@ int create_temporary_beside(const char* path, char* temporary_path, std::size_t 
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937 generator{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int written = std::snprintf(temporary_path, capacity, "%s.tmp-%d-%u-%08x", path,
-                                          static_cast<int>(::getpid()), counter.fetch_add(1),
-                                          static_cast<unsigned>(generator()));
+        const int written =
+            std::snprintf(temporary_path, capacity, "%s.tmp-%d-%u-%08x", path, static_cast<int>(::getpid()),
+                          counter.fetch_add(1), static_cast<unsigned>(generator()));
         if (written < 0 || static_cast<std::size_t>(written) >= capacity) {
             errno = ENAMETOOLONG;
             return -1;
@@ -149,17 +152,12 @@ int ReadBytesFromFile(const char* path, unsigned char** out, unsigned* length, c
         case ReadStatus::open_failed:
             std::snprintf(err, kFileMessageSize, "Could not open file %s\n[%i]", path, file.error_number);
             return 3;
-        case ReadStatus::too_large:
-            std::snprintf(err, kFileMessageSize, "File is too large: %s\n", path);
-            return 10;
-        case ReadStatus::no_memory:
-            std::snprintf(err, kFileMessageSize, "Failed to allocate memory!");
-            return 10;
+        case ReadStatus::too_large: std::snprintf(err, kFileMessageSize, "File is too large: %s\n", path); return 10;
+        case ReadStatus::no_memory: std::snprintf(err, kFileMessageSize, "Failed to allocate memory!"); return 10;
         case ReadStatus::short_read:
             std::snprintf(err, kFileMessageSize, "Did not read complete file %s\n", path);
             return 1;
-        case ReadStatus::ok:
-            break;
+        case ReadStatus::ok: break;
     }
     *out = file.bytes;
     *length = static_cast<unsigned>(file.size);

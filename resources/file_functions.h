@@ -49,7 +49,7 @@ enum class ReadStatus { ok, open_failed, too_large, no_memory, short_read };
 struct WholeFile {
     unsigned char* bytes = nullptr;  // new[], owned by the caller on ok
     unsigned long long size = 0;
-    int error_number = 0;            // errno of the failed step
+    int error_number = 0;  // errno of the failed step
 };
 ReadStatus read_whole_file(const char* path, std::size_t extra, WholeFile& file);
 

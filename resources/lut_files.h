@@ -6,8 +6,8 @@
 #include <cstddef>
 
 inline constexpr int kViewLutSize = 64;
-inline constexpr unsigned kViewLutEntries = 64u * 64u * 64u;         // 262,144
-inline constexpr unsigned kViewLutPayloadBytes = kViewLutEntries * 12; // 3,145,728 (RGB floats)
+inline constexpr unsigned kViewLutEntries = 64u * 64u * 64u;            // 262,144
+inline constexpr unsigned kViewLutPayloadBytes = kViewLutEntries * 12;  // 3,145,728 (RGB floats)
 
 // A view LUT file: its payload in the scrambled container (table and filler after it).
 inline constexpr unsigned long long kViewLutFileBytes = kViewLutPayloadBytes + 429ull;  // 3,146,157

@@ -18,8 +18,10 @@ bool stored_layout(std::int32_t format, FormatSizes& sizes) {
     switch (format) {
         case 0: sizes = {3, false}; return true;
         case 1: sizes = {3, true}; return true;
-        case 2: case 4: sizes = {4, true}; return true;
-        case 3: case 5: sizes = {4, false}; return true;
+        case 2:
+        case 4: sizes = {4, true}; return true;
+        case 3:
+        case 5: sizes = {4, false}; return true;
         default: return false;
     }
 }
@@ -35,8 +37,7 @@ std::size_t checked_pixel_bytes(std::uint32_t width, std::uint32_t height, std::
     std::size_t area = 0;
     std::size_t total = 0;
     if (__builtin_mul_overflow(static_cast<std::size_t>(width), static_cast<std::size_t>(height), &area) ||
-        __builtin_mul_overflow(area, static_cast<std::size_t>(bytes_per_pixel), &total) ||
-        total > kMaxReadableFileSize)
+        __builtin_mul_overflow(area, static_cast<std::size_t>(bytes_per_pixel), &total) || total > kMaxReadableFileSize)
         return 0;
     return total;
 }
@@ -71,8 +72,11 @@ RSBitmap::RSBitmap(bool& ok, char* err, unsigned w, unsigned h, RSBitmapPixelFor
 }
 
 RSBitmap::RSBitmap(const RSBitmap& other)
-    : width(other.width), height(other.height), bytes_per_pixel(other.bytes_per_pixel),
-      bits_per_pixel(other.bits_per_pixel), bits_per_channel(other.bits_per_channel),
+    : width(other.width),
+      height(other.height),
+      bytes_per_pixel(other.bytes_per_pixel),
+      bits_per_pixel(other.bits_per_pixel),
+      bits_per_channel(other.bits_per_channel),
       pixel_format(other.pixel_format) {
     if (other.pixels != nullptr) {
         const std::size_t bytes = other.pixel_bytes();
@@ -130,8 +134,7 @@ bool RSBitmap::parse(char* err, const unsigned char* file, unsigned long long le
     const std::uint32_t w = read_u32(file + 8);
     const std::uint32_t h = read_u32(file + 12);
     const std::size_t bytes = checked_pixel_bytes(w, h, sizes.bytes_per_pixel);
-    if ((bytes == 0 && w != 0 && h != 0) || length < kRSBitmapHeaderSize ||
-        length - kRSBitmapHeaderSize < bytes) {
+    if ((bytes == 0 && w != 0 && h != 0) || length < kRSBitmapHeaderSize || length - kRSBitmapHeaderSize < bytes) {
         std::snprintf(err, kFileMessageSize, "Bitmap data is truncated!\n");
         return false;
     }

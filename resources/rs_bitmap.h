@@ -61,7 +61,8 @@ public:
 private:
     bool initRawBitmap(char* err, const std::string& path, RSBitmapPixelOrder order, bool alphaFirst);
     bool initObfuscatedBitmap(char* err, const std::string& path, RSBitmapPixelOrder order, bool alphaFirst);
-    bool parse(char* err, const unsigned char* file, unsigned long long length, RSBitmapPixelOrder order, bool alphaFirst);
+    bool parse(char* err, const unsigned char* file, unsigned long long length, RSBitmapPixelOrder order,
+               bool alphaFirst);
     bool convert(const unsigned char* source, bool alphaFirst, bool blueFirst);
     std::size_t pixel_bytes() const;
 };

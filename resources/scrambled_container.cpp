@@ -20,17 +20,12 @@ int UnscrambleDataFromFile(const char* path, unsigned char** out, unsigned* leng
         case ReadStatus::open_failed:
             std::snprintf(err, kFileMessageSize, "Could not open file %s\n[%i]", path, file.error_number);
             return -3;
-        case ReadStatus::too_large:
-            std::snprintf(err, kFileMessageSize, "File is too large: %s\n", path);
-            return -10;
-        case ReadStatus::no_memory:
-            std::snprintf(err, kFileMessageSize, "Failed to allocate memory!");
-            return -10;
+        case ReadStatus::too_large: std::snprintf(err, kFileMessageSize, "File is too large: %s\n", path); return -10;
+        case ReadStatus::no_memory: std::snprintf(err, kFileMessageSize, "Failed to allocate memory!"); return -10;
         case ReadStatus::short_read:
             std::snprintf(err, kFileMessageSize, "Truncated read from file %s", path);
             return -1;
-        case ReadStatus::ok:
-            break;
+        case ReadStatus::ok: break;
     }
     unsigned char* bytes = file.bytes;
     const unsigned long long payload = file.size > kScrambledTrailerSize ? file.size - kScrambledTrailerSize : 0;
@@ -57,8 +52,9 @@ int UnscramblePayloadStart(const char* path, unsigned char* out, std::size_t wan
     std::fill(table, table + 256, 0);
     bool whole = true;
     if (length > 0) {
-        whole = ::lseek(fd, static_cast<off_t>(length), SEEK_SET) >= 0 && hv::files::read_fully(fd, table, 256) == 256 &&
-                ::lseek(fd, 0, SEEK_SET) == 0 && hv::files::read_fully(fd, out, taken) == taken;
+        whole = ::lseek(fd, static_cast<off_t>(length), SEEK_SET) >= 0 &&
+                hv::files::read_fully(fd, table, 256) == 256 && ::lseek(fd, 0, SEEK_SET) == 0 &&
+                hv::files::read_fully(fd, out, taken) == taken;
     }
     ::close(fd);
     if (!whole) {

@@ -13,15 +13,15 @@
 #include "state_record/grading_values.h"
 
 struct HuevistaData {
-    std::int32_t width;           // destination tile width (N x N for an exported cube of N points)
-    std::int32_t height;          // destination tile height (N for a cube)
+    std::int32_t width;            // destination tile width (N x N for an exported cube of N points)
+    std::int32_t height;           // destination tile height (N for a cube)
     std::uint8_t histogramWanted;  // this render produces the histogram (set by the render)
-    std::uint64_t pixelFormat;    // 80 BGRA8Unorm, 115 RGBA16Float, 125 RGBA32Float
-    std::uint8_t lutRender;       // grade the destination in place (LUT export): no copy in or out
-    std::int32_t sourceCameraID;  // parameter 3; 1 when no pack is used
-    std::int32_t targetCameraID;  // parameter 5; 1 when no pack is used
-    std::int32_t sourceRange;     // parameter 4 as a data range: 0 full (switch on), 1 legal
-    std::int32_t targetRange;     // parameter 6 likewise: the range wanted at the output
+    std::uint64_t pixelFormat;     // 80 BGRA8Unorm, 115 RGBA16Float, 125 RGBA32Float
+    std::uint8_t lutRender;        // grade the destination in place (LUT export): no copy in or out
+    std::int32_t sourceCameraID;   // parameter 3; 1 when no pack is used
+    std::int32_t targetCameraID;   // parameter 5; 1 when no pack is used
+    std::int32_t sourceRange;      // parameter 4 as a data range: 0 full (switch on), 1 legal
+    std::int32_t targetRange;      // parameter 6 likewise: the range wanted at the output
     std::uint8_t sourcePackLoaded;
     std::uint8_t targetPackLoaded;
     std::int32_t sourceDataRange;  // colorscience::data_range::type of the source pack; 2 when none

@@ -4,8 +4,7 @@
 
 BackingView::BackingView(QWidget* parent) : ui::View(parent) {}
 
-void BackingView::paintEvent(QPaintEvent*)
-{
+void BackingView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor::fromRgbF(0.08f, 0.08f, 0.08f, 1.0f));
 }

@@ -9,36 +9,30 @@
 
 BlackPopupButtonCell::BlackPopupButtonCell(QWidget* parent) : QComboBox(parent) {}
 
-float BlackPopupButtonCell::heightForStringDrawing(const QString& text, const QFont& font, float width)
-{
+float BlackPopupButtonCell::heightForStringDrawing(const QString& text, const QFont& font, float width) {
     return ui::heightForStringDrawing(text, font, width);
 }
 
-QRectF BlackPopupButtonCell::titleRectForBounds(const QRectF& frame)
-{
+QRectF BlackPopupButtonCell::titleRectForBounds(const QRectF& frame) {
     return QRectF(frame.x() + 4.0, frame.y(), std::max(0.0, frame.width() - 22.0), frame.height());
 }
 
-void BlackPopupButtonCell::paintEvent(QPaintEvent*)
-{
+void BlackPopupButtonCell::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     drawWithFrame(painter, rect());
 }
 
-void BlackPopupButtonCell::drawWithFrame(QPainter& painter, const QRectF& frame)
-{
+void BlackPopupButtonCell::drawWithFrame(QPainter& painter, const QRectF& frame) {
     DrawFill(painter, frame);
     DrawButton(painter, frame);
     drawTitle(painter, currentText(), titleRectForBounds(frame));
 }
 
-void BlackPopupButtonCell::DrawFill(QPainter& painter, const QRectF& f)
-{
+void BlackPopupButtonCell::DrawFill(QPainter& painter, const QRectF& f) {
     painter.fillRect(QRectF(f.x() + 1.0, f.y() + 1.0, f.width() - 1.0, f.height() - 1.0), NSColor::rgb(0x111111, 1.0f));
 }
 
-void BlackPopupButtonCell::DrawButton(QPainter& painter, const QRectF& f)
-{
+void BlackPopupButtonCell::DrawButton(QPainter& painter, const QRectF& f) {
     const double a = f.width() - 18.0;
     QPainterPath down;
     down.moveTo(a, 13.0);
@@ -57,12 +51,10 @@ void BlackPopupButtonCell::DrawButton(QPainter& painter, const QRectF& f)
     painter.restore();
 }
 
-QRectF BlackPopupButtonCell::drawTitle(QPainter& painter, const QString& title, const QRectF& r)
-{
+QRectF BlackPopupButtonCell::drawTitle(QPainter& painter, const QString& title, const QRectF& r) {
     const float h = heightForStringDrawing(title, font(), 10000.0f);
     double y = r.y() + (r.height() - h) / 2.0;
-    if (h == 17.0f)
-        y -= 1.0;
+    if (h == 17.0f) y -= 1.0;
     const double titleHeight = QFontMetricsF(font()).size(Qt::TextSingleLine, title).height();
     painter.save();
     painter.setFont(font());
@@ -73,8 +65,7 @@ QRectF BlackPopupButtonCell::drawTitle(QPainter& painter, const QString& title, 
     return r;
 }
 
-QString BlackPopupButtonCell::shownTitle(const QString& title, double titleRectWidth) const
-{
+QString BlackPopupButtonCell::shownTitle(const QString& title, double titleRectWidth) const {
     // Drawn right-aligned, a title wider than its room would lose its beginning; it loses its end.
     return QFontMetricsF(font()).elidedText(title, Qt::ElideRight, titleWidth(titleRectWidth));
 }

@@ -4,8 +4,7 @@
 
 #include <QPalette>
 
-BlackTextFieldCell::BlackTextFieldCell(QWidget* parent) : QLineEdit(parent)
-{
+BlackTextFieldCell::BlackTextFieldCell(QWidget* parent) : QLineEdit(parent) {
     setFrame(false);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
@@ -13,7 +12,4 @@ BlackTextFieldCell::BlackTextFieldCell(QWidget* parent) : QLineEdit(parent)
     setPalette(palette);
 }
 
-double BlackTextFieldCell::doubleValue() const
-{
-    return ui::doubleValue(*this);
-}
+double BlackTextFieldCell::doubleValue() const { return ui::doubleValue(*this); }

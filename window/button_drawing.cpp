@@ -3,14 +3,12 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-qreal titleHeight(const QString& title, const QFont& font)
-{
+qreal titleHeight(const QString& title, const QFont& font) {
     return QFontMetricsF(font).size(Qt::TextSingleLine, title).height();
 }
 
 void drawCentredTitle(QPainter& painter, const QRectF& rect, const QString& title, const QFont& font,
-                      const QColor& colour)
-{
+                      const QColor& colour) {
     painter.save();
     painter.setFont(font);
     painter.setPen(colour);

@@ -101,9 +101,12 @@ void CameraSelector::setProfileID(int profileID) {
 }
 
 void CameraSelector::selectionsChanged(QObject* popup) {
-    if (popup == makePopup) setModels();
-    else if (popup == modelPopup) setProfiles();
-    else if (popup == profilePopup) setProfileID();
+    if (popup == makePopup)
+        setModels();
+    else if (popup == modelPopup)
+        setProfiles();
+    else if (popup == profilePopup)
+        setProfileID();
 }
 
 void CameraSelector::setModels() {
@@ -136,8 +139,8 @@ void CameraSelector::setProfiles() {
 void CameraSelector::setProfileID() {
     const GlobalData* record = windowGlobalRecord();
     if (record == nullptr || record->cameraMap == nullptr) return;
-    const auto id = camera_menu::profileIdFor(*record->cameraMap, nameOf(makePopup), nameOf(modelPopup),
-                                              nameOf(profilePopup));
+    const auto id =
+        camera_menu::profileIdFor(*record->cameraMap, nameOf(makePopup), nameOf(modelPopup), nameOf(profilePopup));
     if (!id) return;
     profileID_ = *id;
     report();

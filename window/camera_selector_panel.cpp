@@ -17,8 +17,8 @@ CameraSelectorPanel::CameraSelectorPanel(QWidget* parent) : PanelBase(parent) {
     tgtCameraSelectBox->setGeometry(0, 96, 438, 96);
     downloadButtonBox = new QWidget(this);
     downloadButtonBox->setGeometry(0, 192, 438, 36);
-    for (QWidget* view : {static_cast<QWidget*>(srcCameraSelectBox), static_cast<QWidget*>(tgtCameraSelectBox),
-                          downloadButtonBox})
+    for (QWidget* view :
+         {static_cast<QWidget*>(srcCameraSelectBox), static_cast<QWidget*>(tgtCameraSelectBox), downloadButtonBox})
         ui::setAutoresizingMask(view, ui::viewWidthSizable);
     downloadButton = new OrangeButton(downloadButtonBox);
     downloadButton->setText("Download Profile");
@@ -40,11 +40,14 @@ void CameraSelectorPanel::setTgtProfileID(int profileID) { tgtCameraSelectBox->s
 
 void CameraSelectorPanel::cameraSelectionChanged(CameraSelector* selector, int profileID) {
     if (owner_ != nullptr) {
-        if (selector == srcCameraSelectBox) owner_->srcProfileChanged(profileID);
-        else if (selector == tgtCameraSelectBox) owner_->tgtProfileChanged(profileID);
+        if (selector == srcCameraSelectBox)
+            owner_->srcProfileChanged(profileID);
+        else if (selector == tgtCameraSelectBox)
+            owner_->tgtProfileChanged(profileID);
     }
     GlobalData* record = windowGlobalRecord();
-    setDownloadButtonState(profileID >= 2 && record != nullptr && !PluginRegFuncs::profileInFilesystem(record, profileID));
+    setDownloadButtonState(profileID >= 2 && record != nullptr &&
+                           !PluginRegFuncs::profileInFilesystem(record, profileID));
 }
 
 void CameraSelectorPanel::setDownloadButtonState(bool visible) {

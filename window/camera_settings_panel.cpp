@@ -1,7 +1,7 @@
 #include "window/camera_settings_panel.h"
 
-#include "global_record/global_data.h"
 #include "camera_profiles/camera_pack.h"
+#include "global_record/global_data.h"
 #include "gpu/data_manager.h"
 #include "gpu/pthread_lock_guard.h"
 #include "platform/log/shr_log.h"
@@ -34,16 +34,14 @@ using camera_settings_tables::kExposureFalseColor;
 using camera_settings_tables::kNoFalseColor;
 using camera_settings_tables::kWhiteBalanceFalseColor;
 
-QLabel* makeLabel(const char* text, QWidget* parent, const QRectF& frame)
-{
+QLabel* makeLabel(const char* text, QWidget* parent, const QRectF& frame) {
     auto* label = new QLabel(text, parent);
     label->setStyleSheet("QLabel { color: #B0B0B0; background: transparent; }");
     ui::setFrame(label, frame);
     return label;
 }
 
-QLineEdit* makeField(QWidget* parent, const QRectF& frame)
-{
+QLineEdit* makeField(QWidget* parent, const QRectF& frame) {
     auto* field = new QLineEdit(parent);
     field->setAlignment(Qt::AlignCenter);
     field->setFrame(false);
@@ -52,8 +50,7 @@ QLineEdit* makeField(QWidget* parent, const QRectF& frame)
     return field;
 }
 
-GradientSliderCell* makeSlider(QWidget* parent, double minValue, double maxValue, const QRectF& frame)
-{
+GradientSliderCell* makeSlider(QWidget* parent, double minValue, double maxValue, const QRectF& frame) {
     auto* slider = new GradientSliderCell(parent);
     slider->setMinValue(minValue);
     slider->setMaxValue(maxValue);
@@ -61,23 +58,20 @@ GradientSliderCell* makeSlider(QWidget* parent, double minValue, double maxValue
     return slider;
 }
 
-HoverButton* makeReset(QWidget* parent, const QRectF& frame)
-{
+HoverButton* makeReset(QWidget* parent, const QRectF& frame) {
     auto* button = new HoverButton(parent);
     ui::setFrame(button, frame);
     return button;
 }
 
-QCheckBox* makeSwitch(QWidget* parent, const QRectF& frame)
-{
+QCheckBox* makeSwitch(QWidget* parent, const QRectF& frame) {
     auto* box = new QCheckBox(parent);
     box->setFocusPolicy(Qt::NoFocus);
     ui::setFrame(box, frame);
     return box;
 }
 
-void fillPopup(QComboBox* popup, const char* items)
-{
+void fillPopup(QComboBox* popup, const char* items) {
     popup->clear();
     popup->addItems(QString(items).split('|'));
 }
@@ -86,8 +80,7 @@ void fillPopup(QComboBox* popup, const char* items)
 // lock) when it goes.
 class CheckedOutPack {
 public:
-    CheckedOutPack(GlobalData* record, unsigned id) : record_(record), id_(id)
-    {
+    CheckedOutPack(GlobalData* record, unsigned id) : record_(record), id_(id) {
         try {
             pack_ = record_->dataManager->CameraPackCO(id_);
             checkedOut_ = true;
@@ -95,10 +88,8 @@ public:
             shrLog("Could not load camera profile: %s\n", e.what());
         }
     }
-    ~CheckedOutPack()
-    {
-        if (!checkedOut_)
-            return;
+    ~CheckedOutPack() {
+        if (!checkedOut_) return;
         PthreadLockGuard lock(record_->renderLock);
         record_->dataManager->CameraPackCI(id_);
     }
@@ -114,15 +105,13 @@ private:
     bool checkedOut_ = false;
 };
 
-bool isCamera(const GlobalData* record, int id)
-{
+bool isCamera(const GlobalData* record, int id) {
     return id >= 2 && record->cameraMap != nullptr && record->cameraMap->count(static_cast<std::uint32_t>(id)) != 0;
 }
 
 }  // namespace
 
-CameraSettingsPanel::CameraSettingsPanel(QWidget* parent) : PanelBase(parent)
-{
+CameraSettingsPanel::CameraSettingsPanel(QWidget* parent) : PanelBase(parent) {
     resize(438, 236);
     makeLabel("Exposure", this, QRectF(10, 206, 82, 18));
     makeLabel("Temperature", this, QRectF(10, 176, 82, 18));
@@ -167,19 +156,22 @@ CameraSettingsPanel::CameraSettingsPanel(QWidget* parent) : PanelBase(parent)
     QObject::connect(outputTxEnable, &QCheckBox::clicked, this, [this] { outputTxChanged(); });
     for (QCheckBox* box : {fcExposureEnable, fcWhiteBalanceEnable})
         QObject::connect(box, &QCheckBox::clicked, this, [this, box] { falseColorTypeChanged(box); });
-    for (QComboBox* popup : {static_cast<QComboBox*>(fcExposureSelection), static_cast<QComboBox*>(fcWhiteBalanceSelection)})
+    for (QComboBox* popup :
+         {static_cast<QComboBox*>(fcExposureSelection), static_cast<QComboBox*>(fcWhiteBalanceSelection)})
         QObject::connect(popup, QOverload<int>::of(&QComboBox::activated), this,
                          [this, popup] { falseColorIndexChanged(popup); });
     QObject::connect(wbColorPicker, &QPushButton::clicked, this, [this] { doColorPick(); });
-    wbColorPoll_ = new ColorPickPoll(pick_file::Kind::source, [this](const math::vector3<float>& colour) {
-        wbColor_ = {colour.x, colour.y, colour.z};
-        shrLog("Color picked is %f, %f, %f\n", wbColor_[0], wbColor_[1], wbColor_[2]);
-        solveWhiteBalance();
-    }, this);
+    wbColorPoll_ = new ColorPickPoll(
+        pick_file::Kind::source,
+        [this](const math::vector3<float>& colour) {
+            wbColor_ = {colour.x, colour.y, colour.z};
+            shrLog("Color picked is %f, %f, %f\n", wbColor_[0], wbColor_[1], wbColor_[2]);
+            solveWhiteBalance();
+        },
+        this);
 }
 
-CameraSettingsPanel::~CameraSettingsPanel()
-{
+CameraSettingsPanel::~CameraSettingsPanel() {
     wbColorPoll_->stop();
     // The controls go with the widget base, after this part: their last signals must not reach it.
     for (const Pair& pair : pairs_) {
@@ -188,8 +180,7 @@ CameraSettingsPanel::~CameraSettingsPanel()
     }
 }
 
-void CameraSettingsPanel::awakeFromNib()
-{
+void CameraSettingsPanel::awakeFromNib() {
     setFalseColorType(kExposureFalseColor);
     setFalseColorIndex(0);
     fillPopup(fcExposureSelection, camera_settings_tables::kExposureFalseColorItems);
@@ -197,15 +188,13 @@ void CameraSettingsPanel::awakeFromNib()
     setOutputTx(false);
     setOutputTxIdx(0);
     setSliderCells();
-    for (const Pair& pair : pairs_)
-        sliderPairChanged(pair.slider);
+    for (const Pair& pair : pairs_) sliderPairChanged(pair.slider);
     addTrackingForButton(resetExposure);
     addTrackingForButton(resetTemp);
     addTrackingForButton(resetTint);
     // The picker bitmap of the global record; a drawn dropper where the process has none.
     colorPickerImg_ = rawWindowImage(rawColorPicker);
-    if (colorPickerImg_.isNull())
-        colorPickerImg_ = hslColorPickerImage();
+    if (colorPickerImg_.isNull()) colorPickerImg_ = hslColorPickerImage();
     wbColorPicker->setIcon(QPixmap::fromImage(colorPickerImg_));
     wbColorPicker->setIconSize(wbColorPicker->size());
     auto* opacity = new QGraphicsOpacityEffect(wbColorPicker);
@@ -213,8 +202,7 @@ void CameraSettingsPanel::awakeFromNib()
     wbColorPicker->setGraphicsEffect(opacity);
 }
 
-void CameraSettingsPanel::setSliderCells()
-{
+void CameraSettingsPanel::setSliderCells() {
     setSlider(exposureSlider, 0, 0.0);
     setSlider(temperatureSlider, 1, 0.0);
     setSlider(tintSlider, 2, 0.0);
@@ -222,40 +210,33 @@ void CameraSettingsPanel::setSliderCells()
 
 // --- values from the host ---
 
-void CameraSettingsPanel::setExposure(double value)
-{
+void CameraSettingsPanel::setExposure(double value) {
     exposure_ = value;
     setControlPair(value, exposureText, exposureSlider, 2);
 }
 
-void CameraSettingsPanel::setTemperature(double value)
-{
+void CameraSettingsPanel::setTemperature(double value) {
     temperature_ = value;
     setControlPair(value, temperatureText, temperatureSlider, 0);
 }
 
-void CameraSettingsPanel::setTint(double value)
-{
+void CameraSettingsPanel::setTint(double value) {
     tint_ = value;
     setControlPair(value, tintText, tintSlider, 0);
 }
 
-void CameraSettingsPanel::setOutputTx(bool on)
-{
+void CameraSettingsPanel::setOutputTx(bool on) {
     outputTx_ = on;
     outputTxEnable->setChecked(on);
     setNeedsDisplay();
 }
 
-void CameraSettingsPanel::setOutputTxIdx(int index)
-{
+void CameraSettingsPanel::setOutputTxIdx(int index) {
     outputTxIdx_ = index;
-    if (const char* label = camera_settings_tables::output_transform_label(index))
-        outputTxText->setText(label);
+    if (const char* label = camera_settings_tables::output_transform_label(index)) outputTxText->setText(label);
 }
 
-void CameraSettingsPanel::setFalseColorType(int type)
-{
+void CameraSettingsPanel::setFalseColorType(int type) {
     falseColorType_ = type;
     if (type == kWhiteBalanceFalseColor || type == kExposureFalseColor || type == kNoFalseColor) {
         const bool whiteBalance = type == kWhiteBalanceFalseColor;
@@ -268,8 +249,7 @@ void CameraSettingsPanel::setFalseColorType(int type)
     setNeedsDisplay();
 }
 
-void CameraSettingsPanel::setFalseColorIndex(int index)
-{
+void CameraSettingsPanel::setFalseColorIndex(int index) {
     falseColorIndex_ = index;
     int type = 0;
     int item = 0;
@@ -277,41 +257,33 @@ void CameraSettingsPanel::setFalseColorIndex(int index)
         // Only an item the popup holds is selected; the current selection stays otherwise.
         QComboBox* popup = type == kExposureFalseColor ? static_cast<QComboBox*>(fcExposureSelection)
                                                        : static_cast<QComboBox*>(fcWhiteBalanceSelection);
-        if (item < popup->count())
-            popup->setCurrentIndex(item);
+        if (item < popup->count()) popup->setCurrentIndex(item);
     }
     setNeedsDisplay();
 }
 
 // --- user edits ---
 
-const CameraSettingsPanel::Pair* CameraSettingsPanel::pairOf(QObject* sender) const
-{
+const CameraSettingsPanel::Pair* CameraSettingsPanel::pairOf(QObject* sender) const {
     for (const Pair& pair : pairs_)
-        if (sender != nullptr && (sender == pair.text || sender == pair.slider))
-            return &pair;
+        if (sender != nullptr && (sender == pair.text || sender == pair.slider)) return &pair;
     return nullptr;
 }
 
-void CameraSettingsPanel::report(const Pair& pair, double value)
-{
+void CameraSettingsPanel::report(const Pair& pair, double value) {
     if (pair.slider == exposureSlider) {
         exposure_ = value;
-        if (owner_ != nullptr)
-            owner_->exposureChanged(value);
+        if (owner_ != nullptr) owner_->exposureChanged(value);
     } else if (pair.slider == temperatureSlider) {
         temperature_ = value;
-        if (owner_ != nullptr)
-            owner_->temperatureChanged(value);
+        if (owner_ != nullptr) owner_->temperatureChanged(value);
     } else {
         tint_ = value;
-        if (owner_ != nullptr)
-            owner_->tintChanged(value);
+        if (owner_ != nullptr) owner_->tintChanged(value);
     }
 }
 
-void CameraSettingsPanel::sliderPairChanged(QObject* sender)
-{
+void CameraSettingsPanel::sliderPairChanged(QObject* sender) {
     const Pair* pair = pairOf(sender);
     if (pair != nullptr && sender == pair->slider) {
         if (ui::currentEventType() == ui::leftMouseDown)
@@ -319,55 +291,43 @@ void CameraSettingsPanel::sliderPairChanged(QObject* sender)
         else if (ui::currentEventType() == ui::leftMouseUp)
             endWindowUndoGroup(pair->undoGroup);
     }
-    if (pair == nullptr)
-        return;
+    if (pair == nullptr) return;
     syncControlPairs(sender, pair->text, pair->slider, pair->precision);
     report(*pair, pair->slider->doubleValue());
 }
 
-void CameraSettingsPanel::resetExposureClicked()
-{
+void CameraSettingsPanel::resetExposureClicked() {
     setExposure(0.0);
-    if (owner_ != nullptr)
-        owner_->exposureChanged(0.0);
+    if (owner_ != nullptr) owner_->exposureChanged(0.0);
 }
 
-void CameraSettingsPanel::resetTemperatureClicked()
-{
+void CameraSettingsPanel::resetTemperatureClicked() {
     setTemperature(0.0);
-    if (owner_ != nullptr)
-        owner_->temperatureChanged(0.0);
+    if (owner_ != nullptr) owner_->temperatureChanged(0.0);
 }
 
-void CameraSettingsPanel::resetTintClicked()
-{
+void CameraSettingsPanel::resetTintClicked() {
     setTint(0.0);
-    if (owner_ != nullptr)
-        owner_->tintChanged(0.0);
+    if (owner_ != nullptr) owner_->tintChanged(0.0);
 }
 
-void CameraSettingsPanel::outputTxChanged()
-{
+void CameraSettingsPanel::outputTxChanged() {
     outputTx_ = outputTxEnable->isChecked();
-    if (owner_ != nullptr)
-        owner_->outputTxChanged(outputTx_);
+    if (owner_ != nullptr) owner_->outputTxChanged(outputTx_);
 }
 
-int CameraSettingsPanel::getFalseColorOfType(int type, int item)
-{
+int CameraSettingsPanel::getFalseColorOfType(int type, int item) {
     return camera_settings_tables::false_color_of_type(type, item);
 }
 
-void CameraSettingsPanel::falseColorTypeChanged(QObject* sender)
-{
-    QCheckBox* box = sender == fcExposureEnable ? fcExposureEnable
+void CameraSettingsPanel::falseColorTypeChanged(QObject* sender) {
+    QCheckBox* box = sender == fcExposureEnable       ? fcExposureEnable
                      : sender == fcWhiteBalanceEnable ? fcWhiteBalanceEnable
                                                       : nullptr;
-    if (box == nullptr)
-        return;
+    if (box == nullptr) return;
     const bool whiteBalance = box == fcWhiteBalanceEnable;
-    QComboBox* ownPopup = whiteBalance ? static_cast<QComboBox*>(fcWhiteBalanceSelection)
-                                       : static_cast<QComboBox*>(fcExposureSelection);
+    QComboBox* ownPopup =
+        whiteBalance ? static_cast<QComboBox*>(fcWhiteBalanceSelection) : static_cast<QComboBox*>(fcExposureSelection);
     if (box->isChecked()) {
         QComboBox* otherPopup = whiteBalance ? static_cast<QComboBox*>(fcExposureSelection)
                                              : static_cast<QComboBox*>(fcWhiteBalanceSelection);
@@ -385,26 +345,21 @@ void CameraSettingsPanel::falseColorTypeChanged(QObject* sender)
     } else {
         falseColorType_ = kNoFalseColor;
         ownPopup->setEnabled(false);
-        if (owner_ != nullptr)
-            owner_->falseColorTypeChanged(kNoFalseColor);
+        if (owner_ != nullptr) owner_->falseColorTypeChanged(kNoFalseColor);
     }
     setNeedsDisplay();
 }
 
-void CameraSettingsPanel::falseColorIndexChanged(QObject* sender)
-{
+void CameraSettingsPanel::falseColorIndexChanged(QObject* sender) {
     QComboBox* popup = nullptr;
     if (falseColorType_ == kExposureFalseColor && sender == fcExposureSelection)
         popup = fcExposureSelection;
     else if (falseColorType_ == kWhiteBalanceFalseColor && sender == fcWhiteBalanceSelection)
         popup = fcWhiteBalanceSelection;
-    if (popup == nullptr)
-        return;
+    if (popup == nullptr) return;
     const int item = popup->currentIndex();
-    if (item >= 0 && item <= 2)
-        falseColorIndex_ = getFalseColorOfType(falseColorType_, item);
-    if (owner_ != nullptr)
-        owner_->falseColorIndexChanged(falseColorIndex_);
+    if (item >= 0 && item <= 2) falseColorIndex_ = getFalseColorOfType(falseColorType_, item);
+    if (owner_ != nullptr) owner_->falseColorIndexChanged(falseColorIndex_);
 }
 
 // --- the white-balance picker ---
@@ -415,8 +370,7 @@ bool CameraSettingsPanel::isPolling() const { return wbColorPoll_->running(); }
 
 double CameraSettingsPanel::wbColorTimerStartTime() const { return wbColorPoll_->startTime(); }
 
-void CameraSettingsPanel::doColorPick()
-{
+void CameraSettingsPanel::doColorPick() {
     wbColorPoll_->stop();
     pick_file::removePickFile(pick_file::Kind::source);
     wbColorPoll_->start();
@@ -424,42 +378,37 @@ void CameraSettingsPanel::doColorPick()
 
 void CameraSettingsPanel::wbColorPicked() { wbColorPoll_->tick(); }
 
-bool CameraSettingsPanel::getWBColor(double now)
-{
+bool CameraSettingsPanel::getWBColor(double now) {
     math::vector3<float> colour{0.0f, 0.0f, 0.0f};
-    if (!wbColorPoll_->read(now, colour))
-        return false;
+    if (!wbColorPoll_->read(now, colour)) return false;
     wbColor_ = {colour.x, colour.y, colour.z};
     return true;
 }
 
-void CameraSettingsPanel::solveWhiteBalance()
-{
+void CameraSettingsPanel::solveWhiteBalance() {
     GlobalData* record = windowGlobalRecord();
-    if (record == nullptr || record->dataManager == nullptr || owner_ == nullptr)
-        return;
+    if (record == nullptr || record->dataManager == nullptr || owner_ == nullptr) return;
     const int src = owner_->getSrcCameraProfileID();
     const int tgt = owner_->getTgtCameraProfileID();
-    if (!isCamera(record, src))
-        return;
+    if (!isCamera(record, src)) return;
 
     std::unique_ptr<CheckedOutPack> sourcePack;
     std::unique_ptr<CheckedOutPack> targetPack;
     {
         PthreadLockGuard lock(record->renderLock);
         sourcePack = std::make_unique<CheckedOutPack>(record, static_cast<unsigned>(src));
-        if (isCamera(record, tgt))
-            targetPack = std::make_unique<CheckedOutPack>(record, static_cast<unsigned>(tgt));
+        if (isCamera(record, tgt)) targetPack = std::make_unique<CheckedOutPack>(record, static_cast<unsigned>(tgt));
     }
 
     // A target camera that is chosen decides, even when its pack did not load.
     const camerapack::pack* pack = tgt >= 2 ? (targetPack ? targetPack->get() : nullptr) : sourcePack->get();
     if (pack != nullptr) {
-        const colorscience::gamut::type gamut = white_balance_picker::picker_gamut(pack->gamut(), outputTx_, outputTxIdx_);
+        const colorscience::gamut::type gamut =
+            white_balance_picker::picker_gamut(pack->gamut(), outputTx_, outputTxIdx_);
         const math::vector3<float> linear{pack->cv_to_lin()(wbColor_[0]).y, pack->cv_to_lin()(wbColor_[1]).y,
                                           pack->cv_to_lin()(wbColor_[2]).y};
-        const auto solved = white_balance_picker::solve_temperature_tint(
-            gamut, static_cast<float>(temperature_), static_cast<float>(tint_), linear);
+        const auto solved = white_balance_picker::solve_temperature_tint(gamut, static_cast<float>(temperature_),
+                                                                         static_cast<float>(tint_), linear);
         if (solved) {
             setTemperature(solved->temperature);
             setTint(solved->tint);
@@ -475,8 +424,7 @@ void CameraSettingsPanel::solveWhiteBalance()
 
 // --- drawing ---
 
-void CameraSettingsPanel::paintEvent(QPaintEvent* event)
-{
+void CameraSettingsPanel::paintEvent(QPaintEvent* event) {
     // The sliders may wake after the panel and take their default scheme; the panel's win.
     setSliderCells();
     {

@@ -32,33 +32,26 @@ QColor grey(int level) { return QColor(level, level, level); }
 
 ColorBallsBox::ColorBallsBox(QWidget* parent) : ui::View(parent) {}
 
-ColorBallsBox::~ColorBallsBox()
-{
+ColorBallsBox::~ColorBallsBox() {
     // The fields outlive this part of the box (children go with the widget base) and end their
     // editing as they go: nothing of theirs may reach the box any more.
     for (int i = 0; i < kWheelCount; ++i)
-        if (QLineEdit* field = textField(i))
-            QObject::disconnect(field, nullptr, this, nullptr);
-    for (int id : resetTracks_)
-        removeTrackingArea(id);
-    if (observedWindow_ != nullptr)
-        observedWindow_->removeEventFilter(this);
+        if (QLineEdit* field = textField(i)) QObject::disconnect(field, nullptr, this, nullptr);
+    for (int id : resetTracks_) removeTrackingArea(id);
+    if (observedWindow_ != nullptr) observedWindow_->removeEventFilter(this);
 }
 
-QLabel* ColorBallsBox::label(int wheel) const
-{
+QLabel* ColorBallsBox::label(int wheel) const {
     const std::array<QLabel*, 3> labels{shadowsLabel, midLabel, highlightLabel};
     return labels[wheel];
 }
 
-QLineEdit* ColorBallsBox::textField(int wheel) const
-{
+QLineEdit* ColorBallsBox::textField(int wheel) const {
     const std::array<QLineEdit*, 3> fields{shadowsTxt, midTxt, highlightTxt};
     return fields[wheel];
 }
 
-void ColorBallsBox::awakeFromNib()
-{
+void ColorBallsBox::awakeFromNib() {
     ColorBallData2::Reset(&ballInfo_);
     LGGData::Reset(&lggInfo_);
     wheelRadius_ = kBitmapRadius;
@@ -80,45 +73,36 @@ void ColorBallsBox::awakeFromNib()
 
 // --- values ---
 
-void ColorBallsBox::PushColorBallPositions(ColorBallInfo info)
-{
+void ColorBallsBox::PushColorBallPositions(ColorBallInfo info) {
     ballInfo_ = info;
     knobPositions_ = knob_offsets(info, wheelTravel_);
 }
 
-void ColorBallsBox::PushLGGInfo(LGGInfo info)
-{
+void ColorBallsBox::PushLGGInfo(LGGInfo info) {
     lggInfo_ = info;
     updateSliderInfo();
 }
 
-void ColorBallsBox::updateSliderInfo()
-{
+void ColorBallsBox::updateSliderInfo() {
     for (int i = 0; i < kWheelCount; ++i) {
         QLineEdit* field = textField(i);
-        if (field == nullptr)
-            continue;
+        if (field == nullptr) continue;
         const QString text = QString::asprintf("%1.0f", slider_display_number(slider_value(lggInfo_, i)));
-        if (field->text() != text)
-            field->setText(text);
+        if (field->text() != text) field->setText(text);
     }
 }
 
 void ColorBallsBox::UpdateBallInfo() { ballInfo_ = ball_info(knobPositions_, wheelTravel_); }
 
-void ColorBallsBox::sliderTextChanged(QLineEdit* sender)
-{
+void ColorBallsBox::sliderTextChanged(QLineEdit* sender) {
     int wheel = -1;
     for (int i = 0; i < kWheelCount; ++i)
-        if (sender != nullptr && sender == textField(i))
-            wheel = i;
-    if (wheel < 0)
-        return;
+        if (sender != nullptr && sender == textField(i)) wheel = i;
+    if (wheel < 0) return;
     const double typed = ui::doubleValue(*sender);
     sender->setText(QString::asprintf("%1.0f", clamp_typed_number(typed)));
     set_slider_value(lggInfo_, wheel, slider_value_from_text(typed));
-    if (owner_ != nullptr)
-        owner_->LGGChanged(&lggInfo_);
+    if (owner_ != nullptr) owner_->LGGChanged(&lggInfo_);
     setNeedsDisplay();
 }
 
@@ -128,14 +112,12 @@ double ColorBallsBox::maxRadius() const { return max_radius(height()); }
 
 double ColorBallsBox::calcWheelRadius() const { return calc_wheel_radius(width(), height()); }
 
-void ColorBallsBox::setFrameSize(const QSizeF& size)
-{
+void ColorBallsBox::setFrameSize(const QSizeF& size) {
     resize(size.toSize());
     layoutForCurrentSize();
 }
 
-void ColorBallsBox::layoutForCurrentSize()
-{
+void ColorBallsBox::layoutForCurrentSize() {
     const wheel_layout layout = layout_wheels(width(), height());
     wheelRadius_ = layout.radius;
     wheelTravel_ = layout.travel;
@@ -158,19 +140,16 @@ void ColorBallsBox::layoutForCurrentSize()
     knobPositions_ = knob_offsets(ballInfo_, wheelTravel_);
 }
 
-void ColorBallsBox::resizeEvent(QResizeEvent* event)
-{
+void ColorBallsBox::resizeEvent(QResizeEvent* event) {
     layoutForCurrentSize();
     ui::View::resizeEvent(event);  // rebuilds the hover areas around the new centres
 }
 
 // --- hover ---
 
-void ColorBallsBox::updateTrackingAreas()
-{
+void ColorBallsBox::updateTrackingAreas() {
     for (int i = 0; i < kWheelCount; ++i) {
-        if (resetTracks_[i] != 0)
-            removeTrackingArea(resetTracks_[i]);
+        if (resetTracks_[i] != 0) removeTrackingArea(resetTracks_[i]);
         const wheel_geometry::rect r = hover_area(centerPoints_[i], wheelRadius_);
         QVariantMap info;
         info.insert("target", QVariant::fromValue<QObject*>(label(i)));
@@ -180,8 +159,7 @@ void ColorBallsBox::updateTrackingAreas()
     }
 }
 
-void ColorBallsBox::mouseEntered(const ui::TrackingArea& area)
-{
+void ColorBallsBox::mouseEntered(const ui::TrackingArea& area) {
     // The wheel is found by its label; without labels, by the index the area carries.
     QObject* target = area.userInfo.value("target").value<QObject*>();
     for (int i = 0; i < kWheelCount; ++i) {
@@ -192,8 +170,7 @@ void ColorBallsBox::mouseEntered(const ui::TrackingArea& area)
     }
 }
 
-void ColorBallsBox::mouseExited(const ui::TrackingArea& area)
-{
+void ColorBallsBox::mouseExited(const ui::TrackingArea& area) {
     QObject* target = area.userInfo.value("target").value<QObject*>();
     for (int i = 0; i < kWheelCount; ++i) {
         if ((target != nullptr && target == label(i)) || (target == nullptr && area.userInfo.value("wheel") == i)) {
@@ -203,15 +180,13 @@ void ColorBallsBox::mouseExited(const ui::TrackingArea& area)
     }
 }
 
-void ColorBallsBox::mouseEnteredWheel(int wheel)
-{
+void ColorBallsBox::mouseEnteredWheel(int wheel) {
     setCursor(Qt::PointingHandCursor);
     showReset_[wheel] = true;
     setNeedsDisplay();
 }
 
-void ColorBallsBox::mouseExitedWheel(int wheel)
-{
+void ColorBallsBox::mouseExitedWheel(int wheel) {
     setCursor(Qt::ArrowCursor);
     showReset_[wheel] = false;
     setNeedsDisplay();
@@ -219,34 +194,25 @@ void ColorBallsBox::mouseExitedWheel(int wheel)
 
 void ColorBallsBox::windowDidResize() { updateTrackingAreas(); }
 
-bool ColorBallsBox::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == observedWindow_ && event->type() == QEvent::Resize)
-        windowDidResize();
+bool ColorBallsBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == observedWindow_ && event->type() == QEvent::Resize) windowDidResize();
     return ui::View::eventFilter(watched, event);
 }
 
 // --- mouse ---
 
-void ColorBallsBox::mouseDown(const ui::MouseEvent& event)
-{
-    if (event.type != ui::leftMouseDown || event.clickCount == 2)
-        return;
+void ColorBallsBox::mouseDown(const ui::MouseEvent& event) {
+    if (event.type != ui::leftMouseDown || event.clickCount == 2) return;
     const point p{event.locationInView.x(), event.locationInView.y()};
-    if (CheckResetButtons(p))
-        return;
+    if (CheckResetButtons(p)) return;
     SetSelectionLock(p);
-    if (selection_.lock >= 0)
-        startWindowUndoGroup(kUndoGroup);
+    if (selection_.lock >= 0) startWindowUndoGroup(kUndoGroup);
 }
 
-bool ColorBallsBox::CheckResetButtons(point p)
-{
+bool ColorBallsBox::CheckResetButtons(point p) {
     const int hit = reset_button_at(p, resetPoints_);
-    for (int i = 0; i < kWheelCount; ++i)
-        resetPointPressed_[i] = (i == hit);
-    if (hit < 0)
-        return false;
+    for (int i = 0; i < kWheelCount; ++i) resetPointPressed_[i] = (i == hit);
+    if (hit < 0) return false;
     knobPositions_[hit] = {0.0, 0.0};
     set_slider_value(lggInfo_, hit, 0.5);
     UpdateBallInfo();
@@ -261,82 +227,66 @@ bool ColorBallsBox::CheckResetButtons(point p)
     return true;
 }
 
-void ColorBallsBox::SetSelectionLock(point p)
-{
+void ColorBallsBox::SetSelectionLock(point p) {
     const wheel_layout layout{wheelRadius_, wheelTravel_, wheelHandleRadius_, 0.0, 0.0, centerPoints_};
     selection_ = select_at(p, layout, knobPositions_, lggInfo_);
 }
 
-void ColorBallsBox::mouseDragged(const ui::MouseEvent& event)
-{
-    if (selection_.lock < 0)
-        return;
+void ColorBallsBox::mouseDragged(const ui::MouseEvent& event) {
+    if (selection_.lock < 0) return;
     HandleMouseDownAt({event.locationInView.x(), event.locationInView.y()});
 }
 
-void ColorBallsBox::HandleMouseDownAt(point p)
-{
-    if (!drag_moves(p, selection_))
-        return;
+void ColorBallsBox::HandleMouseDownAt(point p) {
+    if (!drag_moves(p, selection_)) return;
     if (selection_.lock < kFirstSliderCode)
         SetWheel(p);
     else
         SetSlider(p);
 }
 
-void ColorBallsBox::SetWheel(point p)
-{
+void ColorBallsBox::SetWheel(point p) {
     const int wheel = selection_.lock;
     knobPositions_[wheel] = dragged_knob_offset(p, selection_, wheelTravel_);
     UpdateBallInfo();
-    if (owner_ != nullptr)
-        owner_->ColorBallsChanged(&ballInfo_);
+    if (owner_ != nullptr) owner_->ColorBallsChanged(&ballInfo_);
     setNeedsDisplay();
 }
 
-void ColorBallsBox::SetSlider(point p)
-{
+void ColorBallsBox::SetSlider(point p) {
     const int wheel = selection_.lock - kFirstSliderCode;
     double value = 0.0;
-    if (!dragged_slider_value(p, centerPoints_[wheel], selection_, value))
-        return;
+    if (!dragged_slider_value(p, centerPoints_[wheel], selection_, value)) return;
     set_slider_value(lggInfo_, wheel, value);
     updateSliderInfo();
-    if (owner_ != nullptr)
-        owner_->LGGChanged(&lggInfo_);
+    if (owner_ != nullptr) owner_->LGGChanged(&lggInfo_);
     setNeedsDisplay();
 }
 
-void ColorBallsBox::mouseUp(const ui::MouseEvent& event)
-{
-    if (event.type != ui::leftMouseUp || event.clickCount == 2)
-        return;
+void ColorBallsBox::mouseUp(const ui::MouseEvent& event) {
+    if (event.type != ui::leftMouseUp || event.clickCount == 2) return;
     const bool resetPressed = resetPointPressed_[0] || resetPointPressed_[1] || resetPointPressed_[2];
     if (!resetPressed && selection_.lock >= 0) {
-        if (owner_ != nullptr)
-            owner_->ColorBallsChanged(&ballInfo_);
+        if (owner_ != nullptr) owner_->ColorBallsChanged(&ballInfo_);
         endWindowUndoGroup(kUndoGroup);
     }
     setButtonsUp();
     setNeedsDisplay();
 }
 
-void ColorBallsBox::setButtonsUp()
-{
+void ColorBallsBox::setButtonsUp() {
     selection_ = selection_state{};
     resetPointPressed_ = {false, false, false};
 }
 
 // --- drawing ---
 
-QColor ColorBallsBox::colorAtPoint(const QPoint& p)
-{
+QColor ColorBallsBox::colorAtPoint(const QPoint& p) {
     const rgba8 c = color_at_point(p.x(), p.y());
     return QColor(c.r, c.g, c.b, c.a);
 }
 
-void ColorBallsBox::CreateColorWheelBitmap()
-{
+void ColorBallsBox::CreateColorWheelBitmap() {
     // Red, green, blue, alpha bytes in that order, 1280 bytes per row; row 0 is the top.
     wheelRep_ = QImage(kWheelBitmapSide, kWheelBitmapSide, QImage::Format_RGBA8888);
     for (int y = 0; y < kWheelBitmapSide; ++y) {
@@ -351,15 +301,13 @@ void ColorBallsBox::CreateColorWheelBitmap()
     }
 }
 
-void ColorBallsBox::paintEvent(QPaintEvent*)
-{
+void ColorBallsBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     drawRect(painter);
 }
 
-void ColorBallsBox::drawRect(QPainter& painter)
-{
+void ColorBallsBox::drawRect(QPainter& painter) {
     painter.fillRect(rect(), NSColor::rgb(0x161616, 1.0f));
     for (int i = 0; i < kWheelCount; ++i) {
         drawCustomSlider(painter, i);
@@ -369,8 +317,7 @@ void ColorBallsBox::drawRect(QPainter& painter)
     }
 }
 
-void ColorBallsBox::drawCustomSlider(QPainter& painter, int wheel)
-{
+void ColorBallsBox::drawCustomSlider(QPainter& painter, int wheel) {
     const point c = centerPoints_[wheel];
     const double outer = 1.2 * wheelRadius_;
     painter.save();
@@ -400,8 +347,7 @@ void ColorBallsBox::drawCustomSlider(QPainter& painter, int wheel)
     painter.restore();
 }
 
-void ColorBallsBox::drawWheel(QPainter& painter, int wheel)
-{
+void ColorBallsBox::drawWheel(QPainter& painter, int wheel) {
     const point c = centerPoints_[wheel];
     const double r = wheelRadius_;
     // The bitmap's top row goes to the top of the wheel, so it is drawn in the widget's own
@@ -422,8 +368,7 @@ void ColorBallsBox::drawWheel(QPainter& painter, int wheel)
     painter.restore();
 }
 
-void ColorBallsBox::drawWheelHandle(QPainter& painter, point at)
-{
+void ColorBallsBox::drawWheelHandle(QPainter& painter, point at) {
     const double s = wheelRadius_ / 56.0;
     const QPointF centre = toQt(QPointF(at.x, at.y));
     painter.save();
@@ -438,14 +383,11 @@ void ColorBallsBox::drawWheelHandle(QPainter& painter, point at)
     painter.restore();
 }
 
-void ColorBallsBox::drawResetButton(QPainter& painter, int wheel)
-{
+void ColorBallsBox::drawResetButton(QPainter& painter, int wheel) {
     const QImage image = ui::bundleImage("Refresh.png");
-    if (image.isNull())
-        return;
+    if (image.isNull()) return;
     point origin = resetPoints_[wheel] - point{image.width() / 2.0, image.height() / 2.0} + point{15.0, 18.0};
-    if (resetPointPressed_[wheel])
-        origin = origin + point{0.5, -0.5};
+    if (resetPointPressed_[wheel]) origin = origin + point{0.5, -0.5};
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
     painter.setOpacity(showReset_[wheel] ? 1.0 : 0.5);

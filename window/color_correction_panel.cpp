@@ -1,10 +1,10 @@
 #include "window/color_correction_panel.h"
 
 #include "platform/ui/event.h"
-#include "window/gradient_slider_cell.h"
-#include "window/hover_button.h"
 #include "state_record/value_holders/color_ball_data2.h"
 #include "state_record/value_holders/lgg_data.h"
+#include "window/gradient_slider_cell.h"
+#include "window/hover_button.h"
 #include "window/window_controller_access.h"
 
 #include <QLabel>
@@ -19,16 +19,14 @@ constexpr int kSaturationScheme = 3;
 // The panel's controls as the window's nib lays them out (y up, a panel 438 wide).
 constexpr double kBoxBottom = 40.0;
 
-QLabel* makeLabel(const char* text, QWidget* parent)
-{
+QLabel* makeLabel(const char* text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setStyleSheet("QLabel { color: #B0B0B0; background: transparent; }");
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
 
-QLineEdit* makeField(QWidget* parent)
-{
+QLineEdit* makeField(QWidget* parent) {
     auto* field = new QLineEdit(parent);
     field->setAlignment(Qt::AlignCenter);
     field->setFrame(false);
@@ -38,8 +36,7 @@ QLineEdit* makeField(QWidget* parent)
 
 }  // namespace
 
-ColorCorrectionPanel::ColorCorrectionPanel(QWidget* parent) : PanelBase(parent)
-{
+ColorCorrectionPanel::ColorCorrectionPanel(QWidget* parent) : PanelBase(parent) {
     resize(438, 330);
     colorBalls = new ColorBallsBox(this);
     ui::setFrame(colorBalls, QRectF(0.0, kBoxBottom, 438.0, 290.0));
@@ -78,98 +75,74 @@ ColorCorrectionPanel::ColorCorrectionPanel(QWidget* parent) : PanelBase(parent)
     ui::setAutoresizingMask(resetSaturationButton, ui::viewMinXMargin);
 
     saturationSlider->setAction([this](QWidget* sender) { sliderPairChanged(sender); });
-    QObject::connect(saturationText, &QLineEdit::editingFinished, this,
-                     [this] { sliderPairChanged(saturationText); });
+    QObject::connect(saturationText, &QLineEdit::editingFinished, this, [this] { sliderPairChanged(saturationText); });
     QObject::connect(resetSaturationButton, &QPushButton::clicked, this,
                      [this] { resetClicked(resetSaturationButton); });
     QObject::connect(resetWheelsButton, &QPushButton::clicked, this, [this] { resetClicked(resetWheelsButton); });
 }
 
-ColorCorrectionPanel::~ColorCorrectionPanel()
-{
+ColorCorrectionPanel::~ColorCorrectionPanel() {
     // The controls go with the widget base, after this part: their last signals must not reach it.
     QObject::disconnect(saturationText, nullptr, this, nullptr);
     saturationSlider->setAction(nullptr);
-    if (colorBalls != nullptr)
-        colorBalls->setOwner(nullptr);
+    if (colorBalls != nullptr) colorBalls->setOwner(nullptr);
 }
 
-void ColorCorrectionPanel::awakeFromNib()
-{
-    if (colorBalls != nullptr)
-        colorBalls->setOwner(this);
+void ColorCorrectionPanel::awakeFromNib() {
+    if (colorBalls != nullptr) colorBalls->setOwner(this);
     sliderPairChanged(saturationSlider);
     addTrackingForButton(resetSaturationButton);
-    if (colorBalls != nullptr)
-        addTrackingForButton(resetWheelsButton, colorBalls->height());
+    if (colorBalls != nullptr) addTrackingForButton(resetWheelsButton, colorBalls->height());
 }
 
-void ColorCorrectionPanel::setSaturation(double value)
-{
+void ColorCorrectionPanel::setSaturation(double value) {
     saturation_ = value;
     setControlPair(value, saturationText, saturationSlider, 0);
 }
 
-ColorBallInfo ColorCorrectionPanel::ballInfo() const
-{
+ColorBallInfo ColorCorrectionPanel::ballInfo() const {
     return colorBalls != nullptr ? colorBalls->ballInfo() : ColorBallInfo{};
 }
 
-void ColorCorrectionPanel::setBallInfo(ColorBallInfo info)
-{
-    if (colorBalls == nullptr)
-        return;
+void ColorCorrectionPanel::setBallInfo(ColorBallInfo info) {
+    if (colorBalls == nullptr) return;
     colorBalls->PushColorBallPositions(info);
     colorBalls->setNeedsDisplay();
 }
 
-LGGInfo ColorCorrectionPanel::lggInfo() const
-{
-    return colorBalls != nullptr ? colorBalls->lggInfo() : LGGInfo{};
-}
+LGGInfo ColorCorrectionPanel::lggInfo() const { return colorBalls != nullptr ? colorBalls->lggInfo() : LGGInfo{}; }
 
-void ColorCorrectionPanel::setLggInfo(LGGInfo info)
-{
-    if (colorBalls == nullptr)
-        return;
+void ColorCorrectionPanel::setLggInfo(LGGInfo info) {
+    if (colorBalls == nullptr) return;
     colorBalls->PushLGGInfo(info);
     colorBalls->setNeedsDisplay();
 }
 
-void ColorCorrectionPanel::ColorBallsChanged(ColorBallInfo* info)
-{
-    if (owner_ != nullptr)
-        owner_->ballsChanged(info);
+void ColorCorrectionPanel::ColorBallsChanged(ColorBallInfo* info) {
+    if (owner_ != nullptr) owner_->ballsChanged(info);
 }
 
-void ColorCorrectionPanel::LGGChanged(LGGInfo* info)
-{
-    if (owner_ != nullptr)
-        owner_->lggChanged(info);
+void ColorCorrectionPanel::LGGChanged(LGGInfo* info) {
+    if (owner_ != nullptr) owner_->lggChanged(info);
 }
 
-void ColorCorrectionPanel::sliderPairChanged(QObject* sender)
-{
+void ColorCorrectionPanel::sliderPairChanged(QObject* sender) {
     if (sender != nullptr && sender == saturationSlider) {
         if (ui::currentEventType() == ui::leftMouseDown)
             startWindowUndoGroup(kSaturationGroup);
         else if (ui::currentEventType() == ui::leftMouseUp)
             endWindowUndoGroup(kSaturationGroup);
     }
-    if (sender == nullptr || (sender != saturationText && sender != saturationSlider))
-        return;
+    if (sender == nullptr || (sender != saturationText && sender != saturationSlider)) return;
     syncControlPairs(sender, saturationText, saturationSlider, 0);
     saturation_ = saturationSlider->doubleValue();
-    if (owner_ != nullptr)
-        owner_->colorSaturationChanged(saturation_);
+    if (owner_ != nullptr) owner_->colorSaturationChanged(saturation_);
 }
 
-void ColorCorrectionPanel::resetClicked(QObject* sender)
-{
+void ColorCorrectionPanel::resetClicked(QObject* sender) {
     if (sender != nullptr && sender == resetSaturationButton) {
         setSaturation(kNeutralSaturation);
-        if (owner_ != nullptr)
-            owner_->colorSaturationChanged(kNeutralSaturation);
+        if (owner_ != nullptr) owner_->colorSaturationChanged(kNeutralSaturation);
     } else if (sender != nullptr && sender == resetWheelsButton) {
         LGGInfo lgg;
         ColorBallInfo balls;
@@ -184,8 +157,7 @@ void ColorCorrectionPanel::resetClicked(QObject* sender)
     }
 }
 
-void ColorCorrectionPanel::paintEvent(QPaintEvent* event)
-{
+void ColorCorrectionPanel::paintEvent(QPaintEvent* event) {
     setSlider(saturationSlider, kSaturationScheme, kNeutralSaturation);
     PanelBase::paintEvent(event);
 }

@@ -34,24 +34,21 @@ bool ColorPickPoll::read(double now, math::vector3<float>& colour) {
     const std::string path = pick_file::pickFilePath(kind_);
     const pick_file::ReadResult result = pick_file::readPickFile(path, now);
     switch (result.status) {
-    case pick_file::ReadStatus::picked:
-        colour = result.pick.colour;
-        return true;
-    case pick_file::ReadStatus::failed:
-        // The poll reads ten times a second for two minutes: a file that stays refused is said once.
-        if (path == refusedPath_ && result.stamp == refusedStamp_) return false;
-        refusedPath_ = path;
-        refusedStamp_ = result.stamp;
-        shrLog(kind_ == pick_file::Kind::source ? "Failed to read source color file: %s\n"
-                                                : "Failed to read target color file: %s\n",
-               result.message.c_str());
-        return false;
-    case pick_file::ReadStatus::stale:
-        stop();  // the stale file stays; the pick is over
-        return false;
-    case pick_file::ReadStatus::absent:
-    case pick_file::ReadStatus::malformed:
-        return false;
+        case pick_file::ReadStatus::picked: colour = result.pick.colour; return true;
+        case pick_file::ReadStatus::failed:
+            // The poll reads ten times a second for two minutes: a file that stays refused is said once.
+            if (path == refusedPath_ && result.stamp == refusedStamp_) return false;
+            refusedPath_ = path;
+            refusedStamp_ = result.stamp;
+            shrLog(kind_ == pick_file::Kind::source ? "Failed to read source color file: %s\n"
+                                                    : "Failed to read target color file: %s\n",
+                   result.message.c_str());
+            return false;
+        case pick_file::ReadStatus::stale:
+            stop();  // the stale file stays; the pick is over
+            return false;
+        case pick_file::ReadStatus::absent:
+        case pick_file::ReadStatus::malformed: return false;
     }
     return false;
 }

@@ -17,10 +17,10 @@ constexpr int kCurveSteps = 512;
 
 QColor strokeColour(int mode) {
     switch (mode) {
-    case 1: return NSColor::rgb(0xFF0000, 1.0f);
-    case 2: return NSColor::rgb(0x00FF00, 1.0f);
-    case 3: return NSColor::rgb(0x0000FF, 1.0f);
-    default: return QColor(Qt::white);
+        case 1: return NSColor::rgb(0xFF0000, 1.0f);
+        case 2: return NSColor::rgb(0x00FF00, 1.0f);
+        case 3: return NSColor::rgb(0x0000FF, 1.0f);
+        default: return QColor(Qt::white);
     }
 }
 
@@ -32,9 +32,7 @@ QColor ringColour(int mode) {
 
 }  // namespace
 
-CurveView::CurveView(QWidget* parent) : ui::View(parent) {
-    setFocusPolicy(Qt::ClickFocus);
-}
+CurveView::CurveView(QWidget* parent) : ui::View(parent) { setFocusPolicy(Qt::ClickFocus); }
 
 void CurveView::awakeFromNib() {
     handleHovering_ = -1;
@@ -195,8 +193,10 @@ void CurveView::mouseMoved(const ui::MouseEvent& event) {
 
 void CurveView::mouseMoveEvent(QMouseEvent* event) {
     ui::MouseEvent moved;
-    if (hoverEvent(*this, event, canvasRect(), moved)) mouseMoved(moved);
-    else if (event->buttons() != Qt::NoButton) ui::View::mouseMoveEvent(event);
+    if (hoverEvent(*this, event, canvasRect(), moved))
+        mouseMoved(moved);
+    else if (event->buttons() != Qt::NoButton)
+        ui::View::mouseMoveEvent(event);
 }
 
 void CurveView::drawCurve(QPainter& painter, int mode, double lineThickness) const {

@@ -5,8 +5,7 @@
 
 #include <QLabel>
 
-HDRPanel::HDRPanel(QWidget* parent) : ui::View(parent)
-{
+HDRPanel::HDRPanel(QWidget* parent) : ui::View(parent) {
     resize(438, 56);
     auto* title = new QLabel("Project Color Space", this);
     title->setStyleSheet("QLabel { color: #B0B0B0; background: transparent; }");
@@ -17,25 +16,21 @@ HDRPanel::HDRPanel(QWidget* parent) : ui::View(parent)
                      [this] { projectColorSpaceIndexChanged(); });
 }
 
-void HDRPanel::awakeFromNib()
-{
+void HDRPanel::awakeFromNib() {
     projectColorSpaceIdx_ = 0;
     projectColorSpaceSelection->clear();
     projectColorSpaceSelection->addItems(QString(camera_settings_tables::kProjectColorSpaceItems).split('|'));
 }
 
-void HDRPanel::setProjectColorSpaceIdx(int value)
-{
+void HDRPanel::setProjectColorSpaceIdx(int value) {
     projectColorSpaceIdx_ = value;
     const int item = camera_settings_tables::item_of_project_color_space(value);
-    if (item < projectColorSpaceSelection->count())
-        projectColorSpaceSelection->setCurrentIndex(item);
+    if (item < projectColorSpaceSelection->count()) projectColorSpaceSelection->setCurrentIndex(item);
     setNeedsDisplay();
 }
 
-void HDRPanel::projectColorSpaceIndexChanged()
-{
-    projectColorSpaceIdx_ = camera_settings_tables::project_color_space_of_item(projectColorSpaceSelection->currentIndex());
-    if (owner_ != nullptr)
-        owner_->projectColorSpaceChanged(projectColorSpaceIdx_);
+void HDRPanel::projectColorSpaceIndexChanged() {
+    projectColorSpaceIdx_ =
+        camera_settings_tables::project_color_space_of_item(projectColorSpaceSelection->currentIndex());
+    if (owner_ != nullptr) owner_->projectColorSpaceChanged(projectColorSpaceIdx_);
 }

@@ -10,16 +10,13 @@
 #include <QPainterPath>
 #include <algorithm>
 
-HistogramView::HistogramView(QWidget* parent) : ui::View(parent)
-{
+HistogramView::HistogramView(QWidget* parent) : ui::View(parent) {
     // The arrays exist from the start, so a hand-over before the nib wakes has somewhere to go.
-    for (auto& channel : buckets_)
-        channel = new std::uint32_t[kHistogramBinCount]();
+    for (auto& channel : buckets_) channel = new std::uint32_t[kHistogramBinCount]();
     bucketList_ = buckets_.data();
 }
 
-HistogramView::~HistogramView()
-{
+HistogramView::~HistogramView() {
     for (auto*& channel : buckets_) {
         delete[] channel;
         channel = nullptr;
@@ -27,26 +24,21 @@ HistogramView::~HistogramView()
 }
 
 // While the nib wakes, the window is not yet known to the render path: nothing hands counts over.
-void HistogramView::awakeFromNib()
-{
-    for (auto* channel : buckets_)
-        std::fill(channel, channel + kHistogramBinCount, 0u);
+void HistogramView::awakeFromNib() {
+    for (auto* channel : buckets_) std::fill(channel, channel + kHistogramBinCount, 0u);
     setDebugValues();
 }
 
-void HistogramView::setDebugValues()
-{
+void HistogramView::setDebugValues() {
     histogram_geometry::fill_sample_histogram(buckets_[0], buckets_[1], buckets_[2]);
 }
 
-void HistogramView::paintEvent(QPaintEvent*)
-{
+void HistogramView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     drawRect(painter);
 }
 
-void HistogramView::drawRect(QPainter& painter)
-{
+void HistogramView::drawRect(QPainter& painter) {
     const double w = width();
     const double h = height();
     painter.fillRect(rect(), Qt::black);
@@ -71,8 +63,7 @@ void HistogramView::drawRect(QPainter& painter)
     painter.restore();
 }
 
-void HistogramView::drawCounts(QPainter& painter, double w)
-{
+void HistogramView::drawCounts(QPainter& painter, double w) {
     static const QColor fills[3] = {QColor::fromRgbF(0.4f, 0.1f, 0.1f), QColor::fromRgbF(0.1f, 0.4f, 0.1f),
                                     QColor::fromRgbF(0.1f, 0.1f, 0.4f)};
     static const QColor full[3] = {QColor(255, 0, 0), QColor(0, 255, 0), QColor(0, 0, 255)};
@@ -81,8 +72,7 @@ void HistogramView::drawCounts(QPainter& painter, double w)
             const auto vertices = histogram_geometry::channel_polygon(buckets_[c], w);
             QPainterPath path;
             path.moveTo(vertices[0].x, vertices[0].y);
-            for (std::size_t i = 1; i < vertices.size(); ++i)
-                path.lineTo(vertices[i].x, vertices[i].y);
+            for (std::size_t i = 1; i < vertices.size(); ++i) path.lineTo(vertices[i].x, vertices[i].y);
             path.closeSubpath();
             painter.fillPath(path, fills[c]);
         }

@@ -6,18 +6,12 @@
 
 HoverButton::HoverButton(QWidget* parent) : QPushButton(parent) {}
 
-void HoverButton::awakeFromNib()
-{
-    mouseIsOver_ = false;
-}
+void HoverButton::awakeFromNib() { mouseIsOver_ = false; }
 
-void HoverButton::paintEvent(QPaintEvent*)
-{
-    if (!isEnabled())
-        return;
+void HoverButton::paintEvent(QPaintEvent*) {
+    if (!isEnabled()) return;
     const QImage image = ui::bundleImage("Refresh.png");
-    if (image.isNull())
-        return;
+    if (image.isNull()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(mouseIsOver_ && !isDown() ? 1.0 : 0.5);

@@ -20,10 +20,14 @@ QImage hslChannelImage(int channel, bool light) {
             if (radius > 30.0 || radius < 18.0) continue;  // a ring
             const double t = (std::atan2(dy, dx) + M_PI) / (2.0 * M_PI);
             math::vector3<double> c;
-            if (channel == 0) c = hsl_colour::hslToRgb(t, 1.0, 0.5);
-            else if (channel == 1) c = hsl_colour::hslToRgb(0.0, t, 0.5);
-            else c = hsl_colour::hslToRgb(0.0, 0.0, t);
-            image.setPixel(x, y, qRgb(int(c.x * dim * 255.0 + 0.5), int(c.y * dim * 255.0 + 0.5), int(c.z * dim * 255.0 + 0.5)));
+            if (channel == 0)
+                c = hsl_colour::hslToRgb(t, 1.0, 0.5);
+            else if (channel == 1)
+                c = hsl_colour::hslToRgb(0.0, t, 0.5);
+            else
+                c = hsl_colour::hslToRgb(0.0, 0.0, t);
+            image.setPixel(
+                x, y, qRgb(int(c.x * dim * 255.0 + 0.5), int(c.y * dim * 255.0 + 0.5), int(c.z * dim * 255.0 + 0.5)));
         }
     }
     return image;

@@ -94,8 +94,10 @@ void HSLCurveView::awakeFromNib() {
         return made.isNull() ? drawn() : made;
     };
     for (int channel = 0; channel < modeCount; ++channel) {
-        channelImages_[2 * channel] = image(rawLightHue + channel, [channel] { return hslChannelImage(channel, true); });
-        channelImages_[2 * channel + 1] = image(rawDarkHue + channel, [channel] { return hslChannelImage(channel, false); });
+        channelImages_[2 * channel] =
+            image(rawLightHue + channel, [channel] { return hslChannelImage(channel, true); });
+        channelImages_[2 * channel + 1] =
+            image(rawDarkHue + channel, [channel] { return hslChannelImage(channel, false); });
     }
     colorPickerImg_ = image(rawColorPicker, [] { return hslColorPickerImage(); });
     channelImgview->setIcon(QPixmap::fromImage(channelImages_[hueLight]));
@@ -205,10 +207,14 @@ void HSLCurveView::notifyListener() {
 }
 
 void HSLCurveView::channelButtonClick(QObject* sender) {
-    if (sender == channelButtonHue) mode_ = 0;
-    else if (sender == channelButtonSat) mode_ = 1;
-    else if (sender == channelButtonLight) mode_ = 2;
-    else return;
+    if (sender == channelButtonHue)
+        mode_ = 0;
+    else if (sender == channelButtonSat)
+        mode_ = 1;
+    else if (sender == channelButtonLight)
+        mode_ = 2;
+    else
+        return;
     showChannelImages();
     setNeedsDisplay();
 }
@@ -270,8 +276,10 @@ void HSLCurveView::mouseMoved(const ui::MouseEvent& event) {
 
 void HSLCurveView::mouseMoveEvent(QMouseEvent* event) {
     ui::MouseEvent moved;
-    if (hoverEvent(*this, event, canvasRect(), moved)) mouseMoved(moved);
-    else if (event->buttons() != Qt::NoButton) ui::View::mouseMoveEvent(event);
+    if (hoverEvent(*this, event, canvasRect(), moved))
+        mouseMoved(moved);
+    else if (event->buttons() != Qt::NoButton)
+        ui::View::mouseMoveEvent(event);
 }
 
 void HSLCurveView::flagsChanged(unsigned long modifierFlags) {
@@ -312,8 +320,10 @@ void HSLCurveView::keyReleaseEvent(QKeyEvent* event) {
 // ---- colour pickers ----
 
 void HSLCurveView::colorPickerClick(QObject* sender) {
-    if (sender == sourceCPlabel || sender == sourceCPimgview) sourcePickerClick();
-    else if (sender == targetCPlabel || sender == targetCPimgview) targetPickerClick();
+    if (sender == sourceCPlabel || sender == sourceCPimgview)
+        sourcePickerClick();
+    else if (sender == targetCPlabel || sender == targetCPimgview)
+        targetPickerClick();
 }
 
 void HSLCurveView::sourcePickerClick() {
@@ -364,7 +374,8 @@ void HSLCurveView::solveSource() {
 
 void HSLCurveView::solveTarget() {
     const hsl_colour::TargetSolve solve = hsl_colour::solveTarget(srcColor_, tgtColor_);
-    const std::array<bool, 3> changed = hsl_colour::applyTarget(solve, srcColorCtrlPoint_.x, handles_, targetLumaCntrPt_);
+    const std::array<bool, 3> changed =
+        hsl_colour::applyTarget(solve, srcColorCtrlPoint_.x, handles_, targetLumaCntrPt_);
     for (int m = 0; m < modeCount; ++m)
         if (changed[m] && listener_ != nullptr) listener_->HSLCurveChanged(m);
     setNeedsDisplay();
@@ -401,7 +412,8 @@ void HSLCurveView::drawHandles(QPainter& painter) const {
             const double t = j / 99.0;
             const math::vector3<float> c = getColorForCoord(point.x, t);
             painter.setPen(QPen(QColor::fromRgbF(c.x, c.y, c.z, 1.0f), 2.0));
-            painter.drawLine(QPointF(x, canvas.y() + t * canvas.height()), QPointF(x, canvas.y() + (t + 0.01) * canvas.height()));
+            painter.drawLine(QPointF(x, canvas.y() + t * canvas.height()),
+                             QPointF(x, canvas.y() + (t + 0.01) * canvas.height()));
         }
         if (shiftIsDown_ && mouseDirection_ != 0) {
             painter.setPen(QPen(QColor::fromRgbF(1.0f, 0.0f, 0.0f, 1.0f), 2.0));
@@ -434,7 +446,8 @@ void HSLCurveView::drawHandles(QPainter& painter) const {
     }
     painter.setPen(Qt::NoPen);
     for (const CGPoint& p : list) {
-        const QPointF centre(canvas.x() + p.x * canvas.width(), canvas.y() + curve_points::displayY(p.y) * canvas.height());
+        const QPointF centre(canvas.x() + p.x * canvas.width(),
+                             canvas.y() + curve_points::displayY(p.y) * canvas.height());
         painter.setBrush(hueColour(p.x));
         painter.drawRoundedRect(QRectF(centre.x() - 4.0, centre.y() - 4.0, 8.0, 8.0), 1.0, 1.0);
     }

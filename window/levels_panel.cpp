@@ -8,8 +8,7 @@
 #include <QThread>
 #include <cstring>
 
-LevelsPanel::LevelsPanel(QWidget* parent) : PanelBase(parent)
-{
+LevelsPanel::LevelsPanel(QWidget* parent) : PanelBase(parent) {
     // The histogram is tall enough for its highest column (174 points).
     resize(438, kLevelsPanelHeight);
     histogramView = new HistogramView(this);
@@ -21,63 +20,47 @@ LevelsPanel::LevelsPanel(QWidget* parent) : PanelBase(parent)
     QObject::connect(resetButton, &QPushButton::clicked, this, [this] { resetClicked(resetButton); });
 }
 
-void LevelsPanel::awakeFromNib()
-{
-    if (levelSliderView != nullptr)
-        levelSliderView->setOwner(this);
+void LevelsPanel::awakeFromNib() {
+    if (levelSliderView != nullptr) levelSliderView->setOwner(this);
     const double height = (histogramView != nullptr ? histogramView->height() : 0.0) +
                           (levelSliderView != nullptr ? levelSliderView->height() : 0.0);
     addTrackingForButton(resetButton, height);
 }
 
-void LevelsPanel::setLevels(LevelsInfo levels)
-{
-    if (levelSliderView == nullptr)
-        return;
+void LevelsPanel::setLevels(LevelsInfo levels) {
+    if (levelSliderView == nullptr) return;
     levelSliderView->setLevels(levels);
     levelSliderView->setNeedsDisplay();
 }
 
-LevelsInfo LevelsPanel::getLevels() const
-{
+LevelsInfo LevelsPanel::getLevels() const {
     return levelSliderView != nullptr ? levelSliderView->levels() : LevelsInfo{};
 }
 
-void LevelsPanel::LevelsChanged(LevelsSliderView* sender)
-{
-    if (owner_ != nullptr && sender != nullptr)
-        owner_->LevelsChanged(sender->levels());
+void LevelsPanel::LevelsChanged(LevelsSliderView* sender) {
+    if (owner_ != nullptr && sender != nullptr) owner_->LevelsChanged(sender->levels());
 }
 
-void LevelsPanel::LevelsChanged(LevelsInfo levels, int pos)
-{
-    if (owner_ != nullptr)
-        owner_->LevelsChanged(levels, pos);
+void LevelsPanel::LevelsChanged(LevelsInfo levels, int pos) {
+    if (owner_ != nullptr) owner_->LevelsChanged(levels, pos);
 }
 
-void LevelsPanel::setHistogramData(HistogramBuckets buckets)
-{
-    if (histogramView == nullptr || buckets == nullptr)
-        return;
+void LevelsPanel::setHistogramData(HistogramBuckets buckets) {
+    if (histogramView == nullptr || buckets == nullptr) return;
     HistogramBuckets own = histogramView->GetBucketList();
     for (int c = 0; c < 3; ++c) {
-        if (buckets[c] != nullptr)
-            std::memcpy(own[c], buckets[c], sizeof(std::uint32_t) * kHistogramBinCount);
+        if (buckets[c] != nullptr) std::memcpy(own[c], buckets[c], sizeof(std::uint32_t) * kHistogramBinCount);
     }
     // Posted to the panel, so a panel that is gone by then drops it.
-    QMetaObject::invokeMethod(this, [this] { redrawHistogram(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { redrawHistogram(); }, Qt::QueuedConnection);
 }
 
-void LevelsPanel::redrawHistogram()
-{
-    if (QThread::currentThread() != QCoreApplication::instance()->thread())
-        return;
-    if (histogramView != nullptr)
-        histogramView->setNeedsDisplay();
+void LevelsPanel::redrawHistogram() {
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) return;
+    if (histogramView != nullptr) histogramView->setNeedsDisplay();
 }
 
-void LevelsPanel::resetClicked(QObject* sender)
-{
-    if (sender != nullptr && sender == resetButton && levelSliderView != nullptr)
-        levelSliderView->resetLevels();
+void LevelsPanel::resetClicked(QObject* sender) {
+    if (sender != nullptr && sender == resetButton && levelSliderView != nullptr) levelSliderView->resetLevels();
 }

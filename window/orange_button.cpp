@@ -8,23 +8,17 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-OrangeButton::OrangeButton(QWidget* parent) : QPushButton(parent)
-{
-    (void)showPressed_;
-}
+OrangeButton::OrangeButton(QWidget* parent) : QPushButton(parent) { (void)showPressed_; }
 
-float OrangeButton::heightForStringDrawing(const QString& text, const QFont& font, float width)
-{
+float OrangeButton::heightForStringDrawing(const QString& text, const QFont& font, float width) {
     return ui::heightForStringDrawing(text, font, width);
 }
 
-void OrangeButton::awakeFromNib()
-{
+void OrangeButton::awakeFromNib() {
     textHeight_ = heightForStringDrawing(text(), font(), static_cast<float>(width()) - 3.0f);
 }
 
-void OrangeButton::paintEvent(QPaintEvent*)
-{
+void OrangeButton::paintEvent(QPaintEvent*) {
     const bool pressed = isDown();
     QPainter painter(this);
     painter.save();

@@ -9,93 +9,73 @@
 
 PanelBase::PanelBase(QWidget* parent) : ui::View(parent) {}
 
-PanelBase::~PanelBase()
-{
-    for (const auto& [id, button] : trackingDict_)
-        removeTrackingArea(id);
+PanelBase::~PanelBase() {
+    for (const auto& [id, button] : trackingDict_) removeTrackingArea(id);
 }
 
-const char* PanelBase::formatForPrecision(int precision)
-{
+const char* PanelBase::formatForPrecision(int precision) {
     switch (precision) {
-    case 3:
-        return "%1.3f";
-    case 2:
-        return "%1.2f";
-    case 1:
-        return "%1.1f";
-    default:
-        return "%1.0f";
+        case 3: return "%1.3f";
+        case 2: return "%1.2f";
+        case 1: return "%1.1f";
+        default: return "%1.0f";
     }
 }
 
-void PanelBase::syncControlPairs(QObject* sender, QLineEdit* text, ui::Slider* slider, int precision)
-{
-    if (sender == nullptr || text == nullptr || slider == nullptr)
-        return;
+void PanelBase::syncControlPairs(QObject* sender, QLineEdit* text, ui::Slider* slider, int precision) {
+    if (sender == nullptr || text == nullptr || slider == nullptr) return;
     const char* format = formatForPrecision(precision);
     // Each control redraws itself when what it shows changes, and only then.
     const auto show = [text](const QString& shown) {
-        if (text->text() != shown)
-            text->setText(shown);
+        if (text->text() != shown) text->setText(shown);
     };
     if (sender == slider) {
         show(QString::asprintf(format, slider->doubleValue()));
     } else if (sender == text) {
-        const double clamped = std::clamp(ui::doubleValue(*text), slider->minValue(),
-                                          std::max(slider->minValue(), slider->maxValue()));
+        const double clamped =
+            std::clamp(ui::doubleValue(*text), slider->minValue(), std::max(slider->minValue(), slider->maxValue()));
         // The typed text is rewritten in the format even when the value stays (e.g. "250" -> "200").
         show(QString::asprintf(format, clamped));
         slider->setDoubleValue(clamped);
     }
 }
 
-void PanelBase::setControlPair(double value, QLineEdit* text, ui::Slider* slider, int precision)
-{
+void PanelBase::setControlPair(double value, QLineEdit* text, ui::Slider* slider, int precision) {
     // The host's echo of a drag still under way is older than what the held slider shows; the
     // release writes the slider's own value.
-    if (slider == nullptr || slider->isTracking())
-        return;
+    if (slider == nullptr || slider->isTracking()) return;
     slider->setDoubleValue(value);
     syncControlPairs(slider, text, slider, precision);
 }
 
-void PanelBase::setSlider(ui::Slider* slider, int scheme, double defaultValue)
-{
+void PanelBase::setSlider(ui::Slider* slider, int scheme, double defaultValue) {
     if (auto* cell = dynamic_cast<GradientSliderCell*>(slider)) {
         cell->setScheme(scheme);
         cell->setDefaultValue(defaultValue);
     }
 }
 
-void PanelBase::addTrackingForButton(QAbstractButton* button)
-{
-    if (button != nullptr)
-        addTrackingForButton(button, ui::frame(button).height());
+void PanelBase::addTrackingForButton(QAbstractButton* button) {
+    if (button != nullptr) addTrackingForButton(button, ui::frame(button).height());
 }
 
-void PanelBase::addTrackingForButton(QAbstractButton* button, double height)
-{
-    if (button == nullptr)
-        return;
+void PanelBase::addTrackingForButton(QAbstractButton* button, double height) {
+    if (button == nullptr) return;
     tracking_ = true;
     buttons_.push_back(button);
     buttonHeights_[button] = height;
     addTrackingButton(button);
 }
 
-void PanelBase::addTrackingForView(QWidget* view, QAbstractButton* button)
-{
-    if (button == nullptr)
-        return;
+void PanelBase::addTrackingForView(QWidget* view, QAbstractButton* button) {
+    if (button == nullptr) return;
     tracking_ = true;
     buttons_.push_back(button);
     buttonHeights_[button] = view;
     addTrackingButton(button);
 }
 
-void PanelBase::addTrackingButton(QAbstractButton* button)
-{
+void PanelBase::addTrackingButton(QAbstractButton* button) {
     QRectF rect;
     const auto entry = buttonHeights_.find(button);
     QWidget* const* view = entry != buttonHeights_.end() ? std::get_if<QWidget*>(&entry->second) : nullptr;
@@ -114,46 +94,31 @@ void PanelBase::addTrackingButton(QAbstractButton* button)
     trackingDict_[id] = button;
 }
 
-void PanelBase::updateTrackingAreas()
-{
-    if (!tracking_)
-        return;
-    for (const auto& [id, button] : trackingDict_)
-        removeTrackingArea(id);
+void PanelBase::updateTrackingAreas() {
+    if (!tracking_) return;
+    for (const auto& [id, button] : trackingDict_) removeTrackingArea(id);
     trackingDict_.clear();
-    for (QAbstractButton* button : buttons_)
-        addTrackingButton(button);
+    for (QAbstractButton* button : buttons_) addTrackingButton(button);
 }
 
 namespace {
 
-void setHover(const ui::TrackingArea& area, bool over)
-{
+void setHover(const ui::TrackingArea& area, bool over) {
     auto* button = dynamic_cast<HoverButton*>(area.userInfo.value("target").value<QObject*>());
-    if (button == nullptr)
-        return;
-    if (button->mouseIsOver() == over)
-        return;
+    if (button == nullptr) return;
+    if (button->mouseIsOver() == over) return;
     button->setMouseIsOver(over);
     button->update();
 }
 
 }  // namespace
 
-void PanelBase::mouseEntered(const ui::TrackingArea& area)
-{
-    setHover(area, true);
-}
+void PanelBase::mouseEntered(const ui::TrackingArea& area) { setHover(area, true); }
 
-void PanelBase::mouseExited(const ui::TrackingArea& area)
-{
-    setHover(area, false);
-}
+void PanelBase::mouseExited(const ui::TrackingArea& area) { setHover(area, false); }
 
-void PanelBase::setPopupHeight(QWidget* view, double height)
-{
-    if (view == nullptr)
-        return;
+void PanelBase::setPopupHeight(QWidget* view, double height) {
+    if (view == nullptr) return;
     const QRectF f = ui::frame(view);
     ui::setFrame(view, QRectF(f.x(), f.y(), f.width(), height));
 }

@@ -50,7 +50,7 @@ public:
 private:
     using Area = std::variant<double, QWidget*>;  // a band height, or the area of a view
 
-    bool tracking_ = false;                      // the containers exist
+    bool tracking_ = false;                         // the containers exist
     std::map<int, QAbstractButton*> trackingDict_;  // tracking area id -> the button it serves
     std::vector<QAbstractButton*> buttons_;
     std::map<QAbstractButton*, Area> buttonHeights_;

@@ -5,8 +5,7 @@
 #include <QLabel>
 #include <QPixmap>
 
-PopupButtonView::PopupButtonView(const QRectF& f, QWidget* parent) : ui::View(parent)
-{
+PopupButtonView::PopupButtonView(const QRectF& f, QWidget* parent) : ui::View(parent) {
     setGeometry(f.toRect());
     setFocusPolicy(Qt::ClickFocus);
 
@@ -18,8 +17,7 @@ PopupButtonView::PopupButtonView(const QRectF& f, QWidget* parent) : ui::View(pa
     logo_ = new QLabel(this);
     logo_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     logo_->setScaledContents(true);
-    if (!image.isNull())
-        logo_->setPixmap(QPixmap::fromImage(image));
+    if (!image.isNull()) logo_->setPixmap(QPixmap::fromImage(image));
     ui::setFrame(logo_, logoFrame_);
 
     // The version label, right of the logo near its bottom edge.
@@ -32,7 +30,4 @@ PopupButtonView::PopupButtonView(const QRectF& f, QWidget* parent) : ui::View(pa
     ui::setFrame(label_, labelFrame_);
 }
 
-QString PopupButtonView::versionText()
-{
-    return QString::asprintf("ver. %i.%i%i", 1, 2, 2);
-}
+QString PopupButtonView::versionText() { return QString::asprintf("ver. %i.%i%i", 1, 2, 2); }

@@ -19,8 +19,7 @@
 
 // ---- creation
 
-std::shared_ptr<PopupController> PopupController::initWithNibName(GlobalData* global)
-{
+std::shared_ptr<PopupController> PopupController::initWithNibName(GlobalData* global) {
     auto controller = std::make_shared<PopupController>(global);
     const WindowNib nib = buildWindowNib();
     controller->backingView_ = nib.backingView;
@@ -33,30 +32,24 @@ std::shared_ptr<PopupController> PopupController::initWithNibName(GlobalData* gl
 
 PopupController::PopupController(GlobalData* global) : global_(global), mainQueue_(std::make_unique<QObject>()) {}
 
-PopupController::~PopupController()
-{
-    if (backingView_ != nullptr && backingView_->parentWidget() == nullptr)
-        delete backingView_.data();
+PopupController::~PopupController() {
+    if (backingView_ != nullptr && backingView_->parentWidget() == nullptr) delete backingView_.data();
 }
 
-void PopupController::awakeFromNib()
-{
-    if (popupView_ != nullptr)
-        popupView_->setController(this);
+void PopupController::awakeFromNib() {
+    if (popupView_ != nullptr) popupView_->setController(this);
 }
 
 // ---- attachment and views
 
-void PopupController::setApiManager(std::weak_ptr<PROAPIAccessing> apiManager)
-{
+void PopupController::setApiManager(std::weak_ptr<PROAPIAccessing> apiManager) {
     // An undo group opened through another instance is closed on it first; it is never carried
     // over to the instance attached now.
     lockWindow();
     if (loadingUndoGroup_) {
         const std::shared_ptr<PROAPIAccessing> owner = undoGroupOwner_.lock();
         const std::shared_ptr<PROAPIAccessing> next = apiManager.lock();
-        if (owner == nullptr || owner != next)
-            closeUndoGroupOf(owner);
+        if (owner == nullptr || owner != next) closeUndoGroupOf(owner);
     }
     {
         std::lock_guard lock(attachmentLock_);
@@ -65,95 +58,67 @@ void PopupController::setApiManager(std::weak_ptr<PROAPIAccessing> apiManager)
     unlockWindow();
 }
 
-std::weak_ptr<PROAPIAccessing> PopupController::apiManager() const
-{
+std::weak_ptr<PROAPIAccessing> PopupController::apiManager() const {
     std::lock_guard lock(attachmentLock_);
     return apiManager_;
 }
 
-QWidget* PopupController::view() const
-{
-    return backingView_.data();
-}
+QWidget* PopupController::view() const { return backingView_.data(); }
 
-QWidget* PopupController::backingView() const
-{
-    return backingView_.data();
-}
+QWidget* PopupController::backingView() const { return backingView_.data(); }
 
-QScrollArea* PopupController::scrollView() const
-{
-    return scrollView_.data();
-}
+QScrollArea* PopupController::scrollView() const { return scrollView_.data(); }
 
-void PopupController::setWindow(QWidget* window)
-{
+void PopupController::setWindow(QWidget* window) {
     std::lock_guard lock(attachmentLock_);
     window_ = window;
 }
 
-QWidget* PopupController::window() const
-{
+QWidget* PopupController::window() const {
     std::lock_guard lock(attachmentLock_);
     return window_.data();
 }
 
-void PopupController::queue(std::function<void()> work)
-{
-    ui::dispatchToMainQueue(mainQueue_.get(), std::move(work));
-}
+void PopupController::queue(std::function<void()> work) { ui::dispatchToMainQueue(mainQueue_.get(), std::move(work)); }
 
 // ---- histogram, download button, services
 
-void PopupController::setHistogramData(HistogramBuckets buckets)
-{
+void PopupController::setHistogramData(HistogramBuckets buckets) {
     if (popupView_ != nullptr)
-        if (auto* panel = popupView_->levelsPanel())
-            panel->setHistogramData(buckets);
+        if (auto* panel = popupView_->levelsPanel()) panel->setHistogramData(buckets);
 }
 
-void PopupController::updateDownloadButton(bool show)
-{
+void PopupController::updateDownloadButton(bool show) {
     queue([this, show] {
-        if (auto* panel = popupView_->camSelectorPanel())
-            panel->setDownloadButtonState(show);
+        if (auto* panel = popupView_->camSelectorPanel()) panel->setDownloadButtonState(show);
     });
 }
 
-void PopupController::resetScrollPos()
-{
-    if (scrollView_ != nullptr)
-        scrollView_->verticalScrollBar()->setValue(0);
-    if (backingView_ != nullptr)
-        backingView_->update();
+void PopupController::resetScrollPos() {
+    if (scrollView_ != nullptr) scrollView_->verticalScrollBar()->setValue(0);
+    if (backingView_ != nullptr) backingView_->update();
 }
 
-void PopupController::resizeUI()
-{
-    if (popupView_ != nullptr)
-        popupView_->resizeUI();
+void PopupController::resizeUI() {
+    if (popupView_ != nullptr) popupView_->resizeUI();
 }
 
-int PopupController::getSrcCameraProfileID()
-{
+int PopupController::getSrcCameraProfileID() {
     auto* panel = popupView_->camSelectorPanel();
     return panel != nullptr ? panel->srcProfileID() : 0;
 }
 
-int PopupController::getTgtCameraProfileID()
-{
+int PopupController::getTgtCameraProfileID() {
     auto* panel = popupView_->camSelectorPanel();
     return panel != nullptr ? panel->tgtProfileID() : 0;
 }
 
-int PopupController::getSrcCameraRange()
-{
+int PopupController::getSrcCameraRange() {
     auto* panel = popupView_->camAdvancedPanel();
     return panel != nullptr && panel->srcRange() ? 1 : 0;
 }
 
-int PopupController::getTgtCameraRange()
-{
+int PopupController::getTgtCameraRange() {
     auto* panel = popupView_->camAdvancedPanel();
     return panel != nullptr && panel->tgtRange() ? 1 : 0;
 }

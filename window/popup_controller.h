@@ -200,7 +200,7 @@ private:
     QPointer<QWidget> window_;
     mutable std::mutex attachmentLock_;
     std::weak_ptr<PROAPIAccessing> apiManager_;
-    std::mutex fallbackWindowLock_;  // the window mutex when there is no global record (tests)
-    bool loadingUndoGroup_ = false;                   // window mutex
+    std::mutex fallbackWindowLock_;                  // the window mutex when there is no global record (tests)
+    bool loadingUndoGroup_ = false;                  // window mutex
     std::weak_ptr<PROAPIAccessing> undoGroupOwner_;  // window mutex: the instance the group is open on
 };

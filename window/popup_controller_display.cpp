@@ -2,6 +2,7 @@
 // through one table of shown parameters, shared with the full refresh.
 #include "window/popup_controller.h"
 
+#include "state_record/value_holders/tolerance.h"
 #include "window/camera_advanced_panel.h"
 #include "window/camera_selector_panel.h"
 #include "window/camera_settings_panel.h"
@@ -12,7 +13,6 @@
 #include "window/levels_panel.h"
 #include "window/popup_controller_parameters.h"
 #include "window/popup_view.h"
-#include "state_record/value_holders/tolerance.h"
 
 #include <array>
 #include <cstdlib>
@@ -24,73 +24,55 @@ namespace {
 using value_holders::WithinTolerance;
 
 template <class Panel, class Get, class Set>
-void showFloat(Panel* panel, double value, Get get, Set set)
-{
-    if (panel != nullptr && !WithinTolerance((panel->*get)(), value))
-        (panel->*set)(value);
+void showFloat(Panel* panel, double value, Get get, Set set) {
+    if (panel != nullptr && !WithinTolerance((panel->*get)(), value)) (panel->*set)(value);
 }
 
 template <class Panel, class Value, class Get, class Set>
-void showExact(Panel* panel, Value value, Get get, Set set)
-{
-    if (panel != nullptr && (panel->*get)() != value)
-        (panel->*set)(value);
+void showExact(Panel* panel, Value value, Get get, Set set) {
+    if (panel != nullptr && (panel->*get)() != value) (panel->*set)(value);
 }
 
 // One field of a structure the panel shows: replaced (the others kept) when it differs.
 template <class Panel, class Info, class Get, class Set>
-void showField(Panel* panel, double value, Get get, Set set, double Info::*field)
-{
-    if (panel == nullptr)
-        return;
+void showField(Panel* panel, double value, Get get, Set set, double Info::*field) {
+    if (panel == nullptr) return;
     Info info = (panel->*get)();
-    if (WithinTolerance(info.*field, value))
-        return;
+    if (WithinTolerance(info.*field, value)) return;
     info.*field = value;
     (panel->*set)(info);
 }
 
-void showBallField(ColorCorrectionPanel* panel, double value, double (ColorBallInfo::*pair)[2], int index)
-{
-    if (panel == nullptr)
-        return;
+void showBallField(ColorCorrectionPanel* panel, double value, double (ColorBallInfo::*pair)[2], int index) {
+    if (panel == nullptr) return;
     ColorBallInfo info = panel->ballInfo();
-    if (WithinTolerance((info.*pair)[index], value))
-        return;
+    if (WithinTolerance((info.*pair)[index], value)) return;
     (info.*pair)[index] = value;
     panel->setBallInfo(info);
 }
 
 // The points of a curve that the panels show: RGB curves take a slot whose x and y are both at
 // least 0, HSL curves (whose y may be negative) one whose x is; NaN fails both tests.
-CurvePointList pointsOf(const SplineCurveInfo& curve, bool hsl)
-{
+CurvePointList pointsOf(const SplineCurveInfo& curve, bool hsl) {
     CurvePointList points;
     points.reserve(10);
     for (int i = 0; i < 10; ++i)
-        if (curve.x[i] >= 0.0 && (hsl || curve.y[i] >= 0.0))
-            points.push_back(CGPoint{curve.x[i], curve.y[i]});
+        if (curve.x[i] >= 0.0 && (hsl || curve.y[i] >= 0.0)) points.push_back(CGPoint{curve.x[i], curve.y[i]});
     return points;
 }
 
-bool samePoints(const CurvePointList& shown, const CurvePointList& pushed)
-{
-    if (shown.size() != pushed.size())
-        return false;
+bool samePoints(const CurvePointList& shown, const CurvePointList& pushed) {
+    if (shown.size() != pushed.size()) return false;
     for (std::size_t i = 0; i < shown.size(); ++i)
-        if (!WithinTolerance(shown[i].x, pushed[i].x) || !WithinTolerance(shown[i].y, pushed[i].y))
-            return false;
+        if (!WithinTolerance(shown[i].x, pushed[i].x) || !WithinTolerance(shown[i].y, pushed[i].y)) return false;
     return true;
 }
 
 template <class Panel>
-void showCurve(Panel* panel, const SplineCurveInfo& curve, int mode, bool hsl)
-{
-    if (panel == nullptr || mode < 0 || mode >= static_cast<int>(panel->handles().size()))
-        return;
+void showCurve(Panel* panel, const SplineCurveInfo& curve, int mode, bool hsl) {
+    if (panel == nullptr || mode < 0 || mode >= static_cast<int>(panel->handles().size())) return;
     const CurvePointList pushed = pointsOf(curve, hsl);
-    if (!samePoints(panel->handles()[mode], pushed))
-        panel->setHandles(pushed, mode);
+    if (!samePoints(panel->handles()[mode], pushed)) panel->setHandles(pushed, mode);
 }
 
 using Settings = CameraSettingsPanel;
@@ -101,11 +83,9 @@ using Color = ColorCorrectionPanel;
 int asInt(double value) { return static_cast<int>(value); }
 bool asBool(double value) { return value != 0.0; }
 
-void showProjectColorSpace(PopupView& view, double value)
-{
+void showProjectColorSpace(PopupView& view, double value) {
     showExact(view.hdrPanel(), asInt(value), &HDRPanel::projectColorSpaceIdx, &HDRPanel::setProjectColorSpaceIdx);
-    if (auto* settings = view.camSettingsPanel())
-        settings->setOutputTxIdx(asInt(value));
+    if (auto* settings = view.camSettingsPanel()) settings->setOutputTxIdx(asInt(value));
 }
 
 constexpr auto A = Refresh::Alone;
@@ -142,12 +122,10 @@ const ShownParameter kShown[] = {
 // clang-format on
 
 // Each parameter id to its entry, built once from the table.
-const std::array<const ShownParameter*, kLastScalar + 1>& entriesById()
-{
+const std::array<const ShownParameter*, kLastScalar + 1>& entriesById() {
     static const auto byId = [] {
         std::array<const ShownParameter*, kLastScalar + 1> ids{};
-        for (const ShownParameter& entry : kShown)
-            ids[entry.param] = &entry;
+        for (const ShownParameter& entry : kShown) ids[entry.param] = &entry;
         return ids;
     }();
     return byId;
@@ -157,16 +135,11 @@ const std::array<const ShownParameter*, kLastScalar + 1>& entriesById()
 
 namespace popup_parameters {
 
-std::span<const ShownParameter> shownParameters()
-{
-    return kShown;
-}
+std::span<const ShownParameter> shownParameters() { return kShown; }
 
-const ShownParameter& shownParameter(std::uint32_t param)
-{
+const ShownParameter& shownParameter(std::uint32_t param) {
     const ShownParameter* entry = param <= kLastScalar ? entriesById()[param] : nullptr;
-    if (entry == nullptr)
-        std::abort();  // only the ids of the table reach here
+    if (entry == nullptr) std::abort();  // only the ids of the table reach here
     return *entry;
 }
 
@@ -174,13 +147,11 @@ const ShownParameter& shownParameter(std::uint32_t param)
 
 // ---- the shared paths
 
-void PopupController::showParameter(std::uint32_t param, double value)
-{
+void PopupController::showParameter(std::uint32_t param, double value) {
     shownParameter(param).show(*popupView_, value);
 }
 
-void PopupController::queueShowParameter(std::uint32_t param, double value)
-{
+void PopupController::queueShowParameter(std::uint32_t param, double value) {
     queue([this, param, value] { showParameter(param, value); });
 }
 
@@ -211,11 +182,21 @@ void PopupController::setBlack(double v) { queueShowParameter(kBlack, v); }
 void PopupController::setMid(double v) { queueShowParameter(kMid, v); }
 void PopupController::setWhite(double v) { queueShowParameter(kWhite, v); }
 void PopupController::setProjColorSpaceIndex(int i) { queueShowParameter(kProjColorSpace, i); }
-void PopupController::setLGG(LGGInfo v) { queue([this, v] { doSetLGG(v); }); }
-void PopupController::setColorBallInfo(ColorBallInfo v) { queue([this, v] { doSetColorBallInfo(v); }); }
-void PopupController::setLevels(LevelsInfo v) { queue([this, v] { doSetLevels(v); }); }
-void PopupController::setCurve(SplineCurveInfo c, int mode) { queue([this, c, mode] { doSetCurve(c, mode); }); }
-void PopupController::setHSLCurve(SplineCurveInfo c, int mode) { queue([this, c, mode] { doSetHSLCurve(c, mode); }); }
+void PopupController::setLGG(LGGInfo v) {
+    queue([this, v] { doSetLGG(v); });
+}
+void PopupController::setColorBallInfo(ColorBallInfo v) {
+    queue([this, v] { doSetColorBallInfo(v); });
+}
+void PopupController::setLevels(LevelsInfo v) {
+    queue([this, v] { doSetLevels(v); });
+}
+void PopupController::setCurve(SplineCurveInfo c, int mode) {
+    queue([this, c, mode] { doSetCurve(c, mode); });
+}
+void PopupController::setHSLCurve(SplineCurveInfo c, int mode) {
+    queue([this, c, mode] { doSetHSLCurve(c, mode); });
+}
 
 // ---- display operations
 
@@ -245,30 +226,22 @@ void PopupController::doSetMid(double v) { showParameter(kMid, v); }
 void PopupController::doSetWhite(double v) { showParameter(kWhite, v); }
 void PopupController::doSetProjColorSpaceIndex(int i) { showParameter(kProjColorSpace, i); }
 
-void PopupController::doSetLGG(LGGInfo v)
-{
-    if (auto* panel = popupView_->colorPanel())
-        panel->setLggInfo(v);
+void PopupController::doSetLGG(LGGInfo v) {
+    if (auto* panel = popupView_->colorPanel()) panel->setLggInfo(v);
 }
 
-void PopupController::doSetColorBallInfo(ColorBallInfo v)
-{
-    if (auto* panel = popupView_->colorPanel())
-        panel->setBallInfo(v);
+void PopupController::doSetColorBallInfo(ColorBallInfo v) {
+    if (auto* panel = popupView_->colorPanel()) panel->setBallInfo(v);
 }
 
-void PopupController::doSetLevels(LevelsInfo v)
-{
-    if (auto* panel = popupView_->levelsPanel())
-        panel->setLevels(v);
+void PopupController::doSetLevels(LevelsInfo v) {
+    if (auto* panel = popupView_->levelsPanel()) panel->setLevels(v);
 }
 
-void PopupController::doSetCurve(SplineCurveInfo curve, int mode)
-{
+void PopupController::doSetCurve(SplineCurveInfo curve, int mode) {
     showCurve(popupView_->curvePanel(), curve, mode, false);
 }
 
-void PopupController::doSetHSLCurve(SplineCurveInfo curve, int mode)
-{
+void PopupController::doSetHSLCurve(SplineCurveInfo curve, int mode) {
     showCurve(popupView_->hslPanel(), curve, mode, true);
 }

@@ -8,16 +8,14 @@
 
 // ---- the window mutex
 
-void PopupController::lockWindow()
-{
+void PopupController::lockWindow() {
     if (global_ != nullptr)
         pthread_mutex_lock(&global_->guiLock);
     else
         fallbackWindowLock_.lock();
 }
 
-void PopupController::unlockWindow()
-{
+void PopupController::unlockWindow() {
     if (global_ != nullptr)
         pthread_mutex_unlock(&global_->guiLock);
     else
@@ -26,8 +24,7 @@ void PopupController::unlockWindow()
 
 // ---- undo groups
 
-bool PopupController::loadingUndoGroup() const
-{
+bool PopupController::loadingUndoGroup() const {
     auto* self = const_cast<PopupController*>(this);
     self->lockWindow();
     const bool open = loadingUndoGroup_;
@@ -35,23 +32,20 @@ bool PopupController::loadingUndoGroup() const
     return open;
 }
 
-void PopupController::closeUndoGroupOf(const std::shared_ptr<PROAPIAccessing>& owner)
-{
+void PopupController::closeUndoGroupOf(const std::shared_ptr<PROAPIAccessing>& owner) {
     // The instance that opened the group ends it while it exists; a group of an instance that has
     // gone went with it.
     if (owner != nullptr)
         if (auto* action = owner->apiForProtocol<FxCustomParameterActionAPI_v4>()) {
             action->startAction(this);
-            if (auto* undo = owner->apiForProtocol<FxUndoAPI>())
-                undo->endUndoGroup();
+            if (auto* undo = owner->apiForProtocol<FxUndoAPI>()) undo->endUndoGroup();
             action->endAction(this);
         }
     loadingUndoGroup_ = false;
     undoGroupOwner_.reset();
 }
 
-void PopupController::startUndoGroup(const std::string& name)
-{
+void PopupController::startUndoGroup(const std::string& name) {
     lockWindow();
     const std::shared_ptr<PROAPIAccessing> api = apiManager().lock();
     if (loadingUndoGroup_ && undoGroupOwner_.expired())
@@ -74,8 +68,7 @@ void PopupController::startUndoGroup(const std::string& name)
     unlockWindow();
 }
 
-void PopupController::endUndoGroup(const std::string& name)
-{
+void PopupController::endUndoGroup(const std::string& name) {
     lockWindow();
     const std::shared_ptr<PROAPIAccessing> api = apiManager().lock();
     if (!loadingUndoGroup_) {
@@ -90,8 +83,7 @@ void PopupController::endUndoGroup(const std::string& name)
         action->endAction(this);
     } else {
         shrLog("FxCustomParameterActionAPI_v4 not available: %s:%d\n", "-[PopupController endUndoGroup:]", __LINE__);
-        if (undoGroupOwner_.expired())
-            closeUndoGroupOf(nullptr);  // the instance went away with its group
+        if (undoGroupOwner_.expired()) closeUndoGroupOf(nullptr);  // the instance went away with its group
     }
     unlockWindow();
 }

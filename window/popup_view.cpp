@@ -33,34 +33,19 @@ constexpr SectionInfo sectionInfo[PopupView::sectionCount] = {
 
 }  // namespace
 
-const char* PopupView::openKey(Section section)
-{
-    return sectionInfo[section].key;
-}
+const char* PopupView::openKey(Section section) { return sectionInfo[section].key; }
 
-bool PopupView::openAtLoad(Section section)
-{
-    return sectionInfo[section].openAtLoad;
-}
+bool PopupView::openAtLoad(Section section) { return sectionInfo[section].openAtLoad; }
 
-PopupView::PopupView(QWidget* parent) : ui::View(parent)
-{
-    loadGlobalPositionInfo();
-}
+PopupView::PopupView(QWidget* parent) : ui::View(parent) { loadGlobalPositionInfo(); }
 
-void PopupView::awakeFromNib()
-{
-    loadGlobalPositionInfo();
-}
+void PopupView::awakeFromNib() { loadGlobalPositionInfo(); }
 
-void PopupView::loadGlobalPositionInfo()
-{
+void PopupView::loadGlobalPositionInfo() {
     // Every load starts from the same open states; the states written by the toggles are not read.
-    for (int i = 0; i < sectionCount; ++i)
-        sections_[i].open = sectionInfo[i].openAtLoad;
+    for (int i = 0; i < sectionCount; ++i) sections_[i].open = sectionInfo[i].openAtLoad;
     for (const SectionViews& section : sections_)
-        if (section.header != nullptr)
-            section.header->setButtonState(section.open);
+        if (section.header != nullptr) section.header->setButtonState(section.open);
 
     // A stored window frame is applied to the window that shows this view, if there is one. Data
     // that is not a non-empty rectangle is skipped.
@@ -68,24 +53,20 @@ void PopupView::loadGlobalPositionInfo()
     if (stored.isValid() && stored.canConvert<QRectF>()) {
         const QRectF frame = stored.toRectF();
         QWidget* shown = window();
-        if (!frame.isEmpty() && shown != this && shown->isVisible())
-            shown->setGeometry(frame.toRect());
+        if (!frame.isEmpty() && shown != this && shown->isVisible()) shown->setGeometry(frame.toRect());
     }
     rearrangeViews(false);
 }
 
-void PopupView::toggle(Section section)
-{
+void PopupView::toggle(Section section) {
     SectionViews& views = sections_[section];
     views.open = !views.open;
     ui::standardUserDefaults()->setValue(sectionInfo[section].key, views.open);
-    if (views.header != nullptr)
-        views.header->setButtonState(views.open);
+    if (views.header != nullptr) views.header->setButtonState(views.open);
     rearrangeViews(true);
 }
 
-void PopupView::rearrangeViews(bool)
-{
+void PopupView::rearrangeViews(bool) {
     const auto heightOf = [](const QWidget* view) { return view != nullptr ? ui::frame(view).height() : 0.0; };
     double total = heightOf(titlePanel);
     for (const SectionViews& section : sections_)
@@ -102,30 +83,23 @@ void PopupView::rearrangeViews(bool)
     }
 }
 
-void PopupView::resizeEvent(QResizeEvent* event)
-{
+void PopupView::resizeEvent(QResizeEvent* event) {
     ui::View::resizeEvent(event);
-    if (event->oldSize().width() != width())
-        rearrangeViews(false);
+    if (event->oldSize().width() != width()) rearrangeViews(false);
 }
 
-double PopupView::appendView(QWidget* view, double lastY)
-{
-    if (view == nullptr)
-        return lastY;
-    if (view->parentWidget() != this)
-        view->setParent(this);
+double PopupView::appendView(QWidget* view, double lastY) {
+    if (view == nullptr) return lastY;
+    if (view->parentWidget() != this) view->setParent(this);
     const double h = ui::frame(view).height();
     ui::setFrame(view, QRectF(0.0, lastY, width(), h));
     view->show();
     return lastY + h;
 }
 
-void PopupView::removeView(QWidget* view)
-{
+void PopupView::removeView(QWidget* view) {
     // A closed panel keeps its state and its place among the subviews; it is only hidden.
-    if (view != nullptr && view->parentWidget() == this)
-        view->hide();
+    if (view != nullptr && view->parentWidget() == this) view->hide();
 }
 
 CameraSelectorPanel* PopupView::camSelectorPanel() const { return static_cast<CameraSelectorPanel*>(panel(camSel)); }
@@ -146,23 +120,14 @@ void PopupView::setColorPanel(ColorCorrectionPanel* p) { sections_[color].panel 
 void PopupView::setCurvePanel(CurvePanel* p) { sections_[curves].panel = p; }
 void PopupView::setLevelsPanel(LevelsPanel* p) { sections_[levels].panel = p; }
 
-void PopupView::setController(PopupController* controller)
-{
+void PopupView::setController(PopupController* controller) {
     controller_ = controller;
-    if (auto* p = camAdvancedPanel())
-        p->setOwner(controller);
-    if (auto* p = camSelectorPanel())
-        p->setOwner(controller);
-    if (auto* p = camSettingsPanel())
-        p->setOwner(controller);
-    if (auto* p = hdrPanel())
-        p->setOwner(controller);
-    if (auto* p = hslPanel())
-        p->setOwner(controller);
-    if (auto* p = colorPanel())
-        p->setOwner(controller);
-    if (auto* p = curvePanel())
-        p->setOwner(controller);
-    if (auto* p = levelsPanel())
-        p->setOwner(controller);
+    if (auto* p = camAdvancedPanel()) p->setOwner(controller);
+    if (auto* p = camSelectorPanel()) p->setOwner(controller);
+    if (auto* p = camSettingsPanel()) p->setOwner(controller);
+    if (auto* p = hdrPanel()) p->setOwner(controller);
+    if (auto* p = hslPanel()) p->setOwner(controller);
+    if (auto* p = colorPanel()) p->setOwner(controller);
+    if (auto* p = curvePanel()) p->setOwner(controller);
+    if (auto* p = levelsPanel()) p->setOwner(controller);
 }

@@ -67,7 +67,7 @@ public:
     TitlePanel* titlePanel = nullptr;
     HeaderPanel* header(Section section) const { return sections_[section].header; }
     void setHeader(Section section, HeaderPanel* header) { sections_[section].header = header; }
-    GradientSliderCell* expSliderCell = nullptr;   // filled by the nib, read by nothing here
+    GradientSliderCell* expSliderCell = nullptr;  // filled by the nib, read by nothing here
     GradientSliderCell* tempSliderCell = nullptr;
     GradientSliderCell* tintSliderCell = nullptr;
     QScrollBar* scroller = nullptr;

@@ -10,28 +10,23 @@
 
 SmallBlackButtonNT::SmallBlackButtonNT(QWidget* parent) : QPushButton(parent) {}
 
-void SmallBlackButtonNT::setInverted(bool inverted)
-{
-    if (inverted_ == inverted)
-        return;
+void SmallBlackButtonNT::setInverted(bool inverted) {
+    if (inverted_ == inverted) return;
     inverted_ = inverted;
     update();
 }
 
-float SmallBlackButtonNT::heightForStringDrawing(const QString& text, const QFont& font, float width)
-{
+float SmallBlackButtonNT::heightForStringDrawing(const QString& text, const QFont& font, float width) {
     return ui::heightForStringDrawing(text, font, width);
 }
 
-void SmallBlackButtonNT::awakeFromNib()
-{
+void SmallBlackButtonNT::awakeFromNib() {
     textHeight_ = heightForStringDrawing(text(), font(), static_cast<float>(width()) - 3.0f);
 }
 
 namespace {
 
-QPainterPath roundedRect(const QRectF& r, qreal radius)
-{
+QPainterPath roundedRect(const QRectF& r, qreal radius) {
     // Like a bezier path's rounded rectangle, a radius larger than half a side is cut to it.
     const qreal clamped = std::min({radius, r.width() / 2.0, r.height() / 2.0});
     QPainterPath path;
@@ -41,8 +36,7 @@ QPainterPath roundedRect(const QRectF& r, qreal radius)
 
 }  // namespace
 
-SmallBlackButtonNT::Look SmallBlackButtonNT::look(bool inverted, bool pressed)
-{
+SmallBlackButtonNT::Look SmallBlackButtonNT::look(bool inverted, bool pressed) {
     // normal, normal pressed, inverted, inverted pressed
     static constexpr Look looks[4] = {
         {0x707070, 0x151515, 0x1A1A1A},
@@ -53,8 +47,7 @@ SmallBlackButtonNT::Look SmallBlackButtonNT::look(bool inverted, bool pressed)
     return looks[(inverted ? 2 : 0) + (pressed ? 1 : 0)];
 }
 
-void SmallBlackButtonNT::paintEvent(QPaintEvent*)
-{
+void SmallBlackButtonNT::paintEvent(QPaintEvent*) {
     const Look look = SmallBlackButtonNT::look(inverted_, isDown());
 
     QPainter painter(this);
@@ -65,7 +58,6 @@ void SmallBlackButtonNT::paintEvent(QPaintEvent*)
     painter.fillPath(inner, NSColor::rgb(look.fill, 1.0f));
     painter.strokePath(inner, QPen(NSColor::rgb(look.stroke, 1.0f), 1.0));
 
-    const QRectF titleRect(b.x(), b.y() + (b.height() - textHeight_) / 2.0, b.width(),
-                           titleHeight(text(), font()));
+    const QRectF titleRect(b.x(), b.y() + (b.height() - textHeight_) / 2.0, b.width(), titleHeight(text(), font()));
     drawCentredTitle(painter, ui::yUp(titleRect, height()), text(), font(), NSColor::rgb(look.title, 1.0f));
 }

@@ -6,11 +6,9 @@
 
 TitlePanel::TitlePanel(QWidget* parent) : ui::View(parent) {}
 
-void TitlePanel::paintEvent(QPaintEvent*)
-{
+void TitlePanel::paintEvent(QPaintEvent*) {
     const QImage logo = ui::bundleImage("Huevista Logo.png");
-    if (logo.isNull() || logo.height() == 0)
-        return;
+    if (logo.isNull() || logo.height() == 0) return;
     // 0.8 of the panel's height, the width scaled by the same factor, centred in the panel.
     const double scale = height() * 0.8 / logo.height();
     const QSizeF size(logo.width() * scale, logo.height() * scale);

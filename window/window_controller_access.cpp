@@ -6,20 +6,15 @@
 
 GlobalData* windowGlobalRecord() { return GDHuevista::sharedInstance(); }
 
-std::shared_ptr<PopupControllerInterface> windowController()
-{
+std::shared_ptr<PopupControllerInterface> windowController() {
     GlobalData* record = windowGlobalRecord();
     return record != nullptr ? record->controller.load() : nullptr;
 }
 
-void startWindowUndoGroup(const char* name)
-{
-    if (const auto controller = windowController())
-        controller->startUndoGroup(name);
+void startWindowUndoGroup(const char* name) {
+    if (const auto controller = windowController()) controller->startUndoGroup(name);
 }
 
-void endWindowUndoGroup(const char* name)
-{
-    if (const auto controller = windowController())
-        controller->endUndoGroup(name);
+void endWindowUndoGroup(const char* name) {
+    if (const auto controller = windowController()) controller->endUndoGroup(name);
 }

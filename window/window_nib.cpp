@@ -41,8 +41,7 @@ constexpr SectionLayout sectionLayout[PopupView::sectionCount] = {
 };
 // clang-format on
 
-QPushButton* flatButton(QWidget* parent)
-{
+QPushButton* flatButton(QWidget* parent) {
     auto* button = new QPushButton(parent);
     button->setFlat(true);
     button->setFocusPolicy(Qt::NoFocus);
@@ -50,8 +49,7 @@ QPushButton* flatButton(QWidget* parent)
     return button;
 }
 
-HeaderPanel* makeHeader(PopupView* popupView, PopupView::Section section)
-{
+HeaderPanel* makeHeader(PopupView* popupView, PopupView::Section section) {
     auto* header = new HeaderPanel(popupView);
     header->setGeometry(0, 0, popupWidth, headerHeight);
     auto* title = new QLabel(sectionLayout[section].title, header);
@@ -78,8 +76,7 @@ HeaderPanel* makeHeader(PopupView* popupView, PopupView::Section section)
 }
 
 template <class Panel>
-Panel* makePanel(PopupView* popupView, PopupView::Section section)
-{
+Panel* makePanel(PopupView* popupView, PopupView::Section section) {
     auto* panel = new Panel(popupView);
     panel->setGeometry(0, 0, popupWidth, sectionLayout[section].panelHeight);
     return panel;
@@ -90,17 +87,14 @@ Panel* makePanel(PopupView* popupView, PopupView::Section section)
 // panels' total.
 class PopupWidthFollower final : public QObject {
 public:
-    PopupWidthFollower(QWidget* viewport, PopupView* popupView) : QObject(viewport), popupView_(popupView)
-    {
+    PopupWidthFollower(QWidget* viewport, PopupView* popupView) : QObject(viewport), popupView_(popupView) {
         viewport->installEventFilter(this);
     }
 
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Resize) {
             const int width = std::max(popupWidth, static_cast<QWidget*>(watched)->width());
-            if (width != popupView_->width())
-                popupView_->resize(width, popupView_->height());
+            if (width != popupView_->width()) popupView_->resize(width, popupView_->height());
         }
         return false;
     }
@@ -111,8 +105,7 @@ private:
 
 }  // namespace
 
-WindowNib buildWindowNib()
-{
+WindowNib buildWindowNib() {
     WindowNib nib;
     nib.backingView = new BackingView();
     nib.backingView->resize(contentWidth, contentHeight);
@@ -145,32 +138,21 @@ WindowNib buildWindowNib()
         const auto section = static_cast<PopupView::Section>(i);
         popupView->setHeader(section, makeHeader(popupView, section));
         switch (section) {
-        case PopupView::camSel:
-            popupView->setCamSelectorPanel(makePanel<CameraSelectorPanel>(popupView, section));
-            break;
-        case PopupView::hdr:
-            popupView->setHdrPanel(makePanel<HDRPanel>(popupView, section));
-            break;
-        case PopupView::camAdv:
-            popupView->setCamAdvancedPanel(makePanel<CameraAdvancedPanel>(popupView, section));
-            break;
-        case PopupView::camSet:
-            popupView->setCamSettingsPanel(makePanel<CameraSettingsPanel>(popupView, section));
-            break;
-        case PopupView::hsl:
-            popupView->setHslPanel(makePanel<HSLCurvePanel>(popupView, section));
-            break;
-        case PopupView::color:
-            popupView->setColorPanel(makePanel<ColorCorrectionPanel>(popupView, section));
-            break;
-        case PopupView::curves:
-            popupView->setCurvePanel(makePanel<CurvePanel>(popupView, section));
-            break;
-        case PopupView::levels:
-            popupView->setLevelsPanel(makePanel<LevelsPanel>(popupView, section));
-            break;
-        case PopupView::sectionCount:
-            break;
+            case PopupView::camSel:
+                popupView->setCamSelectorPanel(makePanel<CameraSelectorPanel>(popupView, section));
+                break;
+            case PopupView::hdr: popupView->setHdrPanel(makePanel<HDRPanel>(popupView, section)); break;
+            case PopupView::camAdv:
+                popupView->setCamAdvancedPanel(makePanel<CameraAdvancedPanel>(popupView, section));
+                break;
+            case PopupView::camSet:
+                popupView->setCamSettingsPanel(makePanel<CameraSettingsPanel>(popupView, section));
+                break;
+            case PopupView::hsl: popupView->setHslPanel(makePanel<HSLCurvePanel>(popupView, section)); break;
+            case PopupView::color: popupView->setColorPanel(makePanel<ColorCorrectionPanel>(popupView, section)); break;
+            case PopupView::curves: popupView->setCurvePanel(makePanel<CurvePanel>(popupView, section)); break;
+            case PopupView::levels: popupView->setLevelsPanel(makePanel<LevelsPanel>(popupView, section)); break;
+            case PopupView::sectionCount: break;
         }
     }
     nib.scrollView->setWidget(popupView);
@@ -180,14 +162,12 @@ WindowNib buildWindowNib()
     return nib;
 }
 
-void awakeWindowNib(const WindowNib& nib)
-{
+void awakeWindowNib(const WindowNib& nib) {
     // Every view, the scroller and the popup view in the scroll view included, descends from the root.
     ui::awakeFromNib(nib.backingView);
 }
 
-WindowNib loadWindowNib()
-{
+WindowNib loadWindowNib() {
     WindowNib nib = buildWindowNib();
     awakeWindowNib(nib);
     return nib;

@@ -23,8 +23,8 @@ const std::string& pack_path() {
         const auto& profile = sampledata::sample_profiles().front();
         const std::string file = (std::filesystem::temp_directory_path() / "huevista-bench.pack").string();
         char err[1024];
-        if (camerapack::write_pack_file(file, sampledata::make_sample_pack(profile), profile.manufacturer,
-                                        profile.name, err) != 0)
+        if (camerapack::write_pack_file(file, sampledata::make_sample_pack(profile), profile.manufacturer, profile.name,
+                                        err) != 0)
             std::abort();
         return file;
     }();
@@ -76,8 +76,7 @@ void LoadPackWithHugeSparseText(benchmark::State& state) {
     for (auto _ : state) {
         try {
             loader.verify(path);
-        } catch (const std::runtime_error&) {
-        }
+        } catch (const std::runtime_error&) {}
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(path)));
 }

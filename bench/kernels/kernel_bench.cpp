@@ -67,7 +67,8 @@ std::vector<Tile> frameTiles() {
             Tile t{left, top, std::min(size, kFrameWidth - left), std::min(size, kFrameHeight - top), nullptr, {}};
             t.pixels.resize(4 * t.width * t.height);
             for (NSUInteger y = 0; y < t.height; ++y)
-                for (NSUInteger x = 0; x < t.width; ++x) framePixel(left + x, top + y, &t.pixels[4 * (y * t.width + x)]);
+                for (NSUInteger x = 0; x < t.width; ++x)
+                    framePixel(left + x, top + y, &t.pixels[4 * (y * t.width + x)]);
             t.working = texture2D(MTLPixelFormatRGBA32Float, t.width, t.height);
             tiles.push_back(std::move(t));
         }
@@ -206,28 +207,44 @@ Setup setupFor(const std::string& kernel) {
     const auto camera = *colorscience::rgb_to_xyz_matrices().find(3);
     const Points curve = cameraCurve(), tool = toolCurve(), hsl = hslCurve();
     const auto n = [](const Points& p) { return uint32_t(p.size()); };
-    if (kernel == "Apply1dLUT") s.textures = {{2, rowLut(MTLPixelFormatR32Float)}};
-    else if (kernel == "Apply2dLUT") s.textures = {{2, rowLut(MTLPixelFormatRGBA32Float)}};
-    else if (kernel == "Apply3dLUT") s.textures = {{2, cube64()}};
+    if (kernel == "Apply1dLUT")
+        s.textures = {{2, rowLut(MTLPixelFormatR32Float)}};
+    else if (kernel == "Apply2dLUT")
+        s.textures = {{2, rowLut(MTLPixelFormatRGBA32Float)}};
+    else if (kernel == "Apply3dLUT")
+        s.textures = {{2, cube64()}};
     else if (kernel == "Apply3dLUTBuffers") {
         s.working = Working::AsBufferImage;
         s.textures = {{0, cube64()}};
-    } else if (kernel == "CopyTexture/from_rgba16f") s.working = Working::FromHostTile;
-    else if (kernel == "CopyTexture/to_rgba16f") s.working = Working::ToHostTile;
-    else if (kernel.rfind("CopyTextureToBuffer", 0) == 0) s.working = Working::ReadOnly;
-    else if (kernel == "ApplySaturation") s.buffers = {{0, buffer(1.3f)}};
+    } else if (kernel == "CopyTexture/from_rgba16f")
+        s.working = Working::FromHostTile;
+    else if (kernel == "CopyTexture/to_rgba16f")
+        s.working = Working::ToHostTile;
+    else if (kernel.rfind("CopyTextureToBuffer", 0) == 0)
+        s.working = Working::ReadOnly;
+    else if (kernel == "ApplySaturation")
+        s.buffers = {{0, buffer(1.3f)}};
     else if (kernel == "ApplyHSLCurves")
         s.buffers = {{0, buffer(hsl)}, {1, buffer(hsl)}, {2, buffer(hsl)}, {3, buffer(Three{n(hsl), n(hsl), n(hsl)})}};
-    else if (kernel == "ApplyTransferFunction") s.buffers = {{0, buffer(n(curve))}, {1, buffer(curve)}};
-    else if (kernel == "ApplyExposure") s.buffers = {{0, buffer(std::array<float, 3>{0.5f, 0.0f, 0.0f})}};
-    else if (kernel == "Apply4x4Matrix") s.buffers = {{0, buffer(m709)}};
-    else if (kernel == "ApplyWhiteBalance") s.buffers = {{0, buffer(m709)}, {1, buffer(m709)}, {2, buffer(m709)}};
-    else if (kernel == "ApplyYRGBCurve") s.buffers = {{0, buffer(n(tool))}, {1, buffer(tool)}};
+    else if (kernel == "ApplyTransferFunction")
+        s.buffers = {{0, buffer(n(curve))}, {1, buffer(curve)}};
+    else if (kernel == "ApplyExposure")
+        s.buffers = {{0, buffer(std::array<float, 3>{0.5f, 0.0f, 0.0f})}};
+    else if (kernel == "Apply4x4Matrix")
+        s.buffers = {{0, buffer(m709)}};
+    else if (kernel == "ApplyWhiteBalance")
+        s.buffers = {{0, buffer(m709)}, {1, buffer(m709)}, {2, buffer(m709)}};
+    else if (kernel == "ApplyYRGBCurve")
+        s.buffers = {{0, buffer(n(tool))}, {1, buffer(tool)}};
     else if (kernel == "ApplyRGBCurves")
-        s.buffers = {{0, buffer(Three{n(tool), n(tool), n(tool)})}, {1, buffer(tool)}, {2, buffer(tool)}, {3, buffer(tool)}};
-    else if (kernel == "ApplyColorWheels") s.buffers = {{0, buffer(std::array<float, 6>{0.3f, 0.04f, 2.0f, 0.01f, -1.0f, 0.09f})}};
-    else if (kernel == "ApplyLiftGammaGain") s.buffers = {{0, buffer(std::array<float, 3>{0.05f, 0.1f, -0.05f})}};
-    else if (kernel == "ApplyLevels") s.buffers = {{0, buffer(std::array<float, 3>{0.05f, 0.45f, 0.95f})}};
+        s.buffers = {
+            {0, buffer(Three{n(tool), n(tool), n(tool)})}, {1, buffer(tool)}, {2, buffer(tool)}, {3, buffer(tool)}};
+    else if (kernel == "ApplyColorWheels")
+        s.buffers = {{0, buffer(std::array<float, 6>{0.3f, 0.04f, 2.0f, 0.01f, -1.0f, 0.09f})}};
+    else if (kernel == "ApplyLiftGammaGain")
+        s.buffers = {{0, buffer(std::array<float, 3>{0.05f, 0.1f, -0.05f})}};
+    else if (kernel == "ApplyLevels")
+        s.buffers = {{0, buffer(std::array<float, 3>{0.05f, 0.45f, 0.95f})}};
     else if (kernel.find("FalseColor") != std::string::npos)
         s.buffers = {{0, buffer(Three{n(curve), 12, 17})}, {1, buffer(curve)}, {2, buffer(camera)}};
     else if (kernel == "ApplyColorManagementConversionFromFCP" || kernel == "ApplyColorManagementConversionToFCP") {
@@ -250,13 +267,15 @@ TileBindings bindingsFor(const std::string& kernel, const Setup& s, const Tile& 
     TileBindings b{{}, {}, {t.width, t.height, 1}};
     const auto w = uint32_t(t.width), h = uint32_t(t.height);
     switch (s.working) {
-    case Working::InPlace: b.textures = {{0, t.working}, {1, t.working}}; break;
-    case Working::FromHostTile: b.textures = {{0, texture2D(MTLPixelFormatRGBA16Float, w, h)}, {1, t.working}}; break;
-    case Working::ToHostTile: b.textures = {{0, t.working}, {1, texture2D(MTLPixelFormatRGBA16Float, w, h)}}; break;
-    case Working::ReadOnly: b.textures = {{0, t.working}}; break;
-    case Working::AsBufferImage:  // the tile's pixels as RGBA floats in a buffer, worked in place
-        b.buffers = {{0, buffer(t.pixels)}, {1, buffer(std::array<uint32_t, 4>{w, w, h, 64})}};
-        break;
+        case Working::InPlace: b.textures = {{0, t.working}, {1, t.working}}; break;
+        case Working::FromHostTile:
+            b.textures = {{0, texture2D(MTLPixelFormatRGBA16Float, w, h)}, {1, t.working}};
+            break;
+        case Working::ToHostTile: b.textures = {{0, t.working}, {1, texture2D(MTLPixelFormatRGBA16Float, w, h)}}; break;
+        case Working::ReadOnly: b.textures = {{0, t.working}}; break;
+        case Working::AsBufferImage:  // the tile's pixels as RGBA floats in a buffer, worked in place
+            b.buffers = {{0, buffer(t.pixels)}, {1, buffer(std::array<uint32_t, 4>{w, w, h, 64})}};
+            break;
     }
     if (kernel.rfind("CopyTextureToBuffer", 0) == 0) {
         const NSUInteger bytes = kernel == "CopyTextureToBuffer32bit" ? 16 : 8;
@@ -264,7 +283,8 @@ TileBindings bindingsFor(const std::string& kernel, const Setup& s, const Tile& 
                      {1, buffer(std::array<uint32_t, 4>{w, w, h, 0})}};
     } else if (kernel == "ResizeForHistogram") {  // as the chain asks for a tile's histogram
         const auto rows = uint32_t(float(h) / float(w) * 480.0f);
-        b.buffers = {{0, device()->newBufferWithLength(NSUInteger(rows) * 480 * 4, 0)}, {1, buffer(Three{480, 480, rows})}};
+        b.buffers = {{0, device()->newBufferWithLength(NSUInteger(rows) * 480 * 4, 0)},
+                     {1, buffer(Three{480, 480, rows})}};
         b.grid = {480, rows, 1};
     }
     return b;
@@ -319,14 +339,36 @@ void BM_Kernel(benchmark::State& state, std::string name) {
     state.counters["pass_ms"] = fastest(passSeconds) * 1e3;
 }
 
-const char* const kKernels[] = {
-    "Apply1dLUT", "Apply2dLUT", "Apply3dLUT", "Apply3dLUTBuffers", "CopyTexture/from_rgba16f", "CopyTexture/to_rgba16f",
-    "CopyTextureToBuffer32bit", "CopyTextureToBuffer16bit", "Swizzle", "ApplySaturation", "ApplyHSLCurves",
-    "FullToLimitedConversion", "LimitedToFullConversion", "ApplyTransferFunction", "ApplyExposure", "Apply4x4Matrix",
-    "ApplyWhiteBalance", "ApplyYRGBCurve", "ApplyRGBCurves", "ApplyColorWheels", "ApplyLiftGammaGain", "ApplyLevels",
-    "ResizeForHistogram", "ApplyMiddleGreyFalseColor", "ApplySkinToneFalseColor", "ApplyTempFalseColor",
-    "ApplyTintFalseColor", "ApplyColorManagementConversionFromFCP", "ApplyColorManagementConversionToFCP",
-    "ApplyViewTransform"};
+const char* const kKernels[] = {"Apply1dLUT",
+                                "Apply2dLUT",
+                                "Apply3dLUT",
+                                "Apply3dLUTBuffers",
+                                "CopyTexture/from_rgba16f",
+                                "CopyTexture/to_rgba16f",
+                                "CopyTextureToBuffer32bit",
+                                "CopyTextureToBuffer16bit",
+                                "Swizzle",
+                                "ApplySaturation",
+                                "ApplyHSLCurves",
+                                "FullToLimitedConversion",
+                                "LimitedToFullConversion",
+                                "ApplyTransferFunction",
+                                "ApplyExposure",
+                                "Apply4x4Matrix",
+                                "ApplyWhiteBalance",
+                                "ApplyYRGBCurve",
+                                "ApplyRGBCurves",
+                                "ApplyColorWheels",
+                                "ApplyLiftGammaGain",
+                                "ApplyLevels",
+                                "ResizeForHistogram",
+                                "ApplyMiddleGreyFalseColor",
+                                "ApplySkinToneFalseColor",
+                                "ApplyTempFalseColor",
+                                "ApplyTintFalseColor",
+                                "ApplyColorManagementConversionFromFCP",
+                                "ApplyColorManagementConversionToFCP",
+                                "ApplyViewTransform"};
 
 const bool registered = [] {
     for (const char* k : kKernels)

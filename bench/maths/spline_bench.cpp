@@ -49,8 +49,16 @@ math::linear_spline<float> camera_curve(size_t n) {
 // A master curve as the render builds it: eight user points and the two extension points.
 math::constrained_cubic_spline<double> master_curve() {
     math::constrained_cubic_spline<double> s;
-    s.set_points({{-0.1, -0.12}, {0, 0}, {0.12, 0.1}, {0.25, 0.22}, {0.4, 0.45}, {0.55, 0.6}, {0.7, 0.72},
-                  {0.85, 0.9}, {1, 1}, {1.1, 1.08}});
+    s.set_points({{-0.1, -0.12},
+                  {0, 0},
+                  {0.12, 0.1},
+                  {0.25, 0.22},
+                  {0.4, 0.45},
+                  {0.55, 0.6},
+                  {0.7, 0.72},
+                  {0.85, 0.9},
+                  {1, 1},
+                  {1.1, 1.08}});
     s.set_range(-0.1, 1.1);
     s.set_normalized_input(false);
     return s;

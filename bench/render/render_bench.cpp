@@ -73,7 +73,8 @@ double TimePasses(benchmark::State& state, FrameRing& ring) {
         HostFrame& destination = ring.destinations[k];
         k = (k + 1) % ring.sources.size();
         const auto start = std::chrono::steady_clock::now();
-        tbb::parallel_for(0, kHeight, [&](int y) { std::memcpy(destination.row(y), source.row(y), source.rowBytes()); });
+        tbb::parallel_for(0, kHeight,
+                          [&](int y) { std::memcpy(destination.row(y), source.row(y), source.rowBytes()); });
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(destination.row(0));
     }
@@ -142,8 +143,7 @@ void BM_FullChain(benchmark::State& state) {
         state.counters["ratio_to_pass"] = total / static_cast<double>(state.iterations()) / g_passSeconds;
     }
     if (g_memoryPassSeconds > 0.0 && state.iterations() > 0) {
-        state.counters["ratio_to_memory_pass"] =
-            total / static_cast<double>(state.iterations()) / g_memoryPassSeconds;
+        state.counters["ratio_to_memory_pass"] = total / static_cast<double>(state.iterations()) / g_memoryPassSeconds;
     }
 }
 BENCHMARK(BM_FullChain)->UseManualTime()->Unit(benchmark::kMillisecond);

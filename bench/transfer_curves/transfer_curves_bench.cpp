@@ -46,8 +46,7 @@ void decode_slog3_inlined(benchmark::State& state) {
     const auto& in = frame(false);
     std::vector<pixel> out(in.size());
     for (auto _ : state) {
-        for (std::size_t i = 0; i < in.size(); ++i)
-            out[i] = cs::gamma::slog3_to_linear(in[i], cs::data_range::full);
+        for (std::size_t i = 0; i < in.size(); ++i) out[i] = cs::gamma::slog3_to_linear(in[i], cs::data_range::full);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

@@ -13,7 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const camerapack::pack pack = loader.load(path);
         (void)pack.checksum();
         (void)pack.cv_to_lin()(0.5f);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return 0;
 }

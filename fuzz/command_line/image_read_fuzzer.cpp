@@ -32,14 +32,14 @@ const char* ExtensionFor(const std::uint8_t* data, std::size_t size) {
 // A name with that extension for the in-memory file, made once per extension.
 std::string NamedFile(const std::string& memoryFile, const char* extension) {
     static const std::string folder = [] {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                           ("huevista-fuzz-image-" + std::to_string(::getpid()));
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() / ("huevista-fuzz-image-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
         std::atexit([] {
             std::error_code ignored;
-            std::filesystem::remove_all(std::filesystem::temp_directory_path() /
-                                            ("huevista-fuzz-image-" + std::to_string(::getpid())),
-                                        ignored);
+            std::filesystem::remove_all(
+                std::filesystem::temp_directory_path() / ("huevista-fuzz-image-" + std::to_string(::getpid())),
+                ignored);
         });
         return path.string();
     }();

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     pick_file::Pick again;
     if (!pick_file::parsePickText(pick_file::formatPickText(pick), again)) std::abort();
-    if (again.colour.x != pick.colour.x || again.colour.y != pick.colour.y || again.colour.z != pick.colour.z) std::abort();
+    if (again.colour.x != pick.colour.x || again.colour.y != pick.colour.y || again.colour.z != pick.colour.z)
+        std::abort();
     return 0;
 }

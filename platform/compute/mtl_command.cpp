@@ -138,12 +138,12 @@ bool MTLCommandBuffer::run(const Dispatch& d) {
     const hv_group_range all{{0, 0, 0}, {gx, args.threadgroups[1], args.threadgroups[2]}};
     kernel->run(&args, state, &all);
 #else
-    tbb::parallel_for(tbb::blocked_range2d<uint32_t>(0, args.threadgroups[2], 0, args.threadgroups[1]),
-                      [&](const tbb::blocked_range2d<uint32_t>& r) {
-                          hv_group_range range{{0, r.cols().begin(), r.rows().begin()},
-                                               {gx, r.cols().end(), r.rows().end()}};
-                          kernel->run(&args, state, &range);
-                      });
+    tbb::parallel_for(
+        tbb::blocked_range2d<uint32_t>(0, args.threadgroups[2], 0, args.threadgroups[1]),
+        [&](const tbb::blocked_range2d<uint32_t>& r) {
+            hv_group_range range{{0, r.cols().begin(), r.rows().begin()}, {gx, r.cols().end(), r.rows().end()}};
+            kernel->run(&args, state, &range);
+        });
 #endif
     kernel->release(state);
     return true;
@@ -204,10 +204,9 @@ void MTLComputeCommandEncoder::dispatchThreadgroups(MTLSize threadgroups, MTLSiz
     d.threadsPerThreadgroup = threadsPerThreadgroup;
     if (d.problem.empty() && !d.pipeline) d.problem = "dispatch without a compute pipeline";
     const auto fits = [](NSUInteger v) { return v <= 0xffffffffu; };
-    if (d.problem.empty() &&
-        (!fits(threadgroups.width) || !fits(threadgroups.height) || !fits(threadgroups.depth) ||
-         !fits(threadsPerThreadgroup.width) || !fits(threadsPerThreadgroup.height) ||
-         !fits(threadsPerThreadgroup.depth)))
+    if (d.problem.empty() && (!fits(threadgroups.width) || !fits(threadgroups.height) || !fits(threadgroups.depth) ||
+                              !fits(threadsPerThreadgroup.width) || !fits(threadsPerThreadgroup.height) ||
+                              !fits(threadsPerThreadgroup.depth)))
         d.problem = "dispatch size out of range";
     state_.problem.clear();
     buffer->append(std::move(d));

@@ -23,8 +23,8 @@ struct DeviceList {
     }
     std::shared_ptr<MTLDevice> addLocked() {
         const auto index = devices.size();
-        devices.push_back(std::make_shared<MTLDevice>(kFirstRegistryID + index,
-                                                      "Huevista CPU device " + std::to_string(index)));
+        devices.push_back(
+            std::make_shared<MTLDevice>(kFirstRegistryID + index, "Huevista CPU device " + std::to_string(index)));
         return devices.back();
     }
 };
@@ -63,7 +63,7 @@ std::shared_ptr<MTLBuffer> MTLDevice::newBufferWithLength(NSUInteger length, MTL
 }
 
 std::shared_ptr<MTLBuffer> MTLDevice::newBufferWithBytes(const void* source, NSUInteger length,
-                                                          MTLResourceOptions options) {
+                                                         MTLResourceOptions options) {
     auto buffer = newBufferWithLength(length, options);
     if (buffer && source && length) std::memcpy(buffer->contents(), source, length);
     return buffer;
@@ -77,7 +77,8 @@ std::shared_ptr<MTLTexture> MTLDevice::newTextureWithDescriptor(const MTLTexture
     constexpr NSUInteger kMaxSide = 1u << 16;
     if (d.width > kMaxSide || d.height > kMaxSide || d.depth > 4096) return nullptr;
     const NSUInteger length = d.width * d.height * d.depth * texel;
-    auto bytes = d.everyTexelWrittenFirst ? compute_detail::allocateUncleared(length) : compute_detail::allocateZeroed(length);
+    auto bytes =
+        d.everyTexelWrittenFirst ? compute_detail::allocateUncleared(length) : compute_detail::allocateZeroed(length);
     if (!bytes) return nullptr;
     try {
         return std::make_shared<MTLTexture>(d, std::move(bytes));

@@ -14,8 +14,7 @@
 std::shared_ptr<MTLFunction> MTLLibrary::newFunctionWithName(const char* name) const {
     if (!name || !handle_) return nullptr;
     const auto* kernel = static_cast<const hv_kernel*>(dlsym(handle_, name));
-    if (!kernel || kernel->abi_version != HV_KERNEL_ABI_VERSION || !kernel->prepare || !kernel->run ||
-        !kernel->release)
+    if (!kernel || kernel->abi_version != HV_KERNEL_ABI_VERSION || !kernel->prepare || !kernel->run || !kernel->release)
         return nullptr;
     return std::make_shared<MTLFunction>(name, kernel, footprintOf(name));
 }

@@ -33,8 +33,7 @@ struct MTLRegion {
 inline MTLRegion MTLRegionMake2D(NSUInteger x, NSUInteger y, NSUInteger w, NSUInteger h) {
     return {{x, y, 0}, {w, h, 1}};
 }
-inline MTLRegion MTLRegionMake3D(NSUInteger x, NSUInteger y, NSUInteger z, NSUInteger w, NSUInteger h,
-                                 NSUInteger d) {
+inline MTLRegion MTLRegionMake3D(NSUInteger x, NSUInteger y, NSUInteger z, NSUInteger w, NSUInteger h, NSUInteger d) {
     return {{x, y, z}, {w, h, d}};
 }
 

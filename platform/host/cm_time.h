@@ -12,9 +12,7 @@ struct CMTime {
     std::int64_t epoch = 0;
 };
 
-inline CMTime CMTimeMake(std::int64_t value, std::int32_t timescale) {
-    return CMTime{value, timescale, 1, 0};
-}
+inline CMTime CMTimeMake(std::int64_t value, std::int32_t timescale) { return CMTime{value, timescale, 1, 0}; }
 
 inline double CMTimeGetSeconds(CMTime time) {
     return time.timescale <= 0 ? 0.0 : static_cast<double>(time.value) / time.timescale;

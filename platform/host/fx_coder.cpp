@@ -5,13 +5,9 @@ void FxCoder::encodeBytes(const void* bytes, std::size_t length, const std::stri
     entries_[key] = std::vector<std::uint8_t>(begin, begin + length);
 }
 
-void FxCoder::encodeDouble(double value, const std::string& key) {
-    entries_[key] = value;
-}
+void FxCoder::encodeDouble(double value, const std::string& key) { entries_[key] = value; }
 
-bool FxCoder::containsValueForKey(const std::string& key) const {
-    return entries_.contains(key);
-}
+bool FxCoder::containsValueForKey(const std::string& key) const { return entries_.contains(key); }
 
 const std::uint8_t* FxCoder::decodeBytesForKey(const std::string& key, std::size_t* returnedLength) const {
     if (returnedLength != nullptr) *returnedLength = 0;

@@ -10,9 +10,7 @@ FxHost::FxHost(PlugInFactory factory, FxHostOptions options)
       serviceQueue_(std::make_unique<HostServiceQueue>(options.serviceThreads)),
       currentTime_(CMTimeMake(0, 24)) {}
 
-FxHost::~FxHost() {
-    serviceQueue_->drain();
-}
+FxHost::~FxHost() { serviceQueue_->drain(); }
 
 std::shared_ptr<FxHostInstance> FxHost::newInstance(FxError* error) {
     auto state = std::make_shared<HostInstanceState>(*this);
@@ -33,9 +31,7 @@ std::shared_ptr<FxHostInstance> FxHost::createInstance(FxError* error) {
     return instance;
 }
 
-void FxHost::drain() {
-    serviceQueue_->drain();
-}
+void FxHost::drain() { serviceQueue_->drain(); }
 
 void FxHost::setAPIMissing(FxProtocol protocol, bool missing) {
     std::lock_guard<std::mutex> guard(lock_);

@@ -123,8 +123,8 @@ bool HostInstanceState::write(const std::shared_ptr<HostInstanceState>& state, s
     return true;
 }
 
-void HostInstanceState::deliverChange(const std::shared_ptr<HostInstanceState>& state,
-                                      std::uint32_t parameterID, CMTime time) {
+void HostInstanceState::deliverChange(const std::shared_ptr<HostInstanceState>& state, std::uint32_t parameterID,
+                                      CMTime time) {
     state->host.serviceQueue().async([state, parameterID, time] {
         FxError error;
         const Delivery outer = currentDelivery;
@@ -142,17 +142,11 @@ FxHostInstance::FxHostInstance(std::shared_ptr<HostInstanceState> state)
 
 FxHostInstance::~FxHostInstance() = default;
 
-std::shared_ptr<FxEffect> FxHostInstance::plugIn() const {
-    return state_->plugIn;
-}
+std::shared_ptr<FxEffect> FxHostInstance::plugIn() const { return state_->plugIn; }
 
-std::shared_ptr<PROAPIAccessing> FxHostInstance::apiManager() const {
-    return apiManager_;
-}
+std::shared_ptr<PROAPIAccessing> FxHostInstance::apiManager() const { return apiManager_; }
 
-FxHost& FxHostInstance::host() const {
-    return state_->host;
-}
+FxHost& FxHostInstance::host() const { return state_->host; }
 
 bool FxHostInstance::addParameters(FxError* error) {
     FxProperties properties;
@@ -161,9 +155,7 @@ bool FxHostInstance::addParameters(FxError* error) {
     return state_->plugIn->addParametersWithError(error);
 }
 
-const FxProperties& FxHostInstance::properties() const {
-    return properties_;
-}
+const FxProperties& FxHostInstance::properties() const { return properties_; }
 
 std::vector<HostParameterInfo> FxHostInstance::parameters() const {
     std::lock_guard<std::mutex> guard(state_->lock);
@@ -291,8 +283,8 @@ bool ReplayStep(const std::shared_ptr<HostInstanceState>& state, bool undo) {
         if (state->historyBusy() || from.empty()) return false;
         HostUndoStep step = std::move(from.back());
         from.pop_back();
-        state->record(undo ? HostEvent::Kind::EditUndone : HostEvent::Kind::EditRedone,
-                      step.writes.front().parameterID, step.name);
+        state->record(undo ? HostEvent::Kind::EditUndone : HostEvent::Kind::EditRedone, step.writes.front().parameterID,
+                      step.name);
         const auto replay = [&](const HostUndoWrite& w) {
             HostParameter* parameter = state->find(w.parameterID);
             bool changed = false;
@@ -300,8 +292,10 @@ bool ReplayStep(const std::shared_ptr<HostInstanceState>& state, bool undo) {
             state->record(HostEvent::Kind::ParameterWritten, w.parameterID);
             if (changed) changes.emplace_back(w.parameterID, w.time);
         };
-        if (undo) std::for_each(step.writes.rbegin(), step.writes.rend(), replay);
-        else std::for_each(step.writes.begin(), step.writes.end(), replay);
+        if (undo)
+            std::for_each(step.writes.rbegin(), step.writes.rend(), replay);
+        else
+            std::for_each(step.writes.begin(), step.writes.end(), replay);
         (undo ? state->redoSteps : state->undoSteps).push_back(std::move(step));
     }
     for (const auto& [parameterID, time] : changes) {
@@ -317,13 +311,9 @@ bool ReplayStep(const std::shared_ptr<HostInstanceState>& state, bool undo) {
 
 }  // namespace
 
-bool FxHostInstance::undo() {
-    return ReplayStep(state_, true);
-}
+bool FxHostInstance::undo() { return ReplayStep(state_, true); }
 
-bool FxHostInstance::redo() {
-    return ReplayStep(state_, false);
-}
+bool FxHostInstance::redo() { return ReplayStep(state_, false); }
 
 bool FxHostInstance::canUndo() const {
     std::lock_guard<std::mutex> guard(state_->lock);

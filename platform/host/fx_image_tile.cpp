@@ -12,8 +12,7 @@ FxImageTile::FxImageTile(std::uint64_t deviceRegistryID, FxRect tilePixelBounds,
       surface_(surfacePixelFormat),
       texture_(std::move(texture)) {}
 
-std::shared_ptr<MTLTexture> FxImageTile::metalTextureForDevice(
-    const std::shared_ptr<MTLDevice>& device) const {
+std::shared_ptr<MTLTexture> FxImageTile::metalTextureForDevice(const std::shared_ptr<MTLDevice>& device) const {
     if (!device || device->registryID() != deviceRegistryID_) return nullptr;
     return texture_;
 }

@@ -29,17 +29,15 @@ public:
     virtual bool addPushButtonWithName(const std::string& name, std::uint32_t parameterID,
                                        std::function<void()> selector, std::uint32_t parameterFlags) = 0;
     virtual bool addPopupMenuWithName(const std::string& name, std::uint32_t parameterID, int defaultValue,
-                                      const std::vector<std::string>& menuEntries,
-                                      std::uint32_t parameterFlags) = 0;
+                                      const std::vector<std::string>& menuEntries, std::uint32_t parameterFlags) = 0;
     virtual bool addIntSliderWithName(const std::string& name, std::uint32_t parameterID, int defaultValue,
-                                      int parameterMin, int parameterMax, int sliderMin, int sliderMax,
-                                      int delta, std::uint32_t parameterFlags) = 0;
-    virtual bool addToggleButtonWithName(const std::string& name, std::uint32_t parameterID,
-                                         bool defaultValue, std::uint32_t parameterFlags) = 0;
-    virtual bool addFloatSliderWithName(const std::string& name, std::uint32_t parameterID,
-                                        double defaultValue, double parameterMin, double parameterMax,
-                                        double sliderMin, double sliderMax, double delta,
-                                        std::uint32_t parameterFlags) = 0;
+                                      int parameterMin, int parameterMax, int sliderMin, int sliderMax, int delta,
+                                      std::uint32_t parameterFlags) = 0;
+    virtual bool addToggleButtonWithName(const std::string& name, std::uint32_t parameterID, bool defaultValue,
+                                         std::uint32_t parameterFlags) = 0;
+    virtual bool addFloatSliderWithName(const std::string& name, std::uint32_t parameterID, double defaultValue,
+                                        double parameterMin, double parameterMax, double sliderMin, double sliderMax,
+                                        double delta, std::uint32_t parameterFlags) = 0;
 };
 
 // Each read answers false when it cannot read (no such parameter, or not of that kind).
@@ -51,8 +49,8 @@ public:
     virtual bool getBoolValue(bool* value, std::uint32_t parameterID, CMTime time) = 0;
     virtual bool getFloatValue(double* value, std::uint32_t parameterID, CMTime time) = 0;
     // A value of its own for the caller, or nullptr when the host holds none.
-    virtual bool getCustomParameterValue(std::shared_ptr<FxCustomParameterValue>* value,
-                                         std::uint32_t parameterID, CMTime time) = 0;
+    virtual bool getCustomParameterValue(std::shared_ptr<FxCustomParameterValue>* value, std::uint32_t parameterID,
+                                         CMTime time) = 0;
 };
 
 // A write reaches the host's project and comes back as parameterChanged.
@@ -63,6 +61,6 @@ public:
     virtual bool setIntValue(int value, std::uint32_t parameterID, CMTime time) = 0;
     virtual bool setBoolValue(bool value, std::uint32_t parameterID, CMTime time) = 0;
     virtual bool setFloatValue(double value, std::uint32_t parameterID, CMTime time) = 0;
-    virtual bool setCustomParameterValue(std::shared_ptr<const FxCustomParameterValue> value,
-                                         std::uint32_t parameterID, CMTime time) = 0;
+    virtual bool setCustomParameterValue(std::shared_ptr<const FxCustomParameterValue> value, std::uint32_t parameterID,
+                                         CMTime time) = 0;
 };

@@ -32,25 +32,21 @@ public:
 class FxTileableEffect : public FxEffect {
 public:
     // The plug-in state at time: the bytes the host hands back with every tile of that frame.
-    virtual bool pluginStateAtTimeQuality(std::vector<std::uint8_t>* pluginState, CMTime time,
-                                          std::uint32_t quality, FxError* error) = 0;
+    virtual bool pluginStateAtTimeQuality(std::vector<std::uint8_t>* pluginState, CMTime time, std::uint32_t quality,
+                                          FxError* error) = 0;
     // The rectangle of the output image, given the input images.
-    virtual bool destinationImageRect(FxRect* destinationImageRect,
-                                      const std::vector<const FxImageTile*>& sourceImages,
-                                      const FxImageTile& destinationImage,
-                                      const std::vector<std::uint8_t>& pluginState, CMTime time,
-                                      FxError* error) = 0;
+    virtual bool destinationImageRect(FxRect* destinationImageRect, const std::vector<const FxImageTile*>& sourceImages,
+                                      const FxImageTile& destinationImage, const std::vector<std::uint8_t>& pluginState,
+                                      CMTime time, FxError* error) = 0;
     // The rectangle of input image sourceImageIndex that the output tile needs.
     virtual bool sourceTileRect(FxRect* sourceTileRect, std::uint32_t sourceImageIndex,
-                                const std::vector<const FxImageTile*>& sourceImages,
-                                FxRect destinationTileRect, const FxImageTile& destinationImage,
-                                const std::vector<std::uint8_t>& pluginState, CMTime time,
-                                FxError* error) = 0;
+                                const std::vector<const FxImageTile*>& sourceImages, FxRect destinationTileRect,
+                                const FxImageTile& destinationImage, const std::vector<std::uint8_t>& pluginState,
+                                CMTime time, FxError* error) = 0;
     // Renders one output tile. The host calls it on several threads at once.
     virtual bool renderDestinationImage(const FxImageTile& destinationImage,
                                         const std::vector<const FxImageTile*>& sourceImages,
-                                        const std::vector<std::uint8_t>& pluginState, CMTime time,
-                                        FxError* error) = 0;
+                                        const std::vector<std::uint8_t>& pluginState, CMTime time, FxError* error) = 0;
 };
 
 class FxCustomParameterViewHost_v2 {

@@ -35,16 +35,15 @@ public:
         return add(std::move(info), HostValue{std::move(*stored)});
     }
 
-    bool addPushButtonWithName(const std::string& name, std::uint32_t parameterID,
-                               std::function<void()> selector, std::uint32_t parameterFlags) override {
+    bool addPushButtonWithName(const std::string& name, std::uint32_t parameterID, std::function<void()> selector,
+                               std::uint32_t parameterFlags) override {
         HostParameterInfo info = base(name, parameterID, HostParameterKind::PushButton, parameterFlags);
         info.selector = std::move(selector);
         return add(std::move(info), std::nullopt);
     }
 
     bool addPopupMenuWithName(const std::string& name, std::uint32_t parameterID, int defaultValue,
-                              const std::vector<std::string>& menuEntries,
-                              std::uint32_t parameterFlags) override {
+                              const std::vector<std::string>& menuEntries, std::uint32_t parameterFlags) override {
         if (menuEntries.empty() || defaultValue < 0 || defaultValue >= int(menuEntries.size())) return false;
         HostParameterInfo info = base(name, parameterID, HostParameterKind::PopupMenu, parameterFlags);
         info.menuEntries = menuEntries;
@@ -53,11 +52,10 @@ public:
         return add(std::move(info), HostValue{defaultValue});
     }
 
-    bool addIntSliderWithName(const std::string& name, std::uint32_t parameterID, int defaultValue,
-                              int parameterMin, int parameterMax, int sliderMin, int sliderMax, int delta,
+    bool addIntSliderWithName(const std::string& name, std::uint32_t parameterID, int defaultValue, int parameterMin,
+                              int parameterMax, int sliderMin, int sliderMax, int delta,
                               std::uint32_t parameterFlags) override {
-        if (parameterMin > parameterMax || defaultValue < parameterMin || defaultValue > parameterMax)
-            return false;
+        if (parameterMin > parameterMax || defaultValue < parameterMin || defaultValue > parameterMax) return false;
         HostParameterInfo info = base(name, parameterID, HostParameterKind::IntSlider, parameterFlags);
         limits(info, parameterMin, parameterMax, sliderMin, sliderMax, delta);
         return add(std::move(info), HostValue{defaultValue});
@@ -65,15 +63,13 @@ public:
 
     bool addToggleButtonWithName(const std::string& name, std::uint32_t parameterID, bool defaultValue,
                                  std::uint32_t parameterFlags) override {
-        return add(base(name, parameterID, HostParameterKind::Toggle, parameterFlags),
-                   HostValue{defaultValue});
+        return add(base(name, parameterID, HostParameterKind::Toggle, parameterFlags), HostValue{defaultValue});
     }
 
     bool addFloatSliderWithName(const std::string& name, std::uint32_t parameterID, double defaultValue,
                                 double parameterMin, double parameterMax, double sliderMin, double sliderMax,
                                 double delta, std::uint32_t parameterFlags) override {
-        if (!(parameterMin <= parameterMax) ||
-            !(defaultValue >= parameterMin && defaultValue <= parameterMax)) {
+        if (!(parameterMin <= parameterMax) || !(defaultValue >= parameterMin && defaultValue <= parameterMax)) {
             return false;
         }
         HostParameterInfo info = base(name, parameterID, HostParameterKind::FloatSlider, parameterFlags);
@@ -105,8 +101,7 @@ private:
         if (state_.host.failsParameterCreation(info.parameterID)) return false;
         std::lock_guard<std::mutex> guard(state_.lock);
         if (state_.find(info.parameterID) != nullptr) return false;  // ids are unique
-        state_.parameters.push_back(
-            std::make_unique<HostParameter>(std::move(info), defaultValue));
+        state_.parameters.push_back(std::make_unique<HostParameter>(std::move(info), defaultValue));
         return true;
     }
 
@@ -153,8 +148,7 @@ private:
 
 class Setting final : public FxParameterSettingAPI_v5 {
 public:
-    Setting(HostInstanceState& state, std::weak_ptr<HostInstanceState> self)
-        : state_(state), self_(std::move(self)) {}
+    Setting(HostInstanceState& state, std::weak_ptr<HostInstanceState> self) : state_(state), self_(std::move(self)) {}
 
     bool setIntValue(int value, std::uint32_t parameterID, CMTime time) override {
         return write(HostValue{value}, parameterID, time);
@@ -165,8 +159,8 @@ public:
     bool setFloatValue(double value, std::uint32_t parameterID, CMTime time) override {
         return write(HostValue{value}, parameterID, time);
     }
-    bool setCustomParameterValue(std::shared_ptr<const FxCustomParameterValue> value,
-                                 std::uint32_t parameterID, CMTime time) override {
+    bool setCustomParameterValue(std::shared_ptr<const FxCustomParameterValue> value, std::uint32_t parameterID,
+                                 CMTime time) override {
         if (!value) return false;
         const FxCustomParameterClass* customClass = nullptr;
         {
@@ -253,9 +247,7 @@ private:
 class RemoteWindow final : public FxRemoteWindowAPI_v2 {
 public:
     explicit RemoteWindow(HostInstanceState& state) : state_(state) {}
-    void remoteWindowOfSize(FxSize size, Reply reply) override {
-        state_.host.openRemoteWindow(size, std::move(reply));
-    }
+    void remoteWindowOfSize(FxSize size, Reply reply) override { state_.host.openRemoteWindow(size, std::move(reply)); }
 
 private:
     HostInstanceState& state_;
@@ -285,20 +277,13 @@ public:
     FxHostAPI* apiForProtocol(FxProtocol protocol) override {
         if (state_->host.isAPIMissing(protocol)) return nullptr;
         switch (protocol) {
-            case FxProtocol::FxParameterCreationAPI_v5:
-                return &creation_;
-            case FxProtocol::FxParameterRetrievalAPI_v6:
-                return &retrieval_;
-            case FxProtocol::FxParameterSettingAPI_v5:
-                return &setting_;
-            case FxProtocol::FxCustomParameterActionAPI_v4:
-                return &action_;
-            case FxProtocol::FxUndoAPI:
-                return &undo_;
-            case FxProtocol::FxRemoteWindowAPI_v2:
-                return &remoteWindow_;
-            case FxProtocol::FxColorGamutAPI_v2:
-                return &colorGamut_;
+            case FxProtocol::FxParameterCreationAPI_v5: return &creation_;
+            case FxProtocol::FxParameterRetrievalAPI_v6: return &retrieval_;
+            case FxProtocol::FxParameterSettingAPI_v5: return &setting_;
+            case FxProtocol::FxCustomParameterActionAPI_v4: return &action_;
+            case FxProtocol::FxUndoAPI: return &undo_;
+            case FxProtocol::FxRemoteWindowAPI_v2: return &remoteWindow_;
+            case FxProtocol::FxColorGamutAPI_v2: return &colorGamut_;
         }
         return nullptr;
     }

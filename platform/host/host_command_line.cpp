@@ -22,8 +22,7 @@ std::string Quoted(std::string_view text) {
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     return lower;
 }
 
@@ -35,8 +34,7 @@ std::string Number(double value) {
 
 // The parameter's name for messages; the id where it has no name.
 std::string Label(const HostParameterInfo& parameter) {
-    return parameter.name.empty() ? "parameter " + std::to_string(parameter.parameterID)
-                                  : Quoted(parameter.name);
+    return parameter.name.empty() ? "parameter " + std::to_string(parameter.parameterID) : Quoted(parameter.name);
 }
 
 template <class T>
@@ -59,18 +57,12 @@ bool ParseToggle(std::string_view text, bool* value) {
 
 const char* KindName(HostParameterKind kind) {
     switch (kind) {
-        case HostParameterKind::Custom:
-            return "custom";
-        case HostParameterKind::PushButton:
-            return "button";
-        case HostParameterKind::PopupMenu:
-            return "menu";
-        case HostParameterKind::IntSlider:
-            return "int";
-        case HostParameterKind::Toggle:
-            return "toggle";
-        case HostParameterKind::FloatSlider:
-            return "float";
+        case HostParameterKind::Custom: return "custom";
+        case HostParameterKind::PushButton: return "button";
+        case HostParameterKind::PopupMenu: return "menu";
+        case HostParameterKind::IntSlider: return "int";
+        case HostParameterKind::Toggle: return "toggle";
+        case HostParameterKind::FloatSlider: return "float";
     }
     return "?";
 }
@@ -125,9 +117,9 @@ std::optional<HostParameterInfo> FindParameter(const FxHostInstance& instance, s
 }
 
 std::optional<HostValue> ParseParameterValue(const HostParameterInfo& parameter, std::string_view text,
-                                            std::string* message) {
-    const std::string outOfRange = Label(parameter) + " must be between " + Number(parameter.parameterMin) +
-                                   " and " + Number(parameter.parameterMax) + " (got " + std::string(text) + ")";
+                                             std::string* message) {
+    const std::string outOfRange = Label(parameter) + " must be between " + Number(parameter.parameterMin) + " and " +
+                                   Number(parameter.parameterMax) + " (got " + std::string(text) + ")";
     const auto fail = [message](std::string why) -> std::optional<HostValue> {
         Fail(message, std::move(why));
         return std::nullopt;
@@ -163,10 +155,8 @@ std::optional<HostValue> ParseParameterValue(const HostParameterInfo& parameter,
                 return fail(Label(parameter) + " has no entry " + Quoted(text));
             return HostValue{entry};
         }
-        case HostParameterKind::Custom:
-            return fail(Label(parameter) + " is a custom value and takes no text");
-        case HostParameterKind::PushButton:
-            return fail(Label(parameter) + " is a button and takes no value");
+        case HostParameterKind::Custom: return fail(Label(parameter) + " is a custom value and takes no text");
+        case HostParameterKind::PushButton: return fail(Label(parameter) + " is a button and takes no value");
     }
     return fail(Label(parameter) + " cannot be set");
 }
@@ -193,26 +183,24 @@ bool ApplyParameterAssignment(FxHostInstance& instance, const ParameterAssignmen
         if (const double* number = std::get_if<double>(&*value)) written = setting->setFloatValue(*number, id, time);
         if (const bool* on = std::get_if<bool>(&*value)) written = setting->setBoolValue(*on, id, time);
     }
-    if (!written)
-        return Fail(message, "the host refused the value " + Quoted(text) + " for " + Label(*parameter));
+    if (!written) return Fail(message, "the host refused the value " + Quoted(text) + " for " + Label(*parameter));
     return true;
 }
 
 std::string FormatParameterTable(const FxHostInstance& instance) {
     std::ostringstream table;
     for (const HostParameterInfo& parameter : instance.parameters()) {
-        table << parameter.parameterID << "\t" << (parameter.name.empty() ? "(no name)" : parameter.name)
-              << "\t" << KindName(parameter.kind);
+        table << parameter.parameterID << "\t" << (parameter.name.empty() ? "(no name)" : parameter.name) << "\t"
+              << KindName(parameter.kind);
         const auto value = instance.valueAt(parameter.parameterID, CMTimeMake(0, 1));
         switch (parameter.kind) {
             case HostParameterKind::IntSlider:
             case HostParameterKind::FloatSlider:
-                table << "\tdefault " << Number(NumericValue(value)) << "\trange "
-                      << Number(parameter.parameterMin) << " .. " << Number(parameter.parameterMax);
+                table << "\tdefault " << Number(NumericValue(value)) << "\trange " << Number(parameter.parameterMin)
+                      << " .. " << Number(parameter.parameterMax);
                 break;
             case HostParameterKind::Toggle:
-                table << "\tdefault "
-                      << (value && std::get_if<bool>(&*value) && std::get<bool>(*value) ? "on" : "off");
+                table << "\tdefault " << (value && std::get_if<bool>(&*value) && std::get<bool>(*value) ? "on" : "off");
                 break;
             case HostParameterKind::PopupMenu:
                 table << "\tentries";
@@ -221,8 +209,7 @@ std::string FormatParameterTable(const FxHostInstance& instance) {
                 }
                 break;
             case HostParameterKind::Custom:
-            case HostParameterKind::PushButton:
-                break;
+            case HostParameterKind::PushButton: break;
         }
         table << "\n";
     }

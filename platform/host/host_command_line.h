@@ -35,7 +35,7 @@ std::optional<HostParameterInfo> FindParameter(const FxHostInstance& instance, s
 // below; nullopt (and message) for a value that does not parse or lies outside the limits, and
 // for custom parameters and push buttons.
 std::optional<HostValue> ParseParameterValue(const HostParameterInfo& parameter, std::string_view text,
-                                            std::string* message);
+                                             std::string* message);
 
 // Parses the value for the parameter's kind and writes it at time through the setting interface:
 // ints and floats must parse whole and lie within the parameter's limits; toggles take

@@ -20,29 +20,20 @@ struct FormatInfo {
 
 FormatInfo InfoOf(HostPixelFormat format) {
     switch (format) {
-        case HostPixelFormat::BGRA8:
-            return {kFxSurfaceFormat_BGRA8, 80, 4};
-        case HostPixelFormat::RGBA16F:
-            return {kFxSurfaceFormat_RGBA16F, 115, 8};
-        case HostPixelFormat::RGBA32F:
-            return {kFxSurfaceFormat_RGBA32F, 125, 16};
+        case HostPixelFormat::BGRA8: return {kFxSurfaceFormat_BGRA8, 80, 4};
+        case HostPixelFormat::RGBA16F: return {kFxSurfaceFormat_RGBA16F, 115, 8};
+        case HostPixelFormat::RGBA32F: return {kFxSurfaceFormat_RGBA32F, 125, 16};
     }
     return {0, 0, 0};
 }
 
 }  // namespace
 
-std::uint32_t SurfaceFormatOf(HostPixelFormat format) {
-    return InfoOf(format).surface;
-}
+std::uint32_t SurfaceFormatOf(HostPixelFormat format) { return InfoOf(format).surface; }
 
-std::uint64_t TextureFormatOf(HostPixelFormat format) {
-    return InfoOf(format).texture;
-}
+std::uint64_t TextureFormatOf(HostPixelFormat format) { return InfoOf(format).texture; }
 
-std::size_t BytesPerPixel(HostPixelFormat format) {
-    return InfoOf(format).bytesPerPixel;
-}
+std::size_t BytesPerPixel(HostPixelFormat format) { return InfoOf(format).bytesPerPixel; }
 
 std::optional<HostPixelFormat> ParseHostPixelFormat(std::string_view name) {
     if (name == "bgra8") return HostPixelFormat::BGRA8;
@@ -109,9 +100,7 @@ void StorePixelsFromRGBAFloat(const float* rgba, std::size_t count, HostPixelFor
                 std::memcpy(out + i * sizeof half, &half, sizeof half);
             }
             break;
-        case HostPixelFormat::RGBA32F:
-            std::memcpy(out, rgba, 4 * count * sizeof(float));
-            break;
+        case HostPixelFormat::RGBA32F: std::memcpy(out, rgba, 4 * count * sizeof(float)); break;
     }
 }
 
@@ -132,9 +121,7 @@ void LoadPixelsAsRGBAFloat(const std::uint8_t* in, std::size_t count, HostPixelF
                 rgba[i] = static_cast<float>(half);
             }
             break;
-        case HostPixelFormat::RGBA32F:
-            std::memcpy(rgba, in, 4 * count * sizeof(float));
-            break;
+        case HostPixelFormat::RGBA32F: std::memcpy(rgba, in, 4 * count * sizeof(float)); break;
     }
 }
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -46,7 +46,9 @@ struct FrameAllocator {
         ::new (static_cast<void*>(pointer)) U(std::forward<Arguments>(arguments)...);
     }
     template <class U>
-    bool operator==(const FrameAllocator<U>&) const noexcept { return true; }
+    bool operator==(const FrameAllocator<U>&) const noexcept {
+        return true;
+    }
 };
 using FrameBytes = std::vector<std::uint8_t, FrameAllocator<std::uint8_t>>;
 

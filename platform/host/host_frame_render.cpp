@@ -51,16 +51,14 @@ HostPixelFormat FormatOfSurface(std::uint32_t surface) {
 }
 
 // The frame's rows [firstRow, firstRow + rows) from the top for y-up bounds.
-int TopRowOf(FxRect bounds, int imageHeight) {
-    return imageHeight - bounds.top;
-}
+int TopRowOf(FxRect bounds, int imageHeight) { return imageHeight - bounds.top; }
 
 std::shared_ptr<MTLTexture> NewTileTexture(const std::shared_ptr<MTLDevice>& device, HostPixelFormat format,
                                            FxRect bounds, bool everyTexelWrittenFirst = false) {
     if (!device || bounds.width() <= 0 || bounds.height() <= 0) return nullptr;
     MTLTextureDescriptor descriptor = MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(
-        TextureFormatOf(format), static_cast<NSUInteger>(bounds.width()),
-        static_cast<NSUInteger>(bounds.height()), false);
+        TextureFormatOf(format), static_cast<NSUInteger>(bounds.width()), static_cast<NSUInteger>(bounds.height()),
+        false);
     descriptor.usage = MTLTextureUsageShaderRead | MTLTextureUsageShaderWrite;
     descriptor.everyTexelWrittenFirst = everyTexelWrittenFirst;
     return device->newTextureWithDescriptor(descriptor);
@@ -123,17 +121,16 @@ std::unique_ptr<FxImageTile> MakeSourceTile(const std::shared_ptr<MTLDevice>& de
                                frame.rowBytes());
     }
     const FxRect image{0, 0, frame.width(), frame.height()};
-    return std::make_unique<FxImageTile>(device->registryID(), tileBounds, image,
-                                         SurfaceFormatOf(frame.format()), std::move(texture));
+    return std::make_unique<FxImageTile>(device->registryID(), tileBounds, image, SurfaceFormatOf(frame.format()),
+                                         std::move(texture));
 }
 
-std::unique_ptr<FxImageTile> MakeDestinationTile(const std::shared_ptr<MTLDevice>& device,
-                                                 HostPixelFormat format, FxRect tileBounds,
-                                                 FxRect imageBounds) {
+std::unique_ptr<FxImageTile> MakeDestinationTile(const std::shared_ptr<MTLDevice>& device, HostPixelFormat format,
+                                                 FxRect tileBounds, FxRect imageBounds) {
     std::shared_ptr<MTLTexture> texture = NewTileTexture(device, format, tileBounds);
     if (!texture) return nullptr;
-    return std::make_unique<FxImageTile>(device->registryID(), tileBounds, imageBounds,
-                                         SurfaceFormatOf(format), std::move(texture));
+    return std::make_unique<FxImageTile>(device->registryID(), tileBounds, imageBounds, SurfaceFormatOf(format),
+                                         std::move(texture));
 }
 
 void CopyTileToFrame(const std::shared_ptr<MTLDevice>& device, const FxImageTile& tile, HostFrame* frame) {
@@ -164,10 +161,8 @@ bool RenderTiles(FxHostInstance& instance, const HostFrame& source, HostFrame* r
 
     // The whole input and output images, as the effect sees them when it chooses its output.
     const FxRect image{0, 0, source.width(), source.height()};
-    const FxImageTile sourceImage(device->registryID(), image, image, SurfaceFormatOf(source.format()),
-                                  nullptr);
-    const FxImageTile destinationImage(device->registryID(), image, image, SurfaceFormatOf(source.format()),
-                                       nullptr);
+    const FxImageTile sourceImage(device->registryID(), image, image, SurfaceFormatOf(source.format()), nullptr);
+    const FxImageTile destinationImage(device->registryID(), image, image, SurfaceFormatOf(source.format()), nullptr);
     const std::vector<const FxImageTile*> sourceImages{&sourceImage};
     FxRect output;
     if (!effect->destinationImageRect(&output, sourceImages, destinationImage, state, options.time, error)) {
@@ -185,8 +180,7 @@ bool RenderTiles(FxHostInstance& instance, const HostFrame& source, HostFrame* r
     // The source each tile needs, asked before any tile renders.
     std::vector<FxRect> needs(tiles.size());
     for (std::size_t i = 0; i < tiles.size(); ++i) {
-        if (!effect->sourceTileRect(&needs[i], 0, sourceImages, tiles[i], destinationImage, state, options.time,
-                                    error))
+        if (!effect->sourceTileRect(&needs[i], 0, sourceImages, tiles[i], destinationImage, state, options.time, error))
             return false;
     }
     const bool inPlace = reusable != nullptr && output == image && needs == tiles;

@@ -47,9 +47,8 @@ std::optional<HostFrame> RenderFrameInTiles(FxHostInstance& instance, HostFrame&
 std::unique_ptr<FxImageTile> MakeSourceTile(const std::shared_ptr<MTLDevice>& device, const HostFrame& frame,
                                             FxRect tileBounds);
 // An empty tile of the format to render into.
-std::unique_ptr<FxImageTile> MakeDestinationTile(const std::shared_ptr<MTLDevice>& device,
-                                                 HostPixelFormat format, FxRect tileBounds,
-                                                 FxRect imageBounds);
+std::unique_ptr<FxImageTile> MakeDestinationTile(const std::shared_ptr<MTLDevice>& device, HostPixelFormat format,
+                                                 FxRect tileBounds, FxRect imageBounds);
 // Copies a tile's pixels into frame where they overlap it.
 void CopyTileToFrame(const std::shared_ptr<MTLDevice>& device, const FxImageTile& tile, HostFrame* frame);
 // The device with that registry id (0: the system default), or nullptr.

@@ -22,9 +22,7 @@ constexpr int kFloatSliderSteps = 1000;  // positions of a float slider over its
 constexpr int kNameWidth = 150;
 constexpr int kBoxWidth = 96;
 
-QString RangeText(double minimum, double maximum) {
-    return QStringLiteral("%1 to %2").arg(minimum).arg(maximum);
-}
+QString RangeText(double minimum, double maximum) { return QStringLiteral("%1 to %2").arg(minimum).arg(maximum); }
 
 // Decimals that show a float slider's step and one more digit.
 int DecimalsFor(double delta) {
@@ -32,9 +30,7 @@ int DecimalsFor(double delta) {
     return std::clamp(int(std::ceil(-std::log10(delta))) + 1, 2, 6);
 }
 
-bool FloatSliderUsable(const HostParameterInfo& info) {
-    return info.sliderMax > info.sliderMin;
-}
+bool FloatSliderUsable(const HostParameterInfo& info) { return info.sliderMax > info.sliderMin; }
 
 int FloatToPosition(const HostParameterInfo& info, double value) {
     const double t = (value - info.sliderMin) / (info.sliderMax - info.sliderMin);
@@ -86,11 +82,13 @@ HostInspector::HostInspector(FxHostInstance& instance, QWidget* parent) : QWidge
 
     // Writes come from any thread; the rows are brought up to date on the GUI thread.
     observer_ = instance_.addValueObserver([this](std::uint32_t parameterID) {
-        QMetaObject::invokeMethod(this, [this, parameterID] { refreshParameter(parameterID); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, parameterID] { refreshParameter(parameterID); }, Qt::QueuedConnection);
     });
     // The effect's own window opens and closes undo steps of its own.
     historyObserver_ = instance_.addHistoryObserver([this] {
-        QMetaObject::invokeMethod(this, [this] { refreshUndoButtons(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { refreshUndoButtons(); }, Qt::QueuedConnection);
     });
     refresh();
 }
@@ -178,8 +176,7 @@ QWidget* HostInspector::makeRow(Editor& editor) {
             layout->addWidget(editor.menu, 1);
             break;
         case HostParameterKind::Custom:
-        case HostParameterKind::PushButton:
-            break;
+        case HostParameterKind::PushButton: break;
     }
     return row;
 }
@@ -261,8 +258,7 @@ void HostInspector::refreshParameter(std::uint32_t parameterID) {
 }
 
 void HostInspector::display(const Editor& editor) {
-    const std::optional<HostValue> value =
-        instance_.valueAt(editor.info.parameterID, instance_.host().currentTime());
+    const std::optional<HostValue> value = instance_.valueAt(editor.info.parameterID, instance_.host().currentTime());
     if (!value) return;
     // Showing a value is not an edit: the widgets' signals stay quiet.
     if (const int* number = std::get_if<int>(&*value)) {

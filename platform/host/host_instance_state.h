@@ -29,7 +29,7 @@ struct HostUndoWrite {
 // One step of the host's undo: a user's edit in the inspector, an undo group of the plug-in with
 // every write made inside it, or a plug-in's write outside any group.
 struct HostUndoStep {
-    std::string name;  // the edited parameter's name or the group's name
+    std::string name;                   // the edited parameter's name or the group's name
     std::vector<HostUndoWrite> writes;  // in the order of each parameter's first write
 
     // Adds a write: a parameter already in the step keeps its value before.
@@ -88,6 +88,5 @@ struct HostInstanceState {
     static void notifyHistory(HostInstanceState& state);
 
     // Queues parameterChanged for the plug-in on a service thread and records its answer.
-    static void deliverChange(const std::shared_ptr<HostInstanceState>& state, std::uint32_t parameterID,
-                              CMTime time);
+    static void deliverChange(const std::shared_ptr<HostInstanceState>& state, std::uint32_t parameterID, CMTime time);
 };

@@ -18,16 +18,14 @@ std::optional<HostCustomValue> HostParameter::storeCustom(const FxCustomParamete
 
 bool HostParameter::normalise(HostValue& value) const {
     switch (info_.kind) {
-        case HostParameterKind::PushButton:
-            return false;
-        case HostParameterKind::Toggle:
-            return std::holds_alternative<bool>(value);
+        case HostParameterKind::PushButton: return false;
+        case HostParameterKind::Toggle: return std::holds_alternative<bool>(value);
         case HostParameterKind::IntSlider:
         case HostParameterKind::PopupMenu: {
             int* number = std::get_if<int>(&value);
             if (number == nullptr) return false;
-            *number = static_cast<int>(
-                std::clamp(static_cast<double>(*number), info_.parameterMin, info_.parameterMax));
+            *number =
+                static_cast<int>(std::clamp(static_cast<double>(*number), info_.parameterMin, info_.parameterMax));
             return true;
         }
         case HostParameterKind::FloatSlider: {
@@ -36,8 +34,7 @@ bool HostParameter::normalise(HostValue& value) const {
             *number = std::clamp(*number, info_.parameterMin, info_.parameterMax);
             return true;
         }
-        case HostParameterKind::Custom:
-            return std::holds_alternative<HostCustomValue>(value);
+        case HostParameterKind::Custom: return std::holds_alternative<HostCustomValue>(value);
     }
     return false;
 }
@@ -66,8 +63,8 @@ HostValue HostParameter::interpolate(const Keyframe& from, const Keyframe& to, C
     }
     if (const auto* custom = std::get_if<HostCustomValue>(&from.value)) {
         const auto& next = std::get<HostCustomValue>(to.value);
-        HostCustomValue between{
-            {}, custom->decoded->interpolateBetween(next.decoded.get(), static_cast<float>(weight))};
+        HostCustomValue between{{},
+                                custom->decoded->interpolateBetween(next.decoded.get(), static_cast<float>(weight))};
         if (between.decoded) {
             auto coder = std::make_shared<FxCoder>();
             between.decoded->encodeWithCoder(*coder);
@@ -97,9 +94,8 @@ bool HostParameter::write(CMTime time, HostValue value, bool* changed) {
     if (!animated_) {
         constant_ = value;
     } else {
-        const auto at =
-            std::lower_bound(keyframes_.begin(), keyframes_.end(), time,
-                             [](const Keyframe& k, CMTime t) { return CMTimeCompare(k.time, t) < 0; });
+        const auto at = std::lower_bound(keyframes_.begin(), keyframes_.end(), time,
+                                         [](const Keyframe& k, CMTime t) { return CMTimeCompare(k.time, t) < 0; });
         if (at != keyframes_.end() && CMTimeCompare(at->time, time) == 0) {
             at->value = value;
         } else {

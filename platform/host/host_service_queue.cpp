@@ -32,9 +32,7 @@ void HostServiceQueue::drain() {
     if (fromService) ++drainingWork_;
     idle_.notify_all();
     // Outside the service threads nothing may be left running; on one, only the draining work.
-    idle_.wait(guard, [this, fromService] {
-        return queue_.empty() && running_ == (fromService ? drainingWork_ : 0);
-    });
+    idle_.wait(guard, [this, fromService] { return queue_.empty() && running_ == (fromService ? drainingWork_ : 0); });
     if (fromService) --drainingWork_;
 }
 

@@ -20,8 +20,7 @@ bool LaunchProgram(const std::string& path, const std::vector<std::string>& argu
     try {
         std::thread([child] {
             int status = 0;
-            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
         }).detach();
     } catch (const std::system_error&) {
         // Without a reaper the child stays a zombie until this process ends; it still runs.

@@ -1,6 +1,5 @@
 #include "platform/system/run_program.h"
 
-
 #include <cerrno>
 
 #include <sys/wait.h>

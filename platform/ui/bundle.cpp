@@ -9,28 +9,23 @@
 
 namespace ui {
 
-QString bundleResourcesDir()
-{
+QString bundleResourcesDir() {
     if (const char* dir = std::getenv("HUEVISTA_BUNDLE_DIR"); dir != nullptr && *dir != '\0')
         return QString::fromLocal8Bit(dir);
     return QDir(QCoreApplication::applicationDirPath()).filePath("Resources");
 }
 
-QImage bundleImage(const QString& name)
-{
+QImage bundleImage(const QString& name) {
     static std::map<QString, QImage> loaded;
     auto found = loaded.find(name);
-    if (found == loaded.end())
-        found = loaded.emplace(name, QImage(QDir(bundleResourcesDir()).filePath(name))).first;
+    if (found == loaded.end()) found = loaded.emplace(name, QImage(QDir(bundleResourcesDir()).filePath(name))).first;
     return found->second;
 }
 
-QImage imageNamed(const QString& name)
-{
+QImage imageNamed(const QString& name) {
     const bool remove = name == "NSTouchBarRemoveTemplate";
     const bool goDown = name == "NSTouchBarGoDownTemplate";
-    if (!remove && !goDown)
-        return QImage();
+    if (!remove && !goDown) return QImage();
     QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);

@@ -14,11 +14,9 @@ constexpr unsigned kX11LockMask = 1u << 1;
 
 std::atomic<bool> g_capsLock{false};
 
-void noteKeyEvent(const QKeyEvent& event)
-{
+void noteKeyEvent(const QKeyEvent& event) {
     if (event.key() == Qt::Key_CapsLock) {
-        if (event.type() == QEvent::KeyPress && !event.isAutoRepeat())
-            g_capsLock = !g_capsLock;
+        if (event.type() == QEvent::KeyPress && !event.isAutoRepeat()) g_capsLock = !g_capsLock;
         return;
     }
     // X11 sends the modifier state with each key event, the lock among them.
@@ -28,10 +26,8 @@ void noteKeyEvent(const QKeyEvent& event)
 
 class CapsLockWatcher : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-            return false;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
         // The application's filters see a key event again at each receiver it travels to (the
         // parents of a focus widget that ignores it, and more): it is noted once. Presses and
         // releases of a key alternate, so the same kind of event for the same key at the same
@@ -56,12 +52,10 @@ private:
 
 }  // namespace
 
-void watchCapsLock()
-{
+void watchCapsLock() {
     // Kept by the application object and gone with it; a later application is watched anew.
     static QPointer<CapsLockWatcher> watcher;
-    if (watcher != nullptr || QCoreApplication::instance() == nullptr)
-        return;
+    if (watcher != nullptr || QCoreApplication::instance() == nullptr) return;
     watcher = new CapsLockWatcher();
     watcher->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(watcher);
@@ -69,8 +63,7 @@ void watchCapsLock()
 
 bool capsLockOn() { return g_capsLock; }
 
-unsigned long modifierFlags(const QKeyEvent& event)
-{
+unsigned long modifierFlags(const QKeyEvent& event) {
     const Qt::KeyboardModifiers held = event.modifiers();
     unsigned long flags = 0;
     if (g_capsLock) flags |= alphaShiftKeyMask;

@@ -6,8 +6,7 @@
 
 namespace ui {
 
-float heightForStringDrawing(const QString& text, const QFont& font, float width)
-{
+float heightForStringDrawing(const QString& text, const QFont& font, float width) {
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

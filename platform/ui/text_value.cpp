@@ -5,8 +5,7 @@
 
 namespace ui {
 
-double doubleValue(const QLineEdit& field)
-{
+double doubleValue(const QLineEdit& field) {
     static const QRegularExpression leadingNumber(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
     const QRegularExpressionMatch match = leadingNumber.match(field.text());
     return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0.0;

@@ -2,8 +2,7 @@
 
 namespace ui {
 
-std::unique_ptr<QSettings> standardUserDefaults()
-{
+std::unique_ptr<QSettings> standardUserDefaults() {
     return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Huevista", "Huevista");
 }
 

@@ -31,7 +31,7 @@ unsigned autoresizingMask(const QWidget* view);
 // A rectangle of a view that reports the mouse entering and leaving it.
 struct TrackingArea {
     int id = 0;
-    QRectF rect;        // in the view's coordinates
+    QRectF rect;  // in the view's coordinates
     unsigned options = 0;
     QVariantMap userInfo;
     bool inside = false;

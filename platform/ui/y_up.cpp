@@ -4,8 +4,7 @@
 
 namespace ui {
 
-void useYUpCoordinates(QPainter& painter, qreal height)
-{
+void useYUpCoordinates(QPainter& painter, qreal height) {
     painter.translate(0.0, height);
     painter.scale(1.0, -1.0);
 }

@@ -9,13 +9,9 @@ class QPainter;
 // view of the given height; the conversion is its own inverse.
 namespace ui {
 
-inline QPointF yUp(const QPointF& p, qreal height)
-{
-    return QPointF(p.x(), height - p.y());
-}
+inline QPointF yUp(const QPointF& p, qreal height) { return QPointF(p.x(), height - p.y()); }
 
-inline QRectF yUp(const QRectF& r, qreal height)
-{
+inline QRectF yUp(const QRectF& r, qreal height) {
     return QRectF(r.x(), height - r.y() - r.height(), r.width(), r.height());
 }
 

@@ -8,12 +8,8 @@ using value_holders::WithinTolerance;
 namespace {
 
 // The six values in the order h, m, s, each pair amount then hue.
-const double* Values(const ColorBallInfo* p) {
-    return &p->h[0];
-}
-double* Values(ColorBallInfo* p) {
-    return &p->h[0];
-}
+const double* Values(const ColorBallInfo* p) { return &p->h[0]; }
+double* Values(ColorBallInfo* p) { return &p->h[0]; }
 static_assert(sizeof(ColorBallInfo) == 6 * sizeof(double), "six packed doubles");
 
 }  // namespace
@@ -33,9 +29,7 @@ bool ColorBallData2::IsDefault(const ColorBallInfo* p) {
     return true;
 }
 
-void ColorBallData2::Copy(const ColorBallInfo* source, ColorBallInfo* dest) {
-    *dest = *source;
-}
+void ColorBallData2::Copy(const ColorBallInfo* source, ColorBallInfo* dest) { *dest = *source; }
 
 bool ColorBallData2::Equal(const ColorBallInfo* a, const ColorBallInfo* b) {
     for (int i = 0; i < 6; ++i) {

@@ -8,9 +8,7 @@
 static_assert(std::endian::native == std::endian::little,
               "the coded curve is the in-memory bytes of little-endian doubles");
 
-FxCurve::FxCurve(const SplineCurveInfo* curve) {
-    SplineCurveData2::Copy(*curve, &_curve);
-}
+FxCurve::FxCurve(const SplineCurveInfo* curve) { SplineCurveData2::Copy(*curve, &_curve); }
 
 std::shared_ptr<FxCurve> FxCurve::initWithCurve(const SplineCurveInfo* curve) {
     return std::make_shared<FxCurve>(curve);

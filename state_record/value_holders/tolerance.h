@@ -7,13 +7,9 @@ namespace value_holders {
 
 inline constexpr double kTolerance = 0.001;
 
-inline bool WithinTolerance(double a, double b) {
-    return a > b - kTolerance && a < b + kTolerance;
-}
+inline bool WithinTolerance(double a, double b) { return a > b - kTolerance && a < b + kTolerance; }
 
 // Strictly inside the open interval (low, high); false for NaN.
-inline bool StrictlyBetween(double value, double low, double high) {
-    return value > low && value < high;
-}
+inline bool StrictlyBetween(double value, double low, double high) { return value > low && value < high; }
 
 }  // namespace value_holders

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "app/huevista_startup.h"
+#include "camera_profiles/plugin_reg_funcs.h"
 #include "global_record/gd_huevista.h"
 #include "global_record/global_data.h"
-#include "app/huevista_startup.h"
 #include "global_record/ns_bitmap_image_rep.h"
 #include "global_record/popup_controller_factory.h"
 #include "global_record/rs_exception.h"
-#include "camera_profiles/plugin_reg_funcs.h"
 #include "platform/log/shr_log.h"
 #include "platform/system/paths.h"
 #include "tests/command_line/sample_data_suite.h"
@@ -158,8 +158,7 @@ struct BrokenFolder {
 
 TEST_F(Startup, EachFailureIsLoggedAndFinal) {
     const std::vector<BrokenFolder> cases = {
-        {"no camera list",
-         [](const fs::path& r) { fs::remove(r / "hvCameraList_v001.xml"); },
+        {"no camera list", [](const fs::path& r) { fs::remove(r / "hvCameraList_v001.xml"); },
          "Failed to find camera xml file!\n"},
         {"no resources folder", [](const fs::path& r) { fs::remove_all(r); }, "Failed to find camera xml file!\n"},
         {"camera list that is not one",
@@ -203,7 +202,7 @@ TEST_F(Startup, TheNewestCameraListIsChosenByItsNumber) {
         {{"hvCameraList_v003.xml", "hvCameraList_v012.xml", "hvCameraList_v012.bak"}, "hvCameraList_v012.xml"},
         {{"oldhvCameraList_v099.xml", "hvCameraList_v002.xml"}, "hvCameraList_v002.xml"},
         {{"hvCameraList_v7.xml"}, "hvCameraList_v007.xml"},  // rebuilt from the number
-        {{"hvCameraList_v"}, "hvCameraList_v000.xml"},        // the bare prefix counts as 0
+        {{"hvCameraList_v"}, "hvCameraList_v000.xml"},       // the bare prefix counts as 0
         {{"oldhvCameraList_v099.xml", "camera.xml"}, ""},
         {{}, ""},
     };
@@ -242,8 +241,11 @@ TEST_F(Startup, AShortWindowImageIsReadOnlyAsFarAsItGoes) {
 TEST_F(Startup, TheControlWindowLoadsLaterOnTheMainQueue) {
     std::vector<std::function<void()>> mainQueue;
     auto controller = std::make_shared<hvtest::NullPopupController>();
-    RegisterPopupControllerFactory([&] { return PopupControllerLoad{controller, true}; },
-                                   [&](std::function<void()> work) { mainQueue.push_back(std::move(work)); });
+    RegisterPopupControllerFactory(
+        [&] {
+            return PopupControllerLoad{controller, true};
+        },
+        [&](std::function<void()> work) { mainQueue.push_back(std::move(work)); });
 
     GDHuevistaCreation creation(&HuevistaStartup, &HuevistaTeardown);
     GlobalData* record = creation.sharedInstance();

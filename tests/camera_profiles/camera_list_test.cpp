@@ -8,14 +8,17 @@ namespace {
 
 using hvtest::TempDir;
 
-std::string one_profile_list(const std::string& profile_attributes, const std::string& model_attributes = R"(name="FX" id="7")",
+std::string one_profile_list(const std::string& profile_attributes,
+                             const std::string& model_attributes = R"(name="FX" id="7")",
                              const std::string& manufacturer_attributes = R"(name="Sany")") {
-    return "<manufacturers>\n <manufacturer " + manufacturer_attributes + ">\n  <models>\n   <model " + model_attributes +
-           ">\n    <profiles>\n     <profile " + profile_attributes + "></profile>\n    </profiles>\n   </model>\n  </models>\n"
+    return "<manufacturers>\n <manufacturer " + manufacturer_attributes + ">\n  <models>\n   <model " +
+           model_attributes + ">\n    <profiles>\n     <profile " + profile_attributes +
+           "></profile>\n    </profiles>\n   </model>\n  </models>\n"
            " </manufacturer>\n</manufacturers>\n";
 }
 
-const std::string kGoodProfile = R"(abbr="SL3" delog="slog3_to_709" name="S-Log3" pack="sany_slog3" id="12" range="Full")";
+const std::string kGoodProfile =
+    R"(abbr="SL3" delog="slog3_to_709" name="S-Log3" pack="sany_slog3" id="12" range="Full")";
 
 class CameraList : public ::testing::Test {
 protected:
@@ -115,8 +118,10 @@ TEST_F(CameraList, ProfileAttributes) {
 
 TEST_F(CameraList, FileNamesThatWouldLeaveTheirFolderAreRejected) {
     for (const std::string pack : {"../elsewhere", "a/b", "/abs", ".hidden", ".."}) {
-        EXPECT_EQ(parse(one_profile_list(R"(abbr="a" name="S" pack=")" + pack + R"(" id="1" range="Full")")), -2) << pack;
-        EXPECT_EQ(parse(one_profile_list(R"(abbr="a" delog=")" + pack + R"(" name="S" pack="p" id="1" range="Full")")), -2)
+        EXPECT_EQ(parse(one_profile_list(R"(abbr="a" name="S" pack=")" + pack + R"(" id="1" range="Full")")), -2)
+            << pack;
+        EXPECT_EQ(parse(one_profile_list(R"(abbr="a" delog=")" + pack + R"(" name="S" pack="p" id="1" range="Full")")),
+                  -2)
             << pack;
     }
     EXPECT_EQ(parse(one_profile_list(R"(abbr="a" name="S" pack="a.b..c" id="1" range="Full")")), 0);
@@ -125,9 +130,9 @@ TEST_F(CameraList, FileNamesThatWouldLeaveTheirFolderAreRejected) {
 TEST_F(CameraList, TextLongerThanItsFieldFailsTheList) {
     const std::string longest(63, 'm');
     const std::string longest_pack(127, 'p');
-    EXPECT_EQ(parse(one_profile_list(R"(abbr="a" name=")" + longest + R"(" pack=")" + longest_pack + R"(" id="1" range="Full")",
-                                     R"(name=")" + longest + R"(" id=")" + longest + R"(")",
-                                     R"(name=")" + longest + R"(")")),
+    EXPECT_EQ(parse(one_profile_list(
+                  R"(abbr="a" name=")" + longest + R"(" pack=")" + longest_pack + R"(" id="1" range="Full")",
+                  R"(name=")" + longest + R"(" id=")" + longest + R"(")", R"(name=")" + longest + R"(")")),
               0);
     EXPECT_EQ(std::string(record(1)->pack), longest_pack);
     EXPECT_EQ(std::string(record(1)->manufacturer), longest);
@@ -145,10 +150,11 @@ TEST_F(CameraList, TextLongerThanItsFieldFailsTheList) {
 }
 
 TEST_F(CameraList, DuplicateIdsLaterWinsInTheMap) {
-    const std::string text = "<manufacturers><manufacturer name=\"M\"><models><model name=\"X\" id=\"1\"><profiles>"
-                             "<profile abbr=\"a\" name=\"First\" pack=\"p1\" id=\"12\" range=\"Full\"></profile>"
-                             "<profile abbr=\"a\" name=\"Second\" pack=\"p2\" id=\"12\" range=\"Full\"></profile>"
-                             "</profiles></model></models></manufacturer></manufacturers>";
+    const std::string text =
+        "<manufacturers><manufacturer name=\"M\"><models><model name=\"X\" id=\"1\"><profiles>"
+        "<profile abbr=\"a\" name=\"First\" pack=\"p1\" id=\"12\" range=\"Full\"></profile>"
+        "<profile abbr=\"a\" name=\"Second\" pack=\"p2\" id=\"12\" range=\"Full\"></profile>"
+        "</profiles></model></models></manufacturer></manufacturers>";
     ASSERT_EQ(parse(text), 0);
     EXPECT_EQ(ids, (CameraIDList{12, 12}));
     EXPECT_STREQ(record(12)->profile_name, "Second");
@@ -179,15 +185,16 @@ TEST_F(CameraList, Structure) {
          "name=\"S\" pack=\"p\" range=\"Full\"></profile></profiles></model></models></manufacturer></manufacturers>",
          -2, 0},
         {"self-closing profile",
-         "<manufacturers><manufacturer name=\"M\"><models><model name=\"X\" id=\"1\"><profiles><profile " + kGoodProfile +
-             "/></profiles></model></models></manufacturer></manufacturers>",
+         "<manufacturers><manufacturer name=\"M\"><models><model name=\"X\" id=\"1\"><profiles><profile " +
+             kGoodProfile + "/></profiles></model></models></manufacturer></manufacturers>",
          -2, 0},
         {"trailing profile without its closing tag",
          "<manufacturers><manufacturer name=\"M\"><models><model name=\"X\" id=\"1\"><profiles>" + profile +
              "<profile abbr=\"b\" name=\"T\" pack=\"t\" id=\"13\" range=\"Full\"></profiles></model></models>"
              "</manufacturer></manufacturers>",
          0, 1},
-        {"text after a NUL is not read", one_profile_list(kGoodProfile).substr(0, 40) + std::string(1, '\0') + "rest", -2, 0},
+        {"text after a NUL is not read", one_profile_list(kGoodProfile).substr(0, 40) + std::string(1, '\0') + "rest",
+         -2, 0},
         {"a tag cut short", "<manufacturers><manufacturer</manufacturer></manufacturers>", -2, 0},
     };
     for (const auto& c : cases) {

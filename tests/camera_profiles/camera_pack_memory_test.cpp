@@ -76,12 +76,13 @@ TEST(PackMemory, AHugeChunkCostsAboutItsOwnSize) {
         {"a sparse forward LUT of 122 MiB",
          [&] {
              camerapack::pack expected(0);
-             expected.set_forward_lut(camerapack::lut{4, lut_points, std::vector<float>(4ull * lut_points * lut_points * lut_points)});
+             expected.set_forward_lut(
+                 camerapack::lut{4, lut_points, std::vector<float>(4ull * lut_points * lut_points * lut_points)});
              const std::uint32_t words[2] = {4, lut_points};
              std::vector<unsigned char> first(8);
              std::memcpy(first.data(), words, 8);
-             write_sparse_pack(path, expected.checksum(), chunk_type::forward_lut, 8 + 16 * lut_points * lut_points * lut_points,
-                               first);
+             write_sparse_pack(path, expected.checksum(), chunk_type::forward_lut,
+                               8 + 16 * lut_points * lut_points * lut_points, first);
          },
          16ull * lut_points * lut_points * lut_points, 1.0,
          [&](const camerapack::pack& pack) { EXPECT_EQ(pack.forward_lut().size, lut_points); }},
@@ -100,7 +101,8 @@ TEST(PackMemory, AHugeChunkCostsAboutItsOwnSize) {
              expected.set_cv_to_lin(curve);
              write_file(path, expected.checksum(), chunk_type::cv_to_lin, payload);
          },
-         8ull * curve_points, 3.0, [&](const camerapack::pack& pack) { EXPECT_EQ(pack.cv_to_lin().points().size(), curve_points); }},
+         8ull * curve_points, 3.0,
+         [&](const camerapack::pack& pack) { EXPECT_EQ(pack.cv_to_lin().points().size(), curve_points); }},
     };
     camerapack::loader loader;
     for (const Case& c : cases) {

@@ -182,7 +182,8 @@ TEST_F(Packs, DefaultsAndSmallChunks) {
     math::linear_spline<float> one;
     one.set_points({{0.3f, 0.7f}});
     expected.set_cv_to_lin(one);
-    const camerapack::pack single = load(PackFile(0, expected.checksum()).floats(chunk_type::cv_to_lin, {0.3f, 0.7f}).end());
+    const camerapack::pack single =
+        load(PackFile(0, expected.checksum()).floats(chunk_type::cv_to_lin, {0.3f, 0.7f}).end());
     EXPECT_EQ(single.cv_to_lin().points().size(), 1u);
     EXPECT_EQ(single.cv_to_lin().range(), (math::vector2<float>{0.3f, 0.3f}));
     EXPECT_EQ(single.cv_to_lin()(5.0f), (math::vector2<float>{0.3f, 0.7f}));
@@ -198,7 +199,8 @@ TEST_F(Packs, ChunkOrderDuplicatesUnknownKindsAndTrailingBytes) {
         .chunk(0x10000004, "and me", 6)
         .chunk(0, nullptr, 0)
         .chunk(22, "xx", 2);
-    for (std::size_t i = 8; i < known_fields(0, 0, -1).bytes.size(); ++i) reordered.bytes.push_back(known_fields(0, 0, -1).bytes[i]);
+    for (std::size_t i = 8; i < known_fields(0, 0, -1).bytes.size(); ++i)
+        reordered.bytes.push_back(known_fields(0, 0, -1).bytes[i]);
     EXPECT_EQ(load(reordered.end()).checksum(), crc);
     EXPECT_EQ(load(reordered).gamma(), -1);
 
@@ -246,7 +248,8 @@ TEST_F(Packs, ChecksumCoverage) {
 
 TEST_F(Packs, FailuresKeepTheLoaderUsable) {
     EXPECT_EQ(failure(PackFile(0, 0)), "Checksum does not match the original file.");
-    EXPECT_EQ(failure(PackFile(0, 0x1452EE0C).key(chunk_type::gamut, 2).end()), "Checksum does not match the original file.");
+    EXPECT_EQ(failure(PackFile(0, 0x1452EE0C).key(chunk_type::gamut, 2).end()),
+              "Checksum does not match the original file.");
     hvtest::write_file(dir.file("empty.pack"), "");
     EXPECT_THROW(loader.load(dir.file("empty.pack")), std::runtime_error);
     try {
@@ -267,16 +270,18 @@ TEST_F(Packs, UnknownKindsPastTheEndAreSkipped) {
     EXPECT_EQ(load(PackFile(0, defaults).u32(0xFFFFFFFF).u32(0x10000004)).checksum(), defaults);
     camerapack::pack with_gamut(0);
     with_gamut.set_gamut(2);
-    EXPECT_EQ(load(PackFile(0, with_gamut.checksum()).key(chunk_type::gamut, 2).u32(0xFFFFF000).u32(9).raw("xyz", 3)).gamut(), 2)
+    EXPECT_EQ(
+        load(PackFile(0, with_gamut.checksum()).key(chunk_type::gamut, 2).u32(0xFFFFF000).u32(9).raw("xyz", 3)).gamut(),
+        2)
         << "a chunk before the skipped one still counts";
 }
 
 TEST_F(Packs, HostileChunkSizesAreRejected) {
     const char* past_end = "Pack chunk runs past the end of the file.";
     std::vector<unsigned char> matrix(68, 0);
-    const std::uint32_t huge_lut[2] = {4, 0x40000000};       // n x size^3 overflows 64 bits
-    const std::uint32_t big_lut[2] = {4, 64};                // announces 4 MiB in a 16-byte payload
-    const std::uint32_t wide_lut[4] = {0xFFFFFFFF, 1, 0, 0}; // n alone is too large for the payload
+    const std::uint32_t huge_lut[2] = {4, 0x40000000};        // n x size^3 overflows 64 bits
+    const std::uint32_t big_lut[2] = {4, 64};                 // announces 4 MiB in a 16-byte payload
+    const std::uint32_t wide_lut[4] = {0xFFFFFFFF, 1, 0, 0};  // n alone is too large for the payload
     struct Case {
         const char* what;
         PackFile file;
@@ -291,15 +296,20 @@ TEST_F(Packs, HostileChunkSizesAreRejected) {
          "Invalid size of pack chunk 7."},
         {"target matrix of 60 bytes", PackFile(0, 0).chunk(chunk_type::target_xyz_to_rgb_matrix, matrix.data(), 60),
          "Invalid size of pack chunk 268435468."},
-        {"clipping of 4 bytes", PackFile(0, 0).chunk(chunk_type::clipping, matrix.data(), 4), "Invalid size of pack chunk 13."},
-        {"empty point table", PackFile(0, 0).chunk(chunk_type::cv_to_lin, nullptr, 0), "Invalid size of pack chunk 14."},
+        {"clipping of 4 bytes", PackFile(0, 0).chunk(chunk_type::clipping, matrix.data(), 4),
+         "Invalid size of pack chunk 13."},
+        {"empty point table", PackFile(0, 0).chunk(chunk_type::cv_to_lin, nullptr, 0),
+         "Invalid size of pack chunk 14."},
         {"point table of 12 bytes", PackFile(0, 0).chunk(chunk_type::lin_to_cv, matrix.data(), 12),
          "Invalid size of pack chunk 15."},
-        {"LUT of 4 bytes", PackFile(0, 0).chunk(chunk_type::forward_lut, matrix.data(), 4), "Invalid size of pack chunk 16."},
-        {"LUT size overflow", PackFile(0, 0).chunk(chunk_type::reverse_lut, huge_lut, 8), "Invalid size of pack chunk 17."},
+        {"LUT of 4 bytes", PackFile(0, 0).chunk(chunk_type::forward_lut, matrix.data(), 4),
+         "Invalid size of pack chunk 16."},
+        {"LUT size overflow", PackFile(0, 0).chunk(chunk_type::reverse_lut, huge_lut, 8),
+         "Invalid size of pack chunk 17."},
         {"LUT data past its payload", PackFile(0, 0).chunk(chunk_type::forward_lut, big_lut, 8).raw(matrix.data(), 8),
          "Invalid size of pack chunk 16."},
-        {"LUT n past its payload", PackFile(0, 0).chunk(chunk_type::forward_lut, wide_lut, 16), "Invalid size of pack chunk 16."},
+        {"LUT n past its payload", PackFile(0, 0).chunk(chunk_type::forward_lut, wide_lut, 16),
+         "Invalid size of pack chunk 16."},
     };
     for (const auto& c : cases) EXPECT_EQ(failure(c.file), c.message) << c.what;
 }
@@ -318,8 +328,14 @@ TEST_F(Packs, PointTablesThatAreNoCameraCurveAreRefused) {
     } cases[] = {
         {"x not a number", chunk_type::cv_to_lin, {0, 0, nan, 0.5f, 1, 1}, "Invalid points in pack chunk 14."},
         {"y infinite", chunk_type::lin_to_cv, {0, 0, 0.5f, inf, 1, 1}, "Invalid points in pack chunk 15."},
-        {"y negative infinity in a one-point table", chunk_type::cv_to_lin, {0.5f, -inf}, "Invalid points in pack chunk 14."},
-        {"two equal x", chunk_type::cv_to_lin, {0, 0, 0.5f, 0.2f, 0.5f, 0.3f, 1, 1}, "Invalid points in pack chunk 14."},
+        {"y negative infinity in a one-point table",
+         chunk_type::cv_to_lin,
+         {0.5f, -inf},
+         "Invalid points in pack chunk 14."},
+        {"two equal x",
+         chunk_type::cv_to_lin,
+         {0, 0, 0.5f, 0.2f, 0.5f, 0.3f, 1, 1},
+         "Invalid points in pack chunk 14."},
         {"x falling", chunk_type::lin_to_cv, {0, 0, 0.6f, 0.5f, 0.4f, 0.6f, 1, 1}, "Invalid points in pack chunk 15."},
         {"y falling", chunk_type::cv_to_lin, {0, 0, 0.5f, 1000, 1, 1}, "Invalid points in pack chunk 14."},
         {"y level over a stretch", chunk_type::cv_to_lin, {0, 0, 0.5f, 0.25f, 0.75f, 0.25f, 1, 1}, "loaded"},
@@ -329,8 +345,9 @@ TEST_F(Packs, PointTablesThatAreNoCameraCurveAreRefused) {
     expected.set_gamma(7);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(failure(PackFile(0x88001, expected.checksum()).key(chunk_type::gamma, 7).floats(c.kind, c.table).end()),
-                  c.outcome);
+        EXPECT_EQ(
+            failure(PackFile(0x88001, expected.checksum()).key(chunk_type::gamma, 7).floats(c.kind, c.table).end()),
+            c.outcome);
         // The handler refuses the same table given as a payload.
         camerapack::pack target(0);
         std::vector<float> payload = c.table;
@@ -383,7 +400,8 @@ TEST_F(Packs, LutChunksVerifyAsTheyLoad) {
         expected.set_reverse_lut(c.reverse);
         PackFile file(0x88001, expected.checksum());
         file.text(chunk_type::model, "FX 9");
-        for (const auto& [type, bytes] : c.chunks) file.chunk(type, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        for (const auto& [type, bytes] : c.chunks)
+            file.chunk(type, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         file.end();
 
         const camerapack::pack pack = load(file);

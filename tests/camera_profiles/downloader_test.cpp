@@ -9,8 +9,8 @@
 #include <mutex>
 #include <thread>
 
-#include "global_record/global_data.h"
 #include "camera_profiles/camera_list.h"
+#include "global_record/global_data.h"
 #include "platform/log/shr_log.h"
 #include "platform/system/run_program.h"
 #include "tests/support/null_popup_controller.h"
@@ -43,7 +43,8 @@ protected:
         hvtest::write_file(tool_dir() + "/HVUtilities", kFakeTool);
         fs::permissions(tool_dir() + "/HVUtilities", fs::perms::owner_all);
         fs::create_directories(dir.file("HVProfiles"));
-        std::snprintf(record.utilityToolPath, sizeof record.utilityToolPath, "%s", (tool_dir() + "/HVUtilities").c_str());
+        std::snprintf(record.utilityToolPath, sizeof record.utilityToolPath, "%s",
+                      (tool_dir() + "/HVUtilities").c_str());
         std::snprintf(record.profilesDir, sizeof record.profilesDir, "%s", dir.file("HVProfiles").c_str());
         record.cameraRecords = &records;
         record.cameraMap = &map;
@@ -206,7 +207,8 @@ TEST(RunProgramAndWait, ExitStatusSignalAndMissingProgram) {
     // Words are not interpreted: "$0" and ";" arrive as written.
     TempDir dir;
     const std::string out = dir.file("out");
-    EXPECT_EQ(RunProgramAndWait("/bin/sh", {"-c", "printf '%s|' \"$@\" > \"$0\"", out, "a b", "$HOME", "; rm -rf x"}), 0);
+    EXPECT_EQ(RunProgramAndWait("/bin/sh", {"-c", "printf '%s|' \"$@\" > \"$0\"", out, "a b", "$HOME", "; rm -rf x"}),
+              0);
     EXPECT_EQ(hvtest::read_file(out), "a b|$HOME|; rm -rf x|");
 }
 

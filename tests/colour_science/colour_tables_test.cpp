@@ -33,10 +33,9 @@ std::vector<int> keys_of(const colorscience::gamut_table<matrix4<float>>& table)
 }  // namespace
 
 TEST(ColourTables, PublishedNormalisedPrimaryMatrices) {
-    expect_block_near(*rgb_to_xyz_matrices().find(12),
-                      {0.4123864, 0.3575915, 0.1804505, 0.2126368, 0.7151830, 0.0721802, 0.0193306, 0.1191971,
-                       0.9503727},
-                      1e-6);
+    expect_block_near(
+        *rgb_to_xyz_matrices().find(12),
+        {0.4123864, 0.3575915, 0.1804505, 0.2126368, 0.7151830, 0.0721802, 0.0193306, 0.1191971, 0.9503727}, 1e-6);
     const auto sums = math::row_sums(*rgb_to_xyz_matrices().find(12));
     EXPECT_NEAR(sums.x, 0.9504285, 1e-6);
     EXPECT_NEAR(sums.y, 1.0, 1e-6);
@@ -45,10 +44,9 @@ TEST(ColourTables, PublishedNormalisedPrimaryMatrices) {
     expect_block_near(*rgb_to_xyz_matrices().find(13),
                       {0.9525524, 0, 0.0000937, 0.3439665, 0.7281661, -0.0721325, 0, 0, 1.0088251}, 1e-6);
 
-    expect_block_near(*xyz_to_rgb_matrices().find(12),
-                      {3.2410042, -1.5373994, -0.4986161, -0.9692243, 1.8759300, 0.0415542, 0.0556394, -0.2040111,
-                       1.0571488},
-                      1e-5);
+    expect_block_near(
+        *xyz_to_rgb_matrices().find(12),
+        {3.2410042, -1.5373994, -0.4986161, -0.9692243, 1.8759300, 0.0415542, 0.0556394, -0.2040111, 1.0571488}, 1e-5);
 }
 
 TEST(ColourTables, EveryMatrixIsANormalisedColourMatrixWithItsInverse) {
@@ -107,8 +105,7 @@ TEST(ColourTables, TablesAreCompleteForStaticInitialisersOfOtherFiles) {
 TEST(ColourTables, RobertsonTableHasThePublishedRows) {
     const auto& t = colorscience::robertson_table;
     ASSERT_EQ(t.size(), 31u);
-    for (std::size_t i = 0; i < t.size(); ++i)
-        EXPECT_EQ(t[i].mired, i <= 10 ? 10.0 * i : 100.0 + 25.0 * (i - 10)) << i;
+    for (std::size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i].mired, i <= 10 ? 10.0 * i : 100.0 + 25.0 * (i - 10)) << i;
 
     struct row {
         std::size_t index;
@@ -132,9 +129,9 @@ TEST(ColourTables, SpectralLocusHasThePublishedPoints) {
         int nm;
         float x, y;
     };
-    for (const point& p : {point{360, 0.175560f, 0.005294f}, point{380, 0.174112f, 0.004964f},
-                           point{500, 0.008168f, 0.538423f}, point{520, 0.074302f, 0.833803f},
-                           point{600, 0.627037f, 0.372491f}, point{700, 0.734690f, 0.265310f}}) {
+    for (const point& p :
+         {point{360, 0.175560f, 0.005294f}, point{380, 0.174112f, 0.004964f}, point{500, 0.008168f, 0.538423f},
+          point{520, 0.074302f, 0.833803f}, point{600, 0.627037f, 0.372491f}, point{700, 0.734690f, 0.265310f}}) {
         const auto& q = s[(p.nm - 360) / 5];
         EXPECT_EQ(q.x, p.x) << p.nm;
         EXPECT_EQ(q.y, p.y) << p.nm;
@@ -183,10 +180,12 @@ TEST(ColourTables, BradfordAdaptationsToTheAcesWhite) {
         const colorscience::bradford_adaptation& adaptation;
         Vec white;
     } cases[] = {
-        {"from the white of colour space 18", colorscience::bradford_to_aces_white_from_gamut_18_white,
+        {"from the white of colour space 18",
+         colorscience::bradford_to_aces_white_from_gamut_18_white,
          {0.9485627, 1, 1.0771558}},
         {"from D65", colorscience::bradford_to_aces_white_from_d65, {0.95047, 1, 1.08883}},
-        {"from the white of colour space 9", colorscience::bradford_to_aces_white_from_gamut_9_white,
+        {"from the white of colour space 9",
+         colorscience::bradford_to_aces_white_from_gamut_9_white,
          {0.95262, 1, 1.00858}},
     };
     for (const auto& c : cases) {
@@ -221,8 +220,7 @@ TEST(ColourTables, BradfordAdaptationsToTheAcesWhite) {
     // The published Bradford matrix from D65 (0.3127, 0.329) to the ACES white (0.32168, 0.33767),
     // on column vectors; the D65 given here differs from that one (X 0.95046, Z 1.08906), which
     // moves the blue cone's ratio by about 2e-4.
-    expect_block_near(colorscience::bradford_to_aces_white_from_d65.to_aces_white,
-                      {1.01303, 0.00610531, -0.014971, 0.00769823, 0.998165, -0.00503203, -0.00284131, 0.00468516,
-                       0.924507},
-                      2.5e-4);
+    expect_block_near(
+        colorscience::bradford_to_aces_white_from_d65.to_aces_white,
+        {1.01303, 0.00610531, -0.014971, 0.00769823, 0.998165, -0.00503203, -0.00284131, 0.00468516, 0.924507}, 2.5e-4);
 }

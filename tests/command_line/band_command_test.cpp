@@ -20,11 +20,17 @@ class BandCommand : public hvtest::SampleDataSuite {
 protected:
     hvtest::ProcessResult huevista(std::vector<std::string> arguments, const std::string& bands,
                                    const std::string& desktop = "") const {
-        const std::vector<std::string> grade = {
-            "--set", "Source Camera=12",   "--set", "Target Camera=21",     "--set", "Exposure=0.5",
-            "--set", "Temperature=300",    "--set", "CC Mids Amount=0.2",   "--set", "Gamma=0.55",
-            "--set", "Saturation=120",     "--set", "Black Point=0.02",     "--set", "YRGB Curve=0,0 0.5,0.55 1,1",
-            "--set", "HUE Curve=0.3,0.05 0.7,-0.05", "--set", "Apply Output Transform=on"};
+        const std::vector<std::string> grade = {"--set", "Source Camera=12",
+                                                "--set", "Target Camera=21",
+                                                "--set", "Exposure=0.5",
+                                                "--set", "Temperature=300",
+                                                "--set", "CC Mids Amount=0.2",
+                                                "--set", "Gamma=0.55",
+                                                "--set", "Saturation=120",
+                                                "--set", "Black Point=0.02",
+                                                "--set", "YRGB Curve=0,0 0.5,0.55 1,1",
+                                                "--set", "HUE Curve=0.3,0.05 0.7,-0.05",
+                                                "--set", "Apply Output Transform=on"};
         arguments.insert(arguments.end(), grade.begin(), grade.end());
         std::map<std::string, std::string> settings{{"HUEVISTA_COMPUTE_BANDS", bands}};
         if (!desktop.empty()) settings.emplace("XDG_DESKTOP_DIR", desktop);

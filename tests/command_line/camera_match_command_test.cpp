@@ -108,7 +108,8 @@ TEST_F(CameraMatchCommand, RangeSwitchesDeclareTheFootageAndOutputRanges) {
 // A camera given on the command line sets its range switch from the camera list, as choosing it
 // in the window does: camera 91 is "Limited". A range given with --set stands, wherever it comes.
 TEST_F(CameraMatchCommand, ACameraGivenTakesItsRangeFromTheCameraList) {
-    const std::string levels = write("levels.exr", {{0.1, 0.1, 0.1}, {0.5, 0.5, 0.5}, {0.9, 0.9, 0.9}, {0.3, 0.5, 0.7}});
+    const std::string levels =
+        write("levels.exr", {{0.1, 0.1, 0.1}, {0.5, 0.5, 0.5}, {0.9, 0.9, 0.9}, {0.3, 0.5, 0.7}});
     struct Side {
         const char* name;
         std::vector<std::string> cameras;
@@ -171,9 +172,7 @@ std::vector<rgb> SaturatedAndGreyLight() {
 // table of saturated colours.
 TEST_F(CameraMatchCommand, MatchEqualsTheColourSpaceConversionForColoursInsideBothCameras) {
     const std::vector<rgb> light = SaturatedAndGreyLight();
-    const struct {
-        int source, target;
-    } pairs[] = {{12, 21}, {31, 41}, {21, 31}, {12, 22}};
+    const struct { int source, target; } pairs[] = {{12, 21}, {31, 41}, {21, 31}, {12, 22}};
     for (const auto& pair : pairs) {
         const sampledata::SampleProfile& from = Profile(pair.source);
         const sampledata::SampleProfile& to = Profile(pair.target);
@@ -205,8 +204,8 @@ TEST_F(CameraMatchCommand, MatchEqualsTheColourSpaceConversionForColoursInsideBo
                 const rgb targetLight = sampledata::apply(sourceToTarget, sourceLight);
                 const rgb targetCode = target.encode(targetLight);
                 const rgb interchange = source.to_interchange(code);
-                const double lowest = std::min({sourceLight.x, sourceLight.y, sourceLight.z, targetLight.x,
-                                                targetLight.y, targetLight.z});
+                const double lowest = std::min(
+                    {sourceLight.x, sourceLight.y, sourceLight.z, targetLight.x, targetLight.y, targetLight.z});
                 const double highest = std::max({targetCode.x, targetCode.y, targetCode.z});
                 const double lowestInterchange = std::min({interchange.x, interchange.y, interchange.z});
                 const double highestInterchange = std::max({interchange.x, interchange.y, interchange.z});
@@ -267,7 +266,8 @@ TEST_F(CameraMatchCommand, MatchComesAsCloseToTheConversionAsTheCubeAllows) {
         const std::vector<rgb> saturated = sampledata::saturated_codes(conversion, 3000, 8);
         std::vector<rgb> greys;
         for (const rgb& grey : sampledata::grey_codes())
-            if (const rgb t = conversion.unclamped(grey); t.x >= 0 && t.x <= 1 && t.y >= 0 && t.y <= 1 && t.z >= 0 && t.z <= 1)
+            if (const rgb t = conversion.unclamped(grey);
+                t.x >= 0 && t.x <= 1 && t.y >= 0 && t.y <= 1 && t.z >= 0 && t.z <= 1)
                 greys.push_back(grey);
         ASSERT_GT(plausible.size(), 1500u);
         ASSERT_GT(saturated.size(), 300u);
@@ -288,7 +288,8 @@ TEST_F(CameraMatchCommand, MatchComesAsCloseToTheConversionAsTheCubeAllows) {
         double worstGrey = 0;
         for (std::size_t i = 0; i < codes.size(); ++i) {
             const rgb exact{converted[4 * i], converted[4 * i + 1], converted[4 * i + 2]};
-            const double match = sampledata::code_difference({matched[4 * i], matched[4 * i + 1], matched[4 * i + 2]}, exact);
+            const double match =
+                sampledata::code_difference({matched[4 * i], matched[4 * i + 1], matched[4 * i + 2]}, exact);
             const double best = sampledata::code_difference(sampledata::cube_lookup(floor, 64, codes[i]), exact);
             if (i < plausible.size()) {
                 plausibleMatch.push_back(match);
@@ -308,10 +309,10 @@ TEST_F(CameraMatchCommand, MatchComesAsCloseToTheConversionAsTheCubeAllows) {
         EXPECT_LE(sm.p99, pair.saturatedP99) << "saturated colours, 99th percentile";
         EXPECT_LE(sm.max, pair.saturatedMax) << "saturated colours, worst";
         EXPECT_LE(worstGrey, pair.grey) << "greys";
-        RecordProperty(from.abbr + "_" + to.abbr,
-                       std::to_string(pm.p99) + "/" + std::to_string(pf.p99) + " " + std::to_string(pm.max) + "/" +
-                           std::to_string(pf.max) + " " + std::to_string(sm.p99) + " " + std::to_string(sm.max) + " " +
-                           std::to_string(worstGrey) + " " + std::to_string(sm.count));
+        RecordProperty(from.abbr + "_" + to.abbr, std::to_string(pm.p99) + "/" + std::to_string(pf.p99) + " " +
+                                                      std::to_string(pm.max) + "/" + std::to_string(pf.max) + " " +
+                                                      std::to_string(sm.p99) + " " + std::to_string(sm.max) + " " +
+                                                      std::to_string(worstGrey) + " " + std::to_string(sm.count));
     }
 }
 

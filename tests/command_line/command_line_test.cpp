@@ -75,7 +75,8 @@ TEST_F(CommandLine, EachFaultIsOneLineAndANonZeroExit) {
         {{"render", "--in", ramp, "--out", out, "--tile", "8"}, "--tile must be a whole number from 16 to 8192"},
         {{"render", "--in", ramp, "--out", out, "--tile", "64x"}, "--tile must be a whole number"},
         {{"render", "--in", ramp, "--out", out, "--pixel-format", "rgb8"}, "--pixel-format must be"},
-        {{"render", "--in", ramp, "--out", out, "-d", "uint12"}, "-d must be uint8, uint16, half, float, not \"uint12\""},
+        {{"render", "--in", ramp, "--out", out, "-d", "uint12"},
+         "-d must be uint8, uint16, half, float, not \"uint12\""},
         {{"render", "--in", ramp, "--out", out, "-d"}, "-d needs a value"},
         {{"render", "--in", ramp, "--out", out, "--compression", "zap"},
          "--compression for .exr files must be none, rle, zip, zips, piz, pxr24, b44, b44a, dwaa, dwab"},
@@ -176,16 +177,23 @@ TEST_F(CommandLine, WithNothingChosenEveryPixelFormatRendersTheImageUnchanged) {
 TEST_F(CommandLine, ACameraNamedByItsNameRendersAsByItsId) {
     const std::vector<std::string> grade = {"--set", "Exposure=0.5", "--set", "Apply Output Transform=on"};
     auto render = [&](const std::string& source, const std::string& target, const std::string& out) {
-        std::vector<std::string> arguments = {"render", "--in", chart(), "--out", out,
-                                              "--set", "Source Camera=" + source, "--set", "Target Camera=" + target};
+        std::vector<std::string> arguments = {"render",
+                                              "--in",
+                                              chart(),
+                                              "--out",
+                                              out,
+                                              "--set",
+                                              "Source Camera=" + source,
+                                              "--set",
+                                              "Target Camera=" + target};
         arguments.insert(arguments.end(), grade.begin(), grade.end());
         const hvtest::ProcessResult result = huevista(arguments);
         EXPECT_EQ(result.status, 0) << result.err;
         return ReadTestImage(out);
     };
     const TestImage byId = render("12", "21", work.file("by-id.exr"));
-    const TestImage byName = render("Sony/FX6/S-Log3 / S-Gamut3.Cine", "arri/alexa mini/logc3 / wide gamut 3",
-                                    work.file("by-name.exr"));
+    const TestImage byName =
+        render("Sony/FX6/S-Log3 / S-Gamut3.Cine", "arri/alexa mini/logc3 / wide gamut 3", work.file("by-name.exr"));
     ASSERT_FALSE(byId.samples.empty());
     EXPECT_EQ(byId.samples, byName.samples);
     EXPECT_NE(byId.samples, ReadTestImage(chart()).samples);  // the grade did something
@@ -208,9 +216,9 @@ TEST_F(CommandLine, ExportLutWritesTheCubeOnTheDesktopAndSaysWhere) {
         const std::string said = "Exported a 17-point LUT to " + desktop() + "/";
         const auto at = result.out.find(said);
         ASSERT_NE(at, std::string::npos) << result.out;
-        const std::string path = result.out.substr(at + said.size() - desktop().size() - 1,
-                                                   result.out.find('\n', at) - (at + said.size()) +
-                                                       desktop().size() + 1);
+        const std::string path =
+            result.out.substr(at + said.size() - desktop().size() - 1,
+                              result.out.find('\n', at) - (at + said.size()) + desktop().size() + 1);
         ASSERT_TRUE(fs::exists(path)) << path;
         EXPECT_NE(hvtest::read_file(path).find("LUT_3D_SIZE 17"), std::string::npos);
         written.push_back(path);

@@ -88,7 +88,8 @@ TEST_F(CommandOutput, AClosedStandardStreamTakesNothingMeantForAnother) {
     // messages out of the log files.
     const std::string rendered = work.file("closed.exr");
     const std::vector<std::string> render = {"render", "--in", chart(), "--out", rendered, "--set", "Source Camera=12"};
-    const std::vector<std::string> refused = {"render", "--in", chart(), "--out", rendered, "--set", "Source Camera=999"};
+    const std::vector<std::string> refused = {"render",           "--in", chart(), "--out", rendered, "--set",
+                                              "Source Camera=999"};
     struct Case {
         int closed;
         std::vector<std::string> arguments;

@@ -123,13 +123,14 @@ TEST_F(CommandRefusals, AFileThatCannotBeOpenedIsReportedWithTheSystemsReason) {
 
     if (!modesBindHere()) GTEST_SKIP() << "run as root without " << kSetpriv << ": no file is unreadable";
     fs::permissions(pack, fs::perms::owner_write);
-    const hvtest::ProcessResult refused = huevistaBoundByModes(
-        {"render", "--in", chart(), "--out", work.file("out.exr"), "--set", "Source Camera=12"},
-        {{"HUEVISTA_SUPPORT_DIR", folder}});
+    const hvtest::ProcessResult refused =
+        huevistaBoundByModes({"render", "--in", chart(), "--out", work.file("out.exr"), "--set", "Source Camera=12"},
+                             {{"HUEVISTA_SUPPORT_DIR", folder}});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(commandMessages(refused.err),
-              "huevista render: Source Camera: the pack of camera Sony/FX6/S-Log3 / S-Gamut3.Cine (id 12) is damaged: " +
-                  pack + ": Permission denied\n");
+    EXPECT_EQ(
+        commandMessages(refused.err),
+        "huevista render: Source Camera: the pack of camera Sony/FX6/S-Log3 / S-Gamut3.Cine (id 12) is damaged: " +
+            pack + ": Permission denied\n");
 }
 
 TEST_F(CommandRefusals, AChosenCameraWhosePackDoesNotLoadIsRefusedAndListedAsDamaged) {

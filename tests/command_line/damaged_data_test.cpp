@@ -129,8 +129,8 @@ TEST_F(DamagedData, ADamagedViewLutIsNotRendered) {
 TEST_F(DamagedData, AViewLutWithALongerPayloadRendersAsTheSoundOne) {
     const std::string lut = resource("ViewLUTs/SLog3_SGamut3Cine_to_Rec709.tin");
     const std::string sound = hvtest::read_file(lut);
-    const std::vector<std::string> arguments = {"--in", chart(), "--set", "Source Camera=12", "--set",
-                                                "Apply Output Transform=1", "-d", "float"};
+    const std::vector<std::string> arguments = {
+        "--in", chart(), "--set", "Source Camera=12", "--set", "Apply Output Transform=1", "-d", "float"};
     const auto renderTo = [&](const std::string& picture) {
         std::vector<std::string> command = {"render", "--out", picture};
         command.insert(command.end(), arguments.begin(), arguments.end());

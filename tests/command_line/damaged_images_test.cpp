@@ -88,8 +88,7 @@ TEST_F(DamagedImages, ADpxHeaderClaimingMorePixelsThanTheFileHoldsIsRefused) {
     const bool bigEndian = bytes.compare(0, 4, "SDPX") == 0;
     for (const std::size_t field : {772u, 776u}) {  // pixels a line, lines
         const std::uint32_t value = 10000;
-        for (int i = 0; i < 4; ++i)
-            bytes[field + i] = static_cast<char>(value >> (bigEndian ? 24 - 8 * i : 8 * i));
+        for (int i = 0; i < 4; ++i) bytes[field + i] = static_cast<char>(value >> (bigEndian ? 24 - 8 * i : 8 * i));
     }
     const std::string in = work.file("claims-more.dpx"), out = work.file("out.dpx");
     hvtest::write_file(in, bytes);
@@ -100,7 +99,9 @@ TEST_F(DamagedImages, ADpxHeaderClaimingMorePixelsThanTheFileHoldsIsRefused) {
 
 // Sets a TIFF tag's value in the first directory of a little-endian TIFF (a SHORT or LONG value).
 void SetTiffTag(std::string& tiff, std::uint16_t tag, std::uint32_t value) {
-    const auto u16 = [&](std::size_t at) { return std::uint16_t(std::uint8_t(tiff[at]) | std::uint8_t(tiff[at + 1]) << 8); };
+    const auto u16 = [&](std::size_t at) {
+        return std::uint16_t(std::uint8_t(tiff[at]) | std::uint8_t(tiff[at + 1]) << 8);
+    };
     const auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16; };
     ASSERT_EQ(tiff.compare(0, 2, "II"), 0);
     const std::size_t directory = u32(4);

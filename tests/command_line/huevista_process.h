@@ -38,18 +38,22 @@ inline ProcessResult RunCapturing(const std::string& program, const std::vector<
     const auto closed = [&](int fd) {
         return std::find(closedDescriptors.begin(), closedDescriptors.end(), fd) != closedDescriptors.end();
     };
-    if (closed(1)) posix_spawn_file_actions_addclose(&actions, 1);
-    else if (standardOutput >= 0) posix_spawn_file_actions_adddup2(&actions, standardOutput, 1);
-    else posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (closed(2)) posix_spawn_file_actions_addclose(&actions, 2);
-    else posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (closed(1))
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else if (standardOutput >= 0)
+        posix_spawn_file_actions_adddup2(&actions, standardOutput, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (closed(2))
+        posix_spawn_file_actions_addclose(&actions, 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (closed(0)) posix_spawn_file_actions_addclose(&actions, 0);
     pid_t child = 0;
     ProcessResult result;
     if (posix_spawn(&child, program.c_str(), &actions, nullptr, words.argv(), words.envp()) == 0) {
         int status = 0;
-        while (waitpid(child, &status, 0) < 0) {
-        }
+        while (waitpid(child, &status, 0) < 0) {}
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     posix_spawn_file_actions_destroy(&actions);

@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <functional>
 
+#include "app/huevista_startup.h"
 #include "command_line/command_session.h"
+#include "command_line/image_files.h"
 #include "global_record/gd_huevista.h"
 #include "global_record/global_data.h"
-#include "app/huevista_startup.h"
-#include "command_line/image_files.h"
 #include "global_record/popup_controller_factory.h"
 #include "platform/host/host_frame_render.h"
 #include "platform/host/host_inspector.h"
@@ -75,7 +75,6 @@ protected:
             return e.kind == HostEvent::Kind::ChangeDelivered && e.parameterID == id;
         }));
     }
-
 };
 
 TEST_F(InspectorSession, CamerasChosenInTheInspectorReachTheControlWindowAndThePicture) {

@@ -142,9 +142,9 @@ TEST_F(InterruptedWrites, AnInterruptedRenderLeavesNoTemporaryAndTheInputWhole) 
                 SCOPED_TRACE(std::string(moment.what) + (signal == SIGINT ? ", SIGINT" : ", SIGTERM") +
                              (inPlace ? ", over the input" : ", to a new file"));
                 const std::string out = inPlace ? source : folder.file("graded.tif");
-                const int status = interrupt({"render", "--in", source, "--out", out, "--set", "Exposure=1",
-                                              "--compression", "zip"},
-                                             folder.path(), moment, signal);
+                const int status =
+                    interrupt({"render", "--in", source, "--out", out, "--set", "Exposure=1", "--compression", "zip"},
+                              folder.path(), moment, signal);
                 const std::vector<std::string> left = folder.entries();
                 if (status == 0) {
                     // Done before the signal came: the output is the complete render.
@@ -165,8 +165,8 @@ TEST_F(InterruptedWrites, AnInterruptedRenderLeavesNoTemporaryAndTheInputWhole) 
 // A cube under its final name is always complete: a 65-point export signalled at any moment
 // leaves either no cube or the whole cube, and no temporary file.
 TEST_F(InterruptedWrites, AnInterruptedExportLeavesNoPartialCube) {
-    const std::vector<Moment> moments = {{"while writing", ".cube.tmp-"}, {"at 50 ms", "", 50ms},
-                                         {"at 90 ms", "", 90ms}, {"at 130 ms", "", 130ms}};
+    const std::vector<Moment> moments = {
+        {"while writing", ".cube.tmp-"}, {"at 50 ms", "", 50ms}, {"at 90 ms", "", 90ms}, {"at 130 ms", "", 130ms}};
     for (const int signal : {SIGINT, SIGTERM}) {
         for (const Moment& moment : moments) {
             SCOPED_TRACE(std::string(moment.what) + (signal == SIGINT ? ", SIGINT" : ", SIGTERM"));
@@ -178,7 +178,8 @@ TEST_F(InterruptedWrites, AnInterruptedExportLeavesNoPartialCube) {
             for (const std::string& name : desktop.entries()) {
                 const std::string text = hvtest::read_file(desktop.file(name));
                 const std::string ending = "\n1.0000000 1.0000000 1.0000000\n";
-                EXPECT_TRUE(text.size() > 8000000 && text.compare(text.size() - ending.size(), ending.size(), ending) == 0)
+                EXPECT_TRUE(text.size() > 8000000 &&
+                            text.compare(text.size() - ending.size(), ending.size(), ending) == 0)
                     << name << " is " << text.size() << " bytes";
                 fs::remove(desktop.file(name));
             }
@@ -222,8 +223,8 @@ TEST_F(InterruptedWrites, TheNextRunRemovesTemporariesOfKilledRuns) {
     EXPECT_TRUE(fs::is_symlink(folder.file(".link.partial-999999999.tif")));
     EXPECT_EQ(hvtest::read_file(target), "keep");
 
-    const int exportKilled = interrupt({"export-lut", "--size", "65"}, desktop.path(),
-                                       {"while writing", ".cube.tmp-"}, SIGKILL);
+    const int exportKilled =
+        interrupt({"export-lut", "--size", "65"}, desktop.path(), {"while writing", ".cube.tmp-"}, SIGKILL);
     EXPECT_EQ(exportKilled, 128 + SIGKILL);
     ASSERT_EQ(EntriesWith(desktop, ".cube.tmp-").size(), 1u);
     EXPECT_EQ(run({"export-lut", "--size", "16"}), 0) << errors();

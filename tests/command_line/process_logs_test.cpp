@@ -36,7 +36,8 @@ protected:
         std::vector<std::thread> runs;
         std::vector<hvtest::ProcessResult> results(kProcesses);
         for (int i = 0; i < kProcesses; ++i)
-            runs.emplace_back([&, i] { results[i] = hvtest::RunCapturing(HUEVISTA_PATH, {"params"}, suiteSettings({})); });
+            runs.emplace_back(
+                [&, i] { results[i] = hvtest::RunCapturing(HUEVISTA_PATH, {"params"}, suiteSettings({})); });
         for (std::thread& run : runs) run.join();
         for (const hvtest::ProcessResult& result : results) ASSERT_EQ(result.status, 0) << result.err;
     }
@@ -86,7 +87,8 @@ TEST_F(ProcessLogs, ConcurrentRotationsFoldEachEarlierRunOnce) {
     for (int run = 0; run < 4; ++run) {
         runLogs.push_back(earlierRunLog(3600 - run));
         std::string text;
-        for (int line = 0; line < 120000; ++line) text += "run " + std::to_string(run) + " line " + std::to_string(line) + "\n";
+        for (int line = 0; line < 120000; ++line)
+            text += "run " + std::to_string(run) + " line " + std::to_string(line) + "\n";
         hvtest::write_file(runLogs.back(), text);
         texts.push_back(text);
     }

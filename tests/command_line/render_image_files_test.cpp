@@ -150,7 +150,8 @@ TEST_F(RenderImageFiles, AFailedWriteLeavesNothingBehind) {
 // Only commands that read or write images load the image module: pointed at a missing one, the
 // others still run and render says what is missing.
 TEST_F(RenderImageFiles, CommandsWithoutImagesRunWithoutTheImageModule) {
-    const std::map<std::string, std::string> missing = {{"HUEVISTA_IMAGE_LIBRARY", work.file("absent/libhv_image_files.so")}};
+    const std::map<std::string, std::string> missing = {
+        {"HUEVISTA_IMAGE_LIBRARY", work.file("absent/libhv_image_files.so")}};
     const hvtest::ProcessResult help = huevista({"--help"}, missing);
     EXPECT_EQ(help.status, 0) << help.err;
     const hvtest::ProcessResult params = huevista({"params"}, missing);

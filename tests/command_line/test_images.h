@@ -16,9 +16,9 @@ struct TestImage {
     int channels = 0;
     std::vector<float> samples;  // width x height x channels
     OIIO::TypeDesc type = OIIO::TypeDesc::FLOAT;
-    std::string compression;      // empty: the format's own
-    std::string description;      // the ImageDescription metadata; empty: none
-    int bitsPerSample = 0;        // bits a sample in the file (10 for a 10-bit DPX); 0: the type's
+    std::string compression;  // empty: the format's own
+    std::string description;  // the ImageDescription metadata; empty: none
+    int bitsPerSample = 0;    // bits a sample in the file (10 for a 10-bit DPX); 0: the type's
 };
 
 inline bool WriteTestImage(const std::string& path, const TestImage& image) {

@@ -13,8 +13,8 @@
 #include "tests/command_line/huevista_process.h"
 #include "tests/command_line/sample_data_suite.h"
 #include "tests/support/control_window_probes.h"
-#include "tests/support/window_nib_in_process.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_nib_in_process.h"
 #include "tools/sample_data/data_folder.h"
 #include "window/camera_settings_panel.h"
 #include "window/popup_view.h"
@@ -82,8 +82,8 @@ TEST_F(WindowCommand, CamerasChosenInTheInspectorChangeThePictureAndTheCameraSel
     const std::vector<std::string> common{"window", "--in", chart(), "--quit-after", "2500", "--screenshot"};
     std::vector<std::string> plainArguments = common, chosenArguments = common;
     plainArguments.push_back(plainPicture);
-    chosenArguments.insert(chosenArguments.end(), {chosenPicture, "--choose", "Source Camera=12", "--choose",
-                                                   "Target Camera=21"});
+    chosenArguments.insert(chosenArguments.end(),
+                           {chosenPicture, "--choose", "Source Camera=12", "--choose", "Target Camera=21"});
     const hvtest::ProcessResult plain = run(HUEVISTA_PATH, plainArguments, {{"QT_QPA_PLATFORM", "offscreen"}});
     ASSERT_EQ(plain.status, 0) << plain.err;
     const hvtest::ProcessResult chosen = run(HUEVISTA_PATH, chosenArguments, {{"QT_QPA_PLATFORM", "offscreen"}});
@@ -167,15 +167,15 @@ TEST_F(WindowCommand, TheControlWindowOnTheDemoGradeShowsItsImagesInPlace) {
         std::filesystem::remove(panels);
         std::vector<std::string> arguments;
         if (xvfb) arguments = {"-a", HUEVISTA_PATH};
-        const std::vector<std::string> window = {"window", "--in", chart(), "--quit-after", "2500", "--screenshot", both,
-                                                 "--panels-screenshot", panels};
+        const std::vector<std::string> window = {
+            "window", "--in", chart(), "--quit-after", "2500", "--screenshot", both, "--panels-screenshot", panels};
         arguments.insert(arguments.end(), window.begin(), window.end());
         arguments.insert(arguments.end(), kDemoGrade.begin(), kDemoGrade.end());
         // The images the build put beside the program, not another bundle folder.
-        const hvtest::ProcessResult result =
-            run(display.program, arguments,
-                {{"QT_QPA_PLATFORM", display.platform}, {"HUEVISTA_BUNDLE_DIR", ""},
-                 {"XDG_CONFIG_HOME", work.file("config")}});
+        const hvtest::ProcessResult result = run(display.program, arguments,
+                                                 {{"QT_QPA_PLATFORM", display.platform},
+                                                  {"HUEVISTA_BUNDLE_DIR", ""},
+                                                  {"XDG_CONFIG_HOME", work.file("config")}});
         ASSERT_EQ(result.status, 0) << result.err;
         expectBothWindows(both);
         ExpectImagesInContentPicture(panels);

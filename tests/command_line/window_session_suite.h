@@ -12,10 +12,10 @@
 #include <functional>
 #include <memory>
 
+#include "app/huevista_startup.h"
 #include "command_line/command_session.h"
 #include "global_record/gd_huevista.h"
 #include "global_record/global_data.h"
-#include "app/huevista_startup.h"
 #include "global_record/popup_controller_factory.h"
 #include "platform/host/host_inspector.h"
 #include "platform/host/qt_remote_window.h"

@@ -5,9 +5,9 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
-#include <typeinfo>
 #include <map>
 #include <string>
+#include <typeinfo>
 
 #include "tests/command_line/window_session_suite.h"
 #include "tests/support/control_window_probes.h"
@@ -114,8 +114,9 @@ TEST_F(WindowSession, EveryCameraNameOfTheListShowsWholeOrEndsInAnEllipsis) {
     for (BlackPopupButtonCell* popup : popups) {
         ExpectEveryTitleShown(popup, false);
         for (int i = 0; i < popup->count(); ++i)
-            cut += popup->shownTitle(popup->itemText(i), BlackPopupButtonCell::titleRectForBounds(
-                                                             QRectF(popup->rect())).width()) != popup->itemText(i);
+            cut += popup->shownTitle(popup->itemText(i),
+                                     BlackPopupButtonCell::titleRectForBounds(QRectF(popup->rect())).width()) !=
+                   popup->itemText(i);
     }
     EXPECT_GT(cut, 3);
     for (BlackPopupButtonCell* popup : popups) popup->resize(kept.width(), popup->height());

@@ -35,9 +35,7 @@ struct Gestures {
     std::string temperature, saturation, wheel, curve, levels, hsl;
 };
 
-std::string Point(QPoint p) {
-    return std::to_string(p.x()) + "," + std::to_string(p.y());
-}
+std::string Point(QPoint p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); }
 
 std::string DragThrough(std::initializer_list<QPoint> points) {
     std::string text = "drag";
@@ -53,8 +51,7 @@ Gestures MeasureGestures() {
     // A slider: a press on its groove at 30 % jumps the knob there, then the drag to 70 %.
     const auto slider = [&](QWidget* s) {
         const int y = s->height() / 2;
-        return DragThrough({s->mapTo(popup, QPoint(s->width() * 3 / 10, y)),
-                            s->mapTo(popup, QPoint(s->width() / 2, y)),
+        return DragThrough({s->mapTo(popup, QPoint(s->width() * 3 / 10, y)), s->mapTo(popup, QPoint(s->width() / 2, y)),
                             s->mapTo(popup, QPoint(s->width() * 7 / 10, y))});
     };
     g.temperature = slider(popup->camSettingsPanel()->temperatureSlider);
@@ -77,8 +74,8 @@ Gestures MeasureGestures() {
 
     // The white handle of the levels, pulled to the left.
     LevelsSliderView* levels = popup->levelsPanel()->levelSliderView;
-    const QPoint white = levels->mapTo(
-        popup, QPoint(int(levels_geometry::grab_x(1.0, levels->width())), levels->height() / 2));
+    const QPoint white =
+        levels->mapTo(popup, QPoint(int(levels_geometry::grab_x(1.0, levels->width())), levels->height() / 2));
     g.levels = DragThrough({white, white + QPoint(-20, 0), white + QPoint(-40, 0)});
 
     // A point inserted on the flat hue curve and pulled up.
@@ -138,8 +135,8 @@ TEST_F(WindowUndo, EachKindOfDragIsOneStepUndoneAndRedoneByKeyInEitherWindow) {
         // The whole content of the control window at the end, after the last undo.
         std::string picture = screenshots() + "/undo_" + kind.what;
         std::replace(picture.begin(), picture.end(), ' ', '_');
-        std::vector<std::string> arguments{"--panels-screenshot", picture + "_undone_panels.png", "--act",
-                                           "open-panels", "--act", "history"};
+        std::vector<std::string> arguments{
+            "--panels-screenshot", picture + "_undone_panels.png", "--act", "open-panels", "--act", "history"};
         const auto printAll = [&] {
             for (const std::string& p : kind.parameters) arguments.insert(arguments.end(), {"--act", "print:" + p});
             arguments.insert(arguments.end(), {"--act", "history"});
@@ -147,7 +144,8 @@ TEST_F(WindowUndo, EachKindOfDragIsOneStepUndoneAndRedoneByKeyInEitherWindow) {
         printAll();  // before
         arguments.insert(arguments.end(), {"--act", kind.drag, "--act", "screenshot:" + picture + "_dragged.png"});
         printAll();  // after the drag
-        arguments.insert(arguments.end(), {"--act", "key:control:Ctrl+Z", "--act", "screenshot:" + picture + "_undone.png"});
+        arguments.insert(arguments.end(),
+                         {"--act", "key:control:Ctrl+Z", "--act", "screenshot:" + picture + "_undone.png"});
         printAll();  // undone
         arguments.insert(arguments.end(), {"--act", "key:viewer:Shift+Ctrl+Z"});
         printAll();  // redone
@@ -184,19 +182,32 @@ TEST_F(WindowUndo, EachKindOfDragIsOneStepUndoneAndRedoneByKeyInEitherWindow) {
 TEST_F(WindowUndo, InspectorAndWindowEditsAreUndoneInTheOrderMade) {
     const Gestures g = MeasureGestures();
     const std::string folder = screenshots();
-    const std::string chosen = folder + "/undo_1_camera_chosen.png", dragged = folder + "/undo_2_temperature_dragged.png",
-                      undone = folder + "/undo_3_drag_undone.png", both = folder + "/undo_4_camera_undone.png";
+    const std::string chosen = folder + "/undo_1_camera_chosen.png",
+                      dragged = folder + "/undo_2_temperature_dragged.png", undone = folder + "/undo_3_drag_undone.png",
+                      both = folder + "/undo_4_camera_undone.png";
     for (const std::string& file : {chosen, dragged, undone, both}) std::filesystem::remove(file);
     const hvtest::ProcessResult result = window({
-        "--choose", "Source Camera=12",  "--choose", "Target Camera=21",
-        "--act", "open-panels",          "--act", "screenshot:" + chosen,
-        "--act", "print:Target Camera",  "--act", "print:Temperature",
-        "--act", g.temperature,          "--act", "leave",  "--act", "screenshot:" + dragged,
-        "--act", "print:Target Camera",  "--act", "print:Temperature",
-        "--act", "click:undo",           "--act", "screenshot:" + undone,
-        "--act", "print:Target Camera",  "--act", "print:Temperature", "--act", "history",
-        "--act", "click:undo",           "--act", "screenshot:" + both,
-        "--act", "print:Target Camera",  "--act", "print:Temperature", "--act", "history",
+        "--choose", "Source Camera=12",
+        "--choose", "Target Camera=21",
+        "--act",    "open-panels",
+        "--act",    "screenshot:" + chosen,
+        "--act",    "print:Target Camera",
+        "--act",    "print:Temperature",
+        "--act",    g.temperature,
+        "--act",    "leave",
+        "--act",    "screenshot:" + dragged,
+        "--act",    "print:Target Camera",
+        "--act",    "print:Temperature",
+        "--act",    "click:undo",
+        "--act",    "screenshot:" + undone,
+        "--act",    "print:Target Camera",
+        "--act",    "print:Temperature",
+        "--act",    "history",
+        "--act",    "click:undo",
+        "--act",    "screenshot:" + both,
+        "--act",    "print:Target Camera",
+        "--act",    "print:Temperature",
+        "--act",    "history",
     });
     ASSERT_EQ(result.status, 0) << result.err;
     SCOPED_TRACE(result.out);
@@ -233,12 +244,31 @@ TEST_F(WindowUndo, TheKeysWorkUnderARealXServer) {
     const Gestures g = MeasureGestures();
     std::map<std::string, std::string> settings = suiteSettings({{"QT_QPA_PLATFORM", "xcb"}});
     settings.emplace("XDG_CONFIG_HOME", work.file("config"));
-    const hvtest::ProcessResult result = hvtest::RunCapturing(
-        xvfbRun,
-        {"-a", HUEVISTA_PATH, "window", "--quit-after", "200", "--act", "open-panels", "--act", g.saturation, "--act",
-         "print:Saturation", "--act", "key:control:Ctrl+Z", "--act", "print:Saturation", "--act", "history", "--act",
-         "key:viewer:Shift+Ctrl+Z", "--act", "print:Saturation", "--act", "history"},
-        settings);
+    const hvtest::ProcessResult result = hvtest::RunCapturing(xvfbRun,
+                                                              {"-a",
+                                                               HUEVISTA_PATH,
+                                                               "window",
+                                                               "--quit-after",
+                                                               "200",
+                                                               "--act",
+                                                               "open-panels",
+                                                               "--act",
+                                                               g.saturation,
+                                                               "--act",
+                                                               "print:Saturation",
+                                                               "--act",
+                                                               "key:control:Ctrl+Z",
+                                                               "--act",
+                                                               "print:Saturation",
+                                                               "--act",
+                                                               "history",
+                                                               "--act",
+                                                               "key:viewer:Shift+Ctrl+Z",
+                                                               "--act",
+                                                               "print:Saturation",
+                                                               "--act",
+                                                               "history"},
+                                                              settings);
     ASSERT_EQ(result.status, 0) << result.err;
     SCOPED_TRACE(result.out);
     const std::vector<std::string> lines = Lines(result.out);
@@ -266,8 +296,8 @@ TEST_F(WindowUndo, ValuesGivenOnTheCommandLineAreNotUndone) {
         window({"--set", "Target Camera=21", "--set", "Saturation=120", "--act", "history", "--act",
                 "key:control:Ctrl+Z", "--act", "print:Saturation", "--act", "print:Target Camera"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(Lines(result.out), (std::vector<std::string>{"history: undo off, redo off", "Saturation=120",
-                                                           "Target Camera=21"}));
+    EXPECT_EQ(Lines(result.out),
+              (std::vector<std::string>{"history: undo off, redo off", "Saturation=120", "Target Camera=21"}));
 }
 
 }  // namespace

@@ -91,8 +91,7 @@ public:
     int wait() {
         if (pid_ > 0) {
             int status = 0;
-            while (waitpid(pid_, &status, 0) < 0) {
-            }
+            while (waitpid(pid_, &status, 0) < 0) {}
             status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             pid_ = -1;
         }
@@ -190,8 +189,8 @@ TEST_F(WindowUse, TheContentFollowsTheWindowsSize) {
         SCOPED_TRACE(size.name);
         const std::string picture = kScreenshots + "/" + size.name + ".png";
         const std::string sizeText = std::to_string(size.width) + "x" + std::to_string(size.height);
-        const hvtest::ProcessResult result = window({"--in", chart(), "--quit-after", "2500", "--screenshot", picture,
-                                                     "--resize-control", sizeText});
+        const hvtest::ProcessResult result =
+            window({"--in", chart(), "--quit-after", "2500", "--screenshot", picture, "--resize-control", sizeText});
         ASSERT_EQ(result.status, 0) << result.err;
         const WindowsLine windows = ParseWindows(result.out);
         ASSERT_EQ(windows.controlWidth, size.width) << result.out;
@@ -238,7 +237,8 @@ TEST_F(WindowUse, LongCameraNamesKeepTheirBeginning) {
                 // The title's room in the window, short of the chevrons at the popup's end.
                 const QRectF room = BlackPopupButtonCell::titleRectForBounds(QRectF(popup->rect()));
                 const QPoint origin = popup->mapTo(&layout, QPoint(0, 0));
-                const QRect area(origin.x() + int(room.x()), origin.y() + 2, int(room.width()) - 6, popup->height() - 4);
+                const QRect area(origin.x() + int(room.x()), origin.y() + 2, int(room.width()) - 6,
+                                 popup->height() - 4);
                 const QRect ink = hvtest::inkBox(control, area, 0x11);
                 SCOPED_TRACE(hvtest::describe(area));
                 ASSERT_FALSE(ink.isEmpty()) << "no title";
@@ -266,8 +266,8 @@ TEST_F(WindowUse, AViewerShrunkTo800By600ScrollsItsInspector) {
     char shown[16] = {};
     const auto at = result.out.find("Inspector: ");
     ASSERT_NE(at, std::string::npos) << result.out;
-    ASSERT_EQ(std::sscanf(result.out.c_str() + at, "Inspector: shows %dx%d of %dx%d, scroll bar %15s to %d", &shownWidth,
-                          &shownHeight, &width, &height, shown, &reach),
+    ASSERT_EQ(std::sscanf(result.out.c_str() + at, "Inspector: shows %dx%d of %dx%d, scroll bar %15s to %d",
+                          &shownWidth, &shownHeight, &width, &height, shown, &reach),
               6)
         << result.out;
     EXPECT_GE(shownWidth, width) << "rows cut at their side";
@@ -308,8 +308,14 @@ TEST_F(WindowUse, AMissingProfileThatArrivesIsRendered) {
 
     std::map<std::string, std::string> ownSettings = settings();
     ownSettings["HUEVISTA_SUPPORT_DIR"] = own.path().string();
-    const std::vector<std::string> arguments = {"window", "--in", chart(), "--choose", "Source Camera=12", "--choose",
-                                                "Target Camera=" + std::to_string(kMissingProfile), "--screenshot"};
+    const std::vector<std::string> arguments = {"window",
+                                                "--in",
+                                                chart(),
+                                                "--choose",
+                                                "Source Camera=12",
+                                                "--choose",
+                                                "Target Camera=" + std::to_string(kMissingProfile),
+                                                "--screenshot"};
     const auto run = [&](const std::string& picture, const std::function<void()>& whileOpen) {
         std::vector<std::string> all = arguments;
         all.insert(all.end(), {picture, "--quit-after", "4000"});

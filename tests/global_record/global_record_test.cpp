@@ -68,8 +68,7 @@ TEST(GDHuevistaCreation, ConcurrentFirstCallersShareOneStartup) {
     GDHuevistaCreation creation(counter.startup(), counter.teardown());
     std::vector<GlobalData*> seen(8, nullptr);
     std::vector<std::thread> threads;
-    for (size_t i = 0; i < seen.size(); ++i)
-        threads.emplace_back([&, i] { seen[i] = creation.sharedInstance(); });
+    for (size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&, i] { seen[i] = creation.sharedInstance(); });
     for (auto& t : threads) t.join();
     EXPECT_EQ(counter.runs.load(), 1);
     ASSERT_NE(seen[0], nullptr);

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "global_record/gd_huevista.h"
-#include "platform/log/shr_log.h"
 #include "global_record/log_rotation.h"
+#include "platform/log/shr_log.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -43,7 +43,7 @@ void expectPoints(const std::vector<math::vector2<double>>& got, const std::vect
 TEST(RGBCurveBuilder, ExtendsTheCurveOnItsEndLinesOverTheWidenedRange) {
     const std::vector<math::vector2<double>> identity{{kLow, kLow}, {0, 0}, {1, 1}, {kHigh, kHigh}};
     expectPoints(rgb(curve({{0.0, 0.0}, {1.0, 1.0}})), identity);
-    expectPoints(rgb(curve({{0.4, 0.6}})), identity);  // one point in use: the default line
+    expectPoints(rgb(curve({{0.4, 0.6}})), identity);   // one point in use: the default line
     expectPoints(rgb(curve({{1.0, 0.8}, {0.0, 0.2}})),  // unsorted slots
                  {{kLow, 0.6 * (kLow) + 0.2}, {0, 0.2}, {1, 0.8}, {kHigh, 0.6 * kHigh + 0.2}});
     math::constrained_cubic_spline<double> spline;
@@ -82,10 +82,10 @@ TEST(CurveBuilders, AnAbsentCurveGivesTheNeutralCurveNotNaN) {
 TEST(CurveBuilders, RepeatedOrNonFiniteCoordinatesNeverMakeTheCurveNaN) {
     const double nan = std::nan(""), inf = INFINITY;
     const std::vector<SplineCurveInfo> cases{
-        curve({{0.0, 0.0}, {0.0, 0.5}, {1.0, 1.0}}),   // two points at x 0
-        curve({{0.2, 0.1}, {inf, 0.5}, {0.8, 0.9}}),   // infinite x
-        curve({{0.2, nan}, {0.5, 0.5}, {nan, 0.3}}),   // NaN coordinates
-        curve({{0.0, 0.2}, {1.0, 0.2}}),               // x 0 and 1: the same hue
+        curve({{0.0, 0.0}, {0.0, 0.5}, {1.0, 1.0}}),  // two points at x 0
+        curve({{0.2, 0.1}, {inf, 0.5}, {0.8, 0.9}}),  // infinite x
+        curve({{0.2, nan}, {0.5, 0.5}, {nan, 0.3}}),  // NaN coordinates
+        curve({{0.0, 0.2}, {1.0, 0.2}}),              // x 0 and 1: the same hue
     };
     for (const SplineCurveInfo& c : cases) {
         for (int kind = 0; kind < 2; ++kind) {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "global_record/rs_exception.h"
 #include "colour_science/white_balance.h"
+#include "global_record/rs_exception.h"
 #include "gpu/fx_mtl_device_cache.h"
 #include "platform/compute/compute_testing.h"
 #include "platform/compute/metal.h"
@@ -56,7 +56,9 @@ protected:
     void SetUp() override {
         pack_files::Contents source;
         source.reverse = nullptr;  // a pack that can only be a source
-        source.forward = [](math::vector3<float> v) { return math::vector3<float>{0.5f * v.x, 0.5f * v.y, 0.5f * v.z}; };
+        source.forward = [](math::vector3<float> v) {
+            return math::vector3<float>{0.5f * v.x, 0.5f * v.y, 0.5f * v.z};
+        };
         pack_files::Contents target;
         target.forward = nullptr;
         target.reverse = [](math::vector3<float> v) { return math::vector3<float>{v.y, v.z, v.x}; };  // rotated

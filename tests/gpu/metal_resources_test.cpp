@@ -78,8 +78,7 @@ TEST(MetalResources, BuffersThatCannotBeMadeSayWhich) {
         const char* message;
     } cases[] = {
         {"matrix", [&] { MetalMatrix(kNoDevice, matrix); }, "Failed to allocate camera model buffer\n"},
-        {"colour-space model",
-         [&] { MetalColorSpaceModel(kNoDevice, std::make_shared<camerapack::pack>(pack)); },
+        {"colour-space model", [&] { MetalColorSpaceModel(kNoDevice, std::make_shared<camerapack::pack>(pack)); },
          "Failed to allocate camera model buffer\n"},
         {"constrained cubic", [&] { MetalSpline(kNoDevice, cubic); }, "Failed to allocate spline buffer\n"},
         {"single-precision cubic", [&] { MetalSpline(kNoDevice, editorCurve); }, "Failed to allocate spline buffer\n"},

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "global_record/global_data.h"
 #include "global_record/camera_records.h"
+#include "global_record/global_data.h"
 #include "gpu/data_manager.h"
 #include "resources/scrambled_container.h"
 #include "tests/gpu/fake_clock.h"
@@ -56,7 +56,9 @@ public:
         std::filesystem::create_directories(folder_ + "/HVProfiles/" + pack);
         return pack_files::write(packPath(pack), contents);
     }
-    std::string viewLutPath(const std::string& delog) const { return folder_ + "/Resources/ViewLUTs/" + delog + ".tin"; }
+    std::string viewLutPath(const std::string& delog) const {
+        return folder_ + "/Resources/ViewLUTs/" + delog + ".tin";
+    }
     // A scrambled view LUT of `floats` RGB floats (64^3 x 3 for a whole one), value f(index).
     void writeViewLut(const std::string& delog, std::size_t floats, float (*f)(std::size_t)) {
         std::vector<float> payload(floats);

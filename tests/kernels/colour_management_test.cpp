@@ -91,7 +91,8 @@ TEST(ColourManagementKernels, ConversionsAgreeWithTheCpuCurvesAndTables) {
                 EXPECT_EQ(out[i][2], want.z);
                 EXPECT_EQ(out[i][3], in[i][3]);
                 const auto cpu = cpuConvert(p, v);
-                for (const auto& [got, exact] : {std::pair{out[i][0], cpu.x}, std::pair{out[i][1], cpu.y}, std::pair{out[i][2], cpu.z}})
+                for (const auto& [got, exact] :
+                     {std::pair{out[i][0], cpu.x}, std::pair{out[i][1], cpu.y}, std::pair{out[i][2], cpu.z}})
                     EXPECT_TRUE(nearCpu(got, exact)) << got << " against " << exact << ", " << p.fromTransfer << "->"
                                                      << p.toTransfer << " pixel " << i;
             }
@@ -121,7 +122,8 @@ TEST(ColourManagementKernels, DenseRowsGiveTheTablesResults) {
                 const auto want = tableConvert(p, {stored(in[i][0]), stored(in[i][1]), stored(in[i][2])});
                 const float expected[4] = {stored(want.x), stored(want.y), stored(want.z), stored(in[i][3])};
                 for (int c = 0; c < 4; ++c)
-                    ASSERT_TRUE(std::memcmp(&out[i][c], &expected[c], 4) == 0 || (out[i][c] != out[i][c] && expected[c] != expected[c]))
+                    ASSERT_TRUE(std::memcmp(&out[i][c], &expected[c], 4) == 0 ||
+                                (out[i][c] != out[i][c] && expected[c] != expected[c]))
                         << p.fromTransfer << "->" << p.toTransfer << " format " << int(format) << " pixel " << i
                         << " channel " << c << ": " << out[i][c] << " against " << expected[c];
             }
@@ -130,7 +132,8 @@ TEST(ColourManagementKernels, DenseRowsGiveTheTablesResults) {
 
 TEST(ColourManagementKernels, SameEncodingBothSidesIsTheIdentity) {
     const Pixels in = samplePixels();
-    EXPECT_TRUE(sameBits(apply("ApplyColorManagementConversionFromFCP", in, {buffer(ColorConversionParams{12, 12, 2, 2})}), in));
+    EXPECT_TRUE(sameBits(
+        apply("ApplyColorManagementConversionFromFCP", in, {buffer(ColorConversionParams{12, 12, 2, 2})}), in));
 }
 
 TEST(ColourManagementKernels, UnknownKeysRefuseTheDispatch) {
@@ -167,14 +170,16 @@ TEST(ColourManagementKernels, ViewTransformDecodesAdaptsAndEncodes) {
         m *= camera;
         const auto& encode = *hvk::CurveTable::encoder(transfer, colorscience::data_range::full);
         for (size_t i = 0; i < in.size(); ++i) {
-            const vector3<float> lin = m * vector3<float>{curve.evaluate(in[i][0]).y, curve.evaluate(in[i][1]).y,
-                                                          curve.evaluate(in[i][2]).y};
+            const vector3<float> lin =
+                m * vector3<float>{curve.evaluate(in[i][0]).y, curve.evaluate(in[i][1]).y, curve.evaluate(in[i][2]).y};
             EXPECT_EQ(out[i][0], encode(lin.x)) << transfer << " pixel " << i;
             EXPECT_EQ(out[i][1], encode(lin.y));
             EXPECT_EQ(out[i][2], encode(lin.z));
             const auto cpu = gamma::from_linear.find(transfer)(lin, colorscience::data_range::full);
-            for (const auto& [got, exact] : {std::pair{out[i][0], cpu.x}, std::pair{out[i][1], cpu.y}, std::pair{out[i][2], cpu.z}})
-                EXPECT_LE(hvk::CurveTable::float_steps(got, exact), hvk::CurveTable::kBoundSteps) << transfer << " pixel " << i;
+            for (const auto& [got, exact] :
+                 {std::pair{out[i][0], cpu.x}, std::pair{out[i][1], cpu.y}, std::pair{out[i][2], cpu.z}})
+                EXPECT_LE(hvk::CurveTable::float_steps(got, exact), hvk::CurveTable::kBoundSteps)
+                    << transfer << " pixel " << i;
         }
     }
 }

@@ -27,7 +27,8 @@ std::vector<unsigned char> randomBytes(size_t n, uint32_t seed) {
 }
 
 std::shared_ptr<MTLTexture> texture(MTLPixelFormat format, NSUInteger w, NSUInteger h) {
-    return device()->newTextureWithDescriptor(MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, w, h, false));
+    return device()->newTextureWithDescriptor(
+        MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, w, h, false));
 }
 
 // What a copy of `in` (bytes of format `from`) into format `to` must hold: the same bytes for
@@ -50,15 +51,23 @@ std::vector<unsigned char> reference(const std::vector<unsigned char>& in, MTLPi
 }
 
 TEST(CopyKernels, EveryFormatPairAndSizeCopiesEveryTexel) {
-    const MTLPixelFormat f8 = MTLPixelFormatBGRA8Unorm, f16 = MTLPixelFormatRGBA16Float, f32 = MTLPixelFormatRGBA32Float;
+    const MTLPixelFormat f8 = MTLPixelFormatBGRA8Unorm, f16 = MTLPixelFormatRGBA16Float,
+                         f32 = MTLPixelFormatRGBA32Float;
     const struct {
         MTLPixelFormat from, to;
         NSUInteger w, h;
     } cases[] = {
         // Tile-sized, odd widths so that rows start at every alignment.
-        {f16, f32, 67, 19}, {f32, f32, 67, 19}, {f8, f32, 67, 19}, {f32, f16, 67, 19}, {f32, f8, 67, 19}, {f16, f16, 67, 19},
+        {f16, f32, 67, 19},
+        {f32, f32, 67, 19},
+        {f8, f32, 67, 19},
+        {f32, f16, 67, 19},
+        {f32, f8, 67, 19},
+        {f16, f16, 67, 19},
         // Float destinations over 32 MiB: 1027 x 2100 texels of 16 bytes.
-        {f16, f32, 1027, 2100}, {f32, f32, 1027, 2100}, {f8, f32, 1027, 2100},
+        {f16, f32, 1027, 2100},
+        {f32, f32, 1027, 2100},
+        {f8, f32, 1027, 2100},
     };
     uint32_t seed = 1;
     for (const auto& c : cases) {
@@ -72,9 +81,8 @@ TEST(CopyKernels, EveryFormatPairAndSizeCopiesEveryTexel) {
         const std::vector<unsigned char> want = reference(bytes, c.from, c.to, c.w, c.h);
         ASSERT_EQ(got.size(), want.size());
         const auto mismatch = std::mismatch(got.begin(), got.end(), want.begin());
-        EXPECT_TRUE(mismatch.first == got.end())
-            << c.from << " -> " << c.to << " " << c.w << " x " << c.h << ": first difference at byte "
-            << (mismatch.first - got.begin());
+        EXPECT_TRUE(mismatch.first == got.end()) << c.from << " -> " << c.to << " " << c.w << " x " << c.h
+                                                 << ": first difference at byte " << (mismatch.first - got.begin());
     }
 }
 
@@ -92,9 +100,11 @@ TEST(CopyKernels, LargeReadBackKeepsRowsAndPadding) {
     auto out = device()->newBufferWithLength(pitch * h * 16, 0);
     std::memset(out->contents(), 0x5a, pitch * h * 16);
     ASSERT_EQ(run("CopyTextureToBuffer32bit",
-                  {{{0, in}}, {{0, out}, {1, buffer(BufferImageParams{uint32_t(w), uint32_t(pitch), uint32_t(h), 0})}}}, w, h),
+                  {{{0, in}}, {{0, out}, {1, buffer(BufferImageParams{uint32_t(w), uint32_t(pitch), uint32_t(h), 0})}}},
+                  w, h),
               "");
-    const std::vector<unsigned char> want = reference(bytes, MTLPixelFormatRGBA16Float, MTLPixelFormatRGBA32Float, w, h);
+    const std::vector<unsigned char> want =
+        reference(bytes, MTLPixelFormatRGBA16Float, MTLPixelFormatRGBA32Float, w, h);
     const auto* got = static_cast<const unsigned char*>(out->contents());
     for (NSUInteger y = 0; y < h; ++y) {
         ASSERT_EQ(std::memcmp(got + y * pitch * 16, want.data() + y * w * 16, w * 16), 0) << "row " << y;

@@ -18,8 +18,21 @@ namespace {
 // just inside and beyond the ends, ties between channels, NaN and infinities.
 std::vector<float> awkwardChannelValues(unsigned size, std::mt19937& random) {
     const float inf = std::numeric_limits<float>::infinity();
-    std::vector<float> v{0.0f, -0.0f, 1.0f, -1.0f, 1e-45f, -1e-45f, 1e-39f, std::nextafter(1.0f, 0.0f),
-                         std::nextafter(1.0f, 2.0f), 0.5f, 2.0f, 1e30f, -1e30f, inf, -inf,
+    std::vector<float> v{0.0f,
+                         -0.0f,
+                         1.0f,
+                         -1.0f,
+                         1e-45f,
+                         -1e-45f,
+                         1e-39f,
+                         std::nextafter(1.0f, 0.0f),
+                         std::nextafter(1.0f, 2.0f),
+                         0.5f,
+                         2.0f,
+                         1e30f,
+                         -1e30f,
+                         inf,
+                         -inf,
                          std::numeric_limits<float>::quiet_NaN()};
     for (unsigned i = 0; i < size; ++i) {
         const float lattice = float(i) / float(size - 1);
@@ -62,7 +75,8 @@ TEST(CubeSampling, RunLookupMatchesSinglePixelLookupBitForBit) {
             std::vector<float> pixels;
             for (size_t i = 0; i < values.size(); ++i)  // each value on each channel, with random partners
                 for (int c = 0; c < 3; ++c) {
-                    float px[4] = {values[pick(random)], values[pick(random)], values[pick(random)], values[pick(random)]};
+                    float px[4] = {values[pick(random)], values[pick(random)], values[pick(random)],
+                                   values[pick(random)]};
                     px[c] = values[i];
                     pixels.insert(pixels.end(), px, px + 4);
                 }

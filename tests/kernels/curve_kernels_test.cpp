@@ -88,7 +88,8 @@ TEST(CurveKernels, TransferFunctionEvaluatesCameraCurvesAsTheLinearSplineInBothF
         for (auto format : {MTLPixelFormatRGBA32Float, MTLPixelFormatRGBA16Float}) {
             const bool half = format == MTLPixelFormatRGBA16Float;
             const auto stored = [&](float v) { return half ? static_cast<float>(static_cast<_Float16>(v)) : v; };
-            const Pixels out = apply("ApplyTransferFunction", in, {buffer(uint32_t(pts->size())), buffer(*pts)}, format);
+            const Pixels out =
+                apply("ApplyTransferFunction", in, {buffer(uint32_t(pts->size())), buffer(*pts)}, format);
             for (size_t i = 0; i < in.size(); ++i)
                 for (int c = 0; c < 4; ++c) {
                     const float x = stored(in[i][c]);

@@ -27,8 +27,10 @@ TEST(CurveTableSharing, ThreadsAskingAtOnceGetTheOneTable) {
             while (ready < kThreads) std::this_thread::yield();
             for (int32_t key : keys) {
                 // Half the threads start with decoders, half with encoders.
-                const CurveTable* a = i % 2 ? CurveTable::decoder(key, data_range::full) : CurveTable::encoder(key, data_range::full);
-                const CurveTable* b = i % 2 ? CurveTable::encoder(key, data_range::full) : CurveTable::decoder(key, data_range::full);
+                const CurveTable* a =
+                    i % 2 ? CurveTable::decoder(key, data_range::full) : CurveTable::encoder(key, data_range::full);
+                const CurveTable* b =
+                    i % 2 ? CurveTable::encoder(key, data_range::full) : CurveTable::decoder(key, data_range::full);
                 seen[i].push_back(i % 2 ? a : b);
                 seen[i].push_back(i % 2 ? b : a);
                 for (float x = -0.1f; x < 1.5f; x += 0.01f) results[i].push_back((*a)(x) + (*b)(x));

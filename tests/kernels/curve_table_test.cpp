@@ -89,8 +89,10 @@ std::vector<Table> everyTable() {
     std::vector<Table> tables;
     for (int32_t key = 0; key < gamma::curve_map::key_limit; ++key)
         for (data_range::type range : {data_range::full, data_range::legal}) {
-            if (gamma::to_linear.contains(key)) tables.push_back({"decoder", key, range, CurveTable::decoder(key, range)});
-            if (gamma::from_linear.contains(key)) tables.push_back({"encoder", key, range, CurveTable::encoder(key, range)});
+            if (gamma::to_linear.contains(key))
+                tables.push_back({"decoder", key, range, CurveTable::decoder(key, range)});
+            if (gamma::from_linear.contains(key))
+                tables.push_back({"encoder", key, range, CurveTable::encoder(key, range)});
         }
     return tables;
 }
@@ -101,7 +103,9 @@ std::string describe(const Table& t) {
     return s.str();
 }
 
-bool sameResult(float a, float b) { return (a != a && b != b) || std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool sameResult(float a, float b) {
+    return (a != a && b != b) || std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
 
 TEST(CurveTable, EveryCurveWithinTheBoundAndExactWhereItDefers) {
     const std::vector<Table> tables = everyTable();
@@ -134,8 +138,8 @@ TEST(CurveTable, EveryCurveWithinTheBoundAndExactWhereItDefers) {
 TEST(CurveTable, OrdinarySignalsComeFromTheTable) {
     for (const Table& t : everyTable()) {
         const bool decoder = std::string(t.direction) == "decoder";
-        const std::vector<float> signals = decoder ? std::vector<float>{0.3f, 0.45f, 0.6f, 0.7f}
-                                                   : std::vector<float>{0.05f, 0.18f, 0.45f, 0.9f, 3.0f};
+        const std::vector<float> signals =
+            decoder ? std::vector<float>{0.3f, 0.45f, 0.6f, 0.7f} : std::vector<float>{0.05f, 0.18f, 0.45f, 0.9f, 3.0f};
         for (float x : signals) EXPECT_FALSE(t.table->defers(x)) << describe(t) << " at " << x;
     }
 }
@@ -156,7 +160,8 @@ TEST(CurveTable, OtherRangesActAsUnspecified) {
     EXPECT_EQ(other->range(), data_range::unspecified);
     const float x = 0.4f;
     EXPECT_EQ(gamma::slog2_to_linear(math::vector3<float>{x, x, x}, 7).x, other->call(x));
-    EXPECT_NE((*CurveTable::decoder(1, data_range::full))(x), (*other)(x)) << "the full range steps a legal-normalised curve";
+    EXPECT_NE((*CurveTable::decoder(1, data_range::full))(x), (*other)(x))
+        << "the full range steps a legal-normalised curve";
 }
 
 TEST(CurveTable, FloatStepsCountAlongTheNumberLine) {
@@ -229,7 +234,8 @@ TEST(CurveTable, VectorsTogetherAsSingleValues) {
     std::vector<float> values;
     for (int i = 0; i < 8 * 8 * 64; ++i) values.push_back(x[random() % x.size()]);
     for (int32_t key : {2, 17, 24, 31, 36})
-        for (const CurveTable* t : {CurveTable::decoder(key, data_range::full), CurveTable::encoder(key, data_range::full)}) {
+        for (const CurveTable* t :
+             {CurveTable::decoder(key, data_range::full), CurveTable::encoder(key, data_range::full)}) {
             expectVectorsAsSingleValues<1>(*t, values);
             expectVectorsAsSingleValues<3>(*t, values);
             expectVectorsAsSingleValues<6>(*t, values);

@@ -39,7 +39,8 @@ Pixels show(const char* kernel, const Pixels& linear) {
 }
 
 TEST(FalseColourKernels, MiddleGreyMarkedOthersGrey) {
-    const Pixels out = show("ApplyMiddleGreyFalseColor", {{0.18f, 0.18f, 0.18f, 1}, {0.5f, 0.5f, 0.5f, 1}, {0.6f, 0.2f, 0.1f, 1}});
+    const Pixels out =
+        show("ApplyMiddleGreyFalseColor", {{0.18f, 0.18f, 0.18f, 1}, {0.5f, 0.5f, 0.5f, 1}, {0.6f, 0.2f, 0.1f, 1}});
     EXPECT_GT(out[0][1], out[0][0] + 0.2f) << "18% grey shows green";
     EXPECT_NEAR(out[1][0], 0.5f, 1e-3);
     EXPECT_NEAR(out[1][1], 0.5f, 1e-3);
@@ -49,7 +50,11 @@ TEST(FalseColourKernels, MiddleGreyMarkedOthersGrey) {
 }
 
 TEST(FalseColourKernels, TemperatureAndTintShowTheirDirection) {
-    const Pixels in{{0.5f, 0.5f, 0.5f, 1}, {0.6f, 0.5f, 0.35f, 1}, {0.35f, 0.45f, 0.65f, 1}, {0.4f, 0.6f, 0.4f, 1}, {0.6f, 0.4f, 0.6f, 1}};
+    const Pixels in{{0.5f, 0.5f, 0.5f, 1},
+                    {0.6f, 0.5f, 0.35f, 1},
+                    {0.35f, 0.45f, 0.65f, 1},
+                    {0.4f, 0.6f, 0.4f, 1},
+                    {0.6f, 0.4f, 0.6f, 1}};
     const Pixels t = show("ApplyTempFalseColor", in);
     EXPECT_NEAR(t[0][0], 0.5f, 1e-3) << "neutral stays grey";
     EXPECT_NEAR(t[0][2], 0.5f, 1e-3);
@@ -84,7 +89,8 @@ TEST(FalseColourKernels, GreyIsEncodedWithTheProjectCurve) {
             const float cpu = colorscience::gamma::from_linear.find(transfer)(vector3<float>{y, y, y}, 0).x;
             for (int c = 0; c < 3; ++c) {
                 EXPECT_EQ(out[i][c], encode(y)) << transfer << " pixel " << i;
-                EXPECT_LE(hvk::CurveTable::float_steps(out[i][c], cpu), hvk::CurveTable::kBoundSteps) << transfer << " pixel " << i;
+                EXPECT_LE(hvk::CurveTable::float_steps(out[i][c], cpu), hvk::CurveTable::kBoundSteps)
+                    << transfer << " pixel " << i;
             }
         }
     }
@@ -105,9 +111,11 @@ TEST(FalseColourKernels, EightPixelsAtOnceAsOneAtATime) {
         if (i % 11 == 0) in.back()[i % 3] = i % 2 ? NAN : 0.0f;
         if (i % 13 == 0) in.back() = {0.62f * y * 2, 0.40f * y * 2, 0.30f * y * 2, 1.0f};  // skin
     }
-    for (const char* kernel : {"ApplyMiddleGreyFalseColor", "ApplySkinToneFalseColor", "ApplyTempFalseColor", "ApplyTintFalseColor"})
+    for (const char* kernel :
+         {"ApplyMiddleGreyFalseColor", "ApplySkinToneFalseColor", "ApplyTempFalseColor", "ApplyTintFalseColor"})
         for (int32_t transfer : {17, 2}) {
-            const Bindings common{{}, {{0, buffer(FalseColorParams{2, 12, transfer})}, {1, buffer(straight)}, {2, buffer(toXyz)}}};
+            const Bindings common{
+                {}, {{0, buffer(FalseColorParams{2, 12, transfer})}, {1, buffer(straight)}, {2, buffer(toXyz)}}};
             auto wide = row(in), narrow = image(in, 7, in.size() / 7);
             Bindings a = common, b = common;
             a.textures = {{0, wide}, {1, wide}};

@@ -94,7 +94,8 @@ TEST(GradingKernels, ColorWheelHuesMatchTheWheelPicture) {
     const auto left = push(pi);
     EXPECT_GT(left[1], 0.0f);
     EXPECT_LT(left[2], 0.0f);
-    for (const auto& d : {up, down, right, left}) EXPECT_NEAR(0.2126f * d[0] + 0.7152f * d[1] + 0.0722f * d[2], 0.0f, 1e-6);
+    for (const auto& d : {up, down, right, left})
+        EXPECT_NEAR(0.2126f * d[0] + 0.7152f * d[1] + 0.0722f * d[2], 0.0f, 1e-6);
 }
 
 TEST(GradingKernels, EachWheelActsOnItsTonalRange) {
@@ -123,7 +124,8 @@ TEST(GradingKernels, SettingsThatAreNotNumbers) {
     std::string error;
     apply("ApplyLevels", in, {buffer(Three{0.0f, nan, 1.0f})}, MTLPixelFormatRGBA32Float, &error);
     EXPECT_EQ(error, "");
-    apply("ApplyLiftGammaGain", {{nan, 0.5f, -nan, 1.0f}}, {buffer(Three{0.0f, 0.3f, 0.0f})}, MTLPixelFormatRGBA32Float, &error);
+    apply("ApplyLiftGammaGain", {{nan, 0.5f, -nan, 1.0f}}, {buffer(Three{0.0f, 0.3f, 0.0f})}, MTLPixelFormatRGBA32Float,
+          &error);
     EXPECT_EQ(error, "");
 }
 

@@ -45,7 +45,8 @@ Pixels run(const Pixels& in, const std::vector<vector2<float>>& hue, const std::
     const auto& l = light.empty() ? flat : light;
     std::string error;
     Pixels out = apply("ApplyHSLCurves", in,
-                       {buffer(h), buffer(s), buffer(l), buffer(CurveCounts{uint32_t(h.size()), uint32_t(s.size()), uint32_t(l.size())})},
+                       {buffer(h), buffer(s), buffer(l),
+                        buffer(CurveCounts{uint32_t(h.size()), uint32_t(s.size()), uint32_t(l.size())})},
                        MTLPixelFormatRGBA32Float, &error);
     EXPECT_EQ(error, "");
     return out;

@@ -20,8 +20,11 @@ inline std::shared_ptr<MTLDevice> device() { return MTLCreateSystemDefaultDevice
 // A w x h texture of `format` holding `pixels` (row after row; components in memory order).
 inline std::shared_ptr<MTLTexture> image(const Pixels& pixels, NSUInteger w, NSUInteger h,
                                          MTLPixelFormat format = MTLPixelFormatRGBA32Float) {
-    auto t = device()->newTextureWithDescriptor(MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, w, h, false));
-    if (!t) throw std::runtime_error("the compute layer refused a " + std::to_string(w) + " x " + std::to_string(h) + " texture");
+    auto t = device()->newTextureWithDescriptor(
+        MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, w, h, false));
+    if (!t)
+        throw std::runtime_error("the compute layer refused a " + std::to_string(w) + " x " + std::to_string(h) +
+                                 " texture");
     std::vector<unsigned char> bytes(w * h * MTLPixelFormatBytesPerTexel(format));
     for (size_t i = 0; i < w * h && i < pixels.size(); ++i)
         for (int c = 0; c < 4; ++c) {
@@ -110,8 +113,8 @@ inline std::string run(const char* kernel, const Bindings& b, NSUInteger w, NSUI
     encoder->setComputePipelineState(pipeline);
     for (const auto& [i, t] : b.textures) encoder->setTexture(t, i);
     for (const auto& [i, buf] : b.buffers) encoder->setBuffer(buf, 0, i);
-    encoder->dispatchThreadgroups({(w + threads.width - 1) / threads.width, (h + threads.height - 1) / threads.height, 1},
-                                  threads);
+    encoder->dispatchThreadgroups(
+        {(w + threads.width - 1) / threads.width, (h + threads.height - 1) / threads.height, 1}, threads);
     encoder->endEncoding();
     commands->commit();
     commands->waitUntilCompleted();

@@ -43,7 +43,8 @@ TEST(LutKernels, LatticePointsExactAndBetweenThemTrilinear) {
 TEST(LutKernels, TextureAndBufferLookupsAgree) {
     auto lut = cube(9, warm);
     Pixels pixels;
-    for (int i = 0; i < 100; ++i) pixels.push_back({std::fmod(i * 0.137f, 1.1f), std::fmod(i * 0.071f, 1.0f), std::fmod(i * 0.29f, 1.05f), 1.0f});
+    for (int i = 0; i < 100; ++i)
+        pixels.push_back({std::fmod(i * 0.137f, 1.1f), std::fmod(i * 0.071f, 1.0f), std::fmod(i * 0.29f, 1.05f), 1.0f});
     auto t = row(pixels);
     ASSERT_EQ(run("Apply3dLUT", {{{0, t}, {1, t}, {2, lut}}, {}}, pixels.size(), 1), "");
     const Pixels viaTexture = read(t);
@@ -65,13 +66,15 @@ TEST(LutKernels, TextureAndBufferLookupsAgree) {
 TEST(LutKernels, BufferLookupRefusesABufferShorterThanItsImage) {
     auto lut = cube(3, warm);
     std::vector<float> texels(4 * 10);
-    EXPECT_NE(run("Apply3dLUTBuffers", {{{0, lut}}, {{0, buffer(texels)}, {1, buffer(BufferImageParams{4, 4, 3, 3})}}}, 4, 3),
-              "");
+    EXPECT_NE(
+        run("Apply3dLUTBuffers", {{{0, lut}}, {{0, buffer(texels)}, {1, buffer(BufferImageParams{4, 4, 3, 3})}}}, 4, 3),
+        "");
 }
 
 TEST(LutKernels, RowLutsCurveEachChannel) {
     auto dev = device();
-    auto single = dev->newTextureWithDescriptor(MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatR32Float, 3, 1, false));
+    auto single = dev->newTextureWithDescriptor(
+        MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(MTLPixelFormatR32Float, 3, 1, false));
     const float curve[3] = {0.0f, 0.8f, 1.0f};
     single->replaceRegion(MTLRegionMake2D(0, 0, 3, 1), 0, curve, 12);
     auto t = row({{0.25f, 0.5f, 1.5f, 1.0f}});

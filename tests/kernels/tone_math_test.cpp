@@ -36,7 +36,8 @@ TEST(ToneMath, SignedPowFollowsTheExactPower) {
             const double exact = std::copysign(std::pow(std::fabs(double(v)), double(q)), double(v));
             const double y = std::fabs(double(q) * std::log2(std::fabs(double(v))));
             if (std::fabs(exact) >= 1e-37 && std::fabs(exact) <= 1e37) {
-                EXPECT_NEAR(hvk::signed_pow(v, q), exact, std::fabs(exact) * std::ldexp(2.0, -23) * (1.0 + y)) << v << " ^ " << q;
+                EXPECT_NEAR(hvk::signed_pow(v, q), exact, std::fabs(exact) * std::ldexp(2.0, -23) * (1.0 + y))
+                    << v << " ^ " << q;
             }
         }
     }
@@ -47,10 +48,18 @@ TEST(ToneMath, SignedPowSpecialValues) {
     const struct {
         float v, p, want;
     } cases[] = {
-        {0.0f, 0.5f, 0.0f},  {0.0f, 3.0f, 0.0f},   {inf, 0.5f, inf},      {-inf, 0.5f, -inf},
-        {1.0f, 7.0f, 1.0f},  {-1.0f, 0.3f, -1.0f}, {4.0f, 0.5f, 2.0f},    {-8.0f, 1.0f / 3.0f, -2.0f},
+        {0.0f, 0.5f, 0.0f},
+        {0.0f, 3.0f, 0.0f},
+        {inf, 0.5f, inf},
+        {-inf, 0.5f, -inf},
+        {1.0f, 7.0f, 1.0f},
+        {-1.0f, 0.3f, -1.0f},
+        {4.0f, 0.5f, 2.0f},
+        {-8.0f, 1.0f / 3.0f, -2.0f},
         // Powers beyond the float range end at its largest and smallest normal powers of two.
-        {1e30f, 2.0f, 0x1p127f}, {-1e30f, 2.0f, -0x1p127f}, {1e-30f, 2.0f, 0x1p-126f},
+        {1e30f, 2.0f, 0x1p127f},
+        {-1e30f, 2.0f, -0x1p127f},
+        {1e-30f, 2.0f, 0x1p-126f},
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(hvk::signed_pow(c.v, c.p), c.want) << c.v << " ^ " << c.p;
     EXPECT_TRUE(std::signbit(hvk::signed_pow(-0.0f, 0.5f))) << "-0 keeps its sign";
@@ -66,8 +75,19 @@ TEST(ToneMath, EightWidePowerMatchesSingleValuePower) {
     std::uniform_int_distribution<uint32_t> bits;
     std::uniform_real_distribution<float> near(-3.0f, 3.0f), power(0.01f, 50.0f);
     const float inf = std::numeric_limits<float>::infinity();
-    std::vector<float> values{0.0f, -0.0f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), 1e-45f, -1e-40f,
-                              1.17549435e-38f, 1.0f, -1.0f, 0.7071067f, 1.4142135f, 3.4e38f};
+    std::vector<float> values{0.0f,
+                              -0.0f,
+                              inf,
+                              -inf,
+                              std::numeric_limits<float>::quiet_NaN(),
+                              1e-45f,
+                              -1e-40f,
+                              1.17549435e-38f,
+                              1.0f,
+                              -1.0f,
+                              0.7071067f,
+                              1.4142135f,
+                              3.4e38f};
     for (int i = 0; i < 4000; ++i) {
         const uint32_t b = bits(random);
         float f;
@@ -82,7 +102,8 @@ TEST(ToneMath, EightWidePowerMatchesSingleValuePower) {
             _mm256_store_ps(out, hvk::signed_pow(hvk::f8(_mm256_loadu_ps(&values[i])), hvk::f8(p)).v);
             for (int j = 0; j < 8; ++j) {
                 const float want = hvk::signed_pow(values[i + j], p);
-                ASSERT_EQ(std::memcmp(&out[j], &want, 4), 0) << values[i + j] << " ^ " << p << ": " << out[j] << " vs " << want;
+                ASSERT_EQ(std::memcmp(&out[j], &want, 4), 0)
+                    << values[i + j] << " ^ " << p << ": " << out[j] << " vs " << want;
             }
         }
     }

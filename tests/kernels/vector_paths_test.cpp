@@ -32,8 +32,8 @@ struct Wheels {
 // infinities and NaN on every channel, alpha included.
 Pixels awkwardPixels() {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    const float specials[] = {0.0f, -0.0f, 1.0f, 0.5f, -0.25f, 1e-40f, -1e-40f, 1e-8f, 7.5f, 65504.0f, 1e30f, -1e30f,
-                              inf, -inf, nan};
+    const float specials[] = {0.0f, -0.0f,    1.0f,  0.5f,   -0.25f, 1e-40f, -1e-40f, 1e-8f,
+                              7.5f, 65504.0f, 1e30f, -1e30f, inf,    -inf,   nan};
     std::mt19937 random(3);
     std::uniform_real_distribution<float> near(-0.5f, 1.5f);
     std::uniform_int_distribution<uint32_t> bits;
@@ -69,12 +69,14 @@ TEST(VectorPaths, EightAtATimeMatchesOneAtATime) {
     curves->replaceRegion(MTLRegionMake2D(0, 0, 33, 1), 0, samples.data(), 33 * 16);
     // Curves over hue as the curve helper hands them over: two points repeated over three hue
     // periods, between anchors.
-    std::vector<float> hueCurve{-1.1f, 0.0f, -0.95f, 0.1f, -0.4f, -0.08f, 0.05f, 0.1f,
-                                0.6f,  -0.08f, 1.05f, 0.1f, 1.6f, -0.08f, 2.2f, 0.0f};
+    std::vector<float> hueCurve{-1.1f, 0.0f,   -0.95f, 0.1f, -0.4f, -0.08f, 0.05f, 0.1f,
+                                0.6f,  -0.08f, 1.05f,  0.1f, 1.6f,  -0.08f, 2.2f,  0.0f};
     std::vector<float> lightCurve = hueCurve;
     for (size_t i = 1; i < lightCurve.size(); i += 2) lightCurve[i] *= -2.0f;
     const uint32_t points = uint32_t(hueCurve.size() / 2);
-    auto lattice = cube(9, [](float r, float g, float b) { return std::array<float, 3>{r * g, std::sqrt(b), 1.0f - r}; });
+    auto lattice = cube(9, [](float r, float g, float b) {
+        return std::array<float, 3>{r * g, std::sqrt(b), 1.0f - r};
+    });
     const struct {
         const char* kernel;
         std::vector<std::shared_ptr<MTLBuffer>> buffers;
@@ -94,7 +96,9 @@ TEST(VectorPaths, EightAtATimeMatchesOneAtATime) {
         {"ApplySaturation", {buffer(0.0f)}},
         {"ApplyColorWheels", {buffer(Wheels{0.3f, 0.4f, 2.0f, 0.2f, -1.0f, 0.6f})}},
         {"ApplyLiftGammaGain", {buffer(Three{0.05f, 0.1f, -0.05f})}},
-        {"ApplyHSLCurves", {buffer(hueCurve), buffer(hueCurve), buffer(lightCurve), buffer(std::array<uint32_t, 3>{points, points, points})}},
+        {"ApplyHSLCurves",
+         {buffer(hueCurve), buffer(hueCurve), buffer(lightCurve),
+          buffer(std::array<uint32_t, 3>{points, points, points})}},
         {"ApplyLevels", {buffer(Three{0.05f, 0.45f, 0.95f})}},
     };
     const Pixels in = awkwardPixels();
@@ -111,8 +115,9 @@ TEST(VectorPaths, EightAtATimeMatchesOneAtATime) {
         for (size_t i = 0; i < in.size(); ++i)
             for (int ch = 0; ch < 4; ++ch)
                 ASSERT_EQ(std::memcmp(&asRow[i][ch], &asColumn[i][ch], 4), 0)
-                    << c.kernel << " pixel " << i << " channel " << ch << ": " << asRow[i][ch] << " vs " << asColumn[i][ch]
-                    << " from (" << in[i][0] << ", " << in[i][1] << ", " << in[i][2] << ", " << in[i][3] << ")";
+                    << c.kernel << " pixel " << i << " channel " << ch << ": " << asRow[i][ch] << " vs "
+                    << asColumn[i][ch] << " from (" << in[i][0] << ", " << in[i][1] << ", " << in[i][2] << ", "
+                    << in[i][3] << ")";
     }
 }
 

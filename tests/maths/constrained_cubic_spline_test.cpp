@@ -131,8 +131,12 @@ TEST(ConstrainedCubicEvaluator, BitIdenticalToEvaluate) {
         splines.push_back(make(p));
     }
 
-    std::vector<float> inputs = {0.0f, -0.0f, 1.0f, std::numeric_limits<float>::infinity(),
-                                 -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    std::vector<float> inputs = {0.0f,
+                                 -0.0f,
+                                 1.0f,
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()};
     for (int i = 0; i < 3000; ++i) inputs.push_back(where(rng));
 
     for (size_t si = 0; si < splines.size(); ++si) {
@@ -203,7 +207,8 @@ TEST(ConstrainedCubicEvaluator, BatchMatchesEvaluateOnToolCurves) {
         {"steep and flat", {{0, 0}, {1e-9, 1}, {0.5, 1}, {1, 0}}},
     };
     std::mt19937 rng(23);
-    for (int n : {3, 5, 10, 40, 300}) cases.push_back({"random, " + std::to_string(n) + " points", random_curve(rng, n)});
+    for (int n : {3, 5, 10, 40, 300})
+        cases.push_back({"random, " + std::to_string(n) + " points", random_curve(rng, n)});
     cases.push_back({"random, normalised", random_curve(rng, 20), true});
 
     unsigned seed = 1;

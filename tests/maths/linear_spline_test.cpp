@@ -158,8 +158,12 @@ TEST(LinearSplineEvaluator, BitIdenticalToEvaluate) {
         splines.push_back(make(p, k % 2 == 1, {-0.1f, 1.3f}));
     }
 
-    std::vector<float> inputs = {0.0f, 1.0f, -0.0f, std::numeric_limits<float>::infinity(),
-                                 -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    std::vector<float> inputs = {0.0f,
+                                 1.0f,
+                                 -0.0f,
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()};
     for (int i = 0; i < 2000; ++i) inputs.push_back(where(rng));
 
     for (size_t si = 0; si < splines.size(); ++si) {
@@ -184,8 +188,8 @@ testing::AssertionResult batch_matches(const linear_spline<float>& s, const std:
     for (size_t i = 0; i < in.size(); ++i) want[i] = s.evaluate(in[i]).y;
     for (size_t i = 0; i < in.size(); ++i)
         if (!spline_test::same_bits(e(in[i]).y, want[i]))
-            return testing::AssertionFailure() << "operator() at x = " << in[i] << ": " << want[i] << " expected, "
-                                                << e(in[i]).y << " given";
+            return testing::AssertionFailure()
+                   << "operator() at x = " << in[i] << ": " << want[i] << " expected, " << e(in[i]).y << " given";
     return spline_test::batch_matches(e, in, want);
 }
 
@@ -228,8 +232,8 @@ TEST(LinearSplineEvaluator, BatchMatchesEvaluateOnEveryCameraCurve) {
             if (n == 4096 && !long_too) continue;
             for (direction d : directions) {
                 const auto s = camera_curve(decode, n, d);
-                const std::string what = "curve " + std::to_string(key) + ", " + std::to_string(n) + " points, direction " +
-                                         std::to_string(static_cast<int>(d));
+                const std::string what = "curve " + std::to_string(key) + ", " + std::to_string(n) +
+                                         " points, direction " + std::to_string(static_cast<int>(d));
                 EXPECT_TRUE(batch_matches(s, static_cast<unsigned>(key * 10 + static_cast<int>(d)))) << what;
                 if (d != direction::inverse) {
                     EXPECT_TRUE(linear_spline_evaluator(s).index().ready()) << what;

@@ -39,11 +39,10 @@ TEST(Matrix4, SquaringInPlaceUsesOnlyOldElements) {
 TEST(Matrix4, InverseOfIdentityAndColourMatrix) {
     EXPECT_EQ(matrix4<float>::inverse(matrix4<float>::identity()), matrix4<float>::identity());
 
-    const auto bradford = matrix4<float>::from3x3(0.8951f, 0.2664f, -0.1614f, -0.7502f, 1.7135f, 0.0367f,
-                                                  0.0389f, -0.0685f, 1.0296f);
-    const auto stored_inverse = matrix4<float>::from3x3(0.9869929f, -0.1470543f, 0.1599627f, 0.4323053f,
-                                                        0.5183603f, 0.0492912f, -0.0085287f, 0.0400428f,
-                                                        0.9684867f);
+    const auto bradford =
+        matrix4<float>::from3x3(0.8951f, 0.2664f, -0.1614f, -0.7502f, 1.7135f, 0.0367f, 0.0389f, -0.0685f, 1.0296f);
+    const auto stored_inverse = matrix4<float>::from3x3(0.9869929f, -0.1470543f, 0.1599627f, 0.4323053f, 0.5183603f,
+                                                        0.0492912f, -0.0085287f, 0.0400428f, 0.9684867f);
     const auto inv = matrix4<float>::inverse(bradford);
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(inv.m[i], stored_inverse.m[i], 1e-7) << i;
     // the fourth row and column stay those of the identity

@@ -76,8 +76,7 @@ TEST(SegmentIndex, AnswersTheFirstBreakAboveForEveryInput) {
         const auto& b = table.breaks;
         const segment_index index(b.data(), b.size());
         ASSERT_TRUE(index.ready()) << table.name;
-        std::vector<float> in = spline_test::probes(b, static_cast<float>(b.front()),
-                                                    static_cast<float>(b.back()), 7);
+        std::vector<float> in = spline_test::probes(b, static_cast<float>(b.front()), static_cast<float>(b.back()), 7);
         std::vector<double> wide(in.begin(), in.end());
         wide.insert(wide.end(), b.begin(), b.end());  // the breaks themselves, at full precision
         for (double bk : b) {
@@ -92,8 +91,7 @@ TEST(SegmentIndex, BucketsNeverDecreaseWithTheInput) {
     for (const Table& table : tables()) {
         const auto& b = table.breaks;
         const segment_index index(b.data(), b.size());
-        std::vector<float> in = spline_test::probes(b, static_cast<float>(b.front()),
-                                                    static_cast<float>(b.back()), 9);
+        std::vector<float> in = spline_test::probes(b, static_cast<float>(b.front()), static_cast<float>(b.back()), 9);
         std::vector<double> sorted;
         for (float x : in)
             if (!std::isnan(x)) sorted.push_back(x);
@@ -125,8 +123,8 @@ TEST(SegmentIndex, FourLaneLookupAgreesOrLeavesCrowdedLanesToTheScalarOne) {
     for (const Table& table : tables()) {
         const auto& b = table.breaks;
         const segment_index index(b.data(), b.size());
-        const std::vector<float> in = spline_test::probes(b, static_cast<float>(b.front()),
-                                                          static_cast<float>(b.back()), 11);
+        const std::vector<float> in =
+            spline_test::probes(b, static_cast<float>(b.front()), static_cast<float>(b.back()), 11);
         for (std::size_t i = 0; i + 4 <= in.size(); i += 4) {
             const __m256d t = _mm256_cvtps_pd(_mm_loadu_ps(&in[i]));
             alignas(32) long long r[4];

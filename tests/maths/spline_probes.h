@@ -20,8 +20,7 @@ inline bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a)
 // extremes), every control x and its neighbours one step either side, a dense even sweep and
 // random values over [lo, hi] widened by a quarter each side, and random bit patterns (any
 // float at all).
-inline std::vector<float> probes(const std::vector<float>& knots, float lo, float hi, unsigned seed,
-                                 int dense = 4000) {
+inline std::vector<float> probes(const std::vector<float>& knots, float lo, float hi, unsigned seed, int dense = 4000) {
     constexpr float inf = std::numeric_limits<float>::infinity();
     std::vector<float> v = {0.0f,
                             -0.0f,
@@ -45,7 +44,8 @@ inline std::vector<float> probes(const std::vector<float>& knots, float lo, floa
     }
     const float margin = (hi - lo) / 4;
     const float from = lo - margin, to = hi + margin;
-    for (int i = 0; i <= dense; ++i) v.push_back(from + (to - from) * static_cast<float>(i) / static_cast<float>(dense));
+    for (int i = 0; i <= dense; ++i)
+        v.push_back(from + (to - from) * static_cast<float>(i) / static_cast<float>(dense));
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> within(from, to);
     std::uniform_int_distribution<std::uint32_t> bits;
@@ -62,10 +62,12 @@ inline std::vector<float> probes(const std::vector<float>& knots, float lo, floa
 // colours of pixels (runs whose length is not a multiple of four included), whose alpha must stay
 // as it was.
 template <class Evaluator>
-testing::AssertionResult batch_matches(const Evaluator& e, const std::vector<float>& in, const std::vector<float>& want) {
+testing::AssertionResult batch_matches(const Evaluator& e, const std::vector<float>& in,
+                                       const std::vector<float>& want) {
     const auto differs = [&](const char* path, std::size_t i, float got) {
-        return testing::AssertionFailure() << path << " at x = " << in[i] << " (bits " << std::bit_cast<std::uint32_t>(in[i])
-                                           << "): " << want[i] << " expected, " << got << " given";
+        return testing::AssertionFailure()
+               << path << " at x = " << in[i] << " (bits " << std::bit_cast<std::uint32_t>(in[i]) << "): " << want[i]
+               << " expected, " << got << " given";
     };
     std::vector<float> out(in.size(), -1.0f);
     e.evaluate_y(in.data(), out.data(), in.size());
@@ -81,12 +83,14 @@ testing::AssertionResult batch_matches(const Evaluator& e, const std::vector<flo
         std::vector<float> rgba(4 * pixels);
         for (std::size_t p = 0; p < pixels; ++p) {
             for (int c = 0; c < 3; ++c) rgba[4 * p + c] = in[3 * p + c];
-            rgba[4 * p + 3] = std::bit_cast<float>(0x7fc00000u + static_cast<std::uint32_t>(p));  // a NaN marking the pixel
+            rgba[4 * p + 3] =
+                std::bit_cast<float>(0x7fc00000u + static_cast<std::uint32_t>(p));  // a NaN marking the pixel
         }
         e.evaluate_rgb(rgba.data(), pixels);
         for (std::size_t p = 0; p < pixels; ++p) {
             for (int c = 0; c < 3; ++c)
-                if (!same_bits(rgba[4 * p + c], want[3 * p + c])) return differs("evaluate_rgb", 3 * p + c, rgba[4 * p + c]);
+                if (!same_bits(rgba[4 * p + c], want[3 * p + c]))
+                    return differs("evaluate_rgb", 3 * p + c, rgba[4 * p + c]);
             if (std::bit_cast<std::uint32_t>(rgba[4 * p + 3]) != 0x7fc00000u + p)
                 return testing::AssertionFailure() << "evaluate_rgb changed the alpha of pixel " << p;
         }

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/host/fx_parameter_apis.h"
-#include "tests/plugin/plugin_test_support.h"
 #include "state_record/value_holders/fx_curve.h"
 #include "state_record/value_holders/spline_curve_data2.h"
+#include "tests/plugin/plugin_test_support.h"
 
 namespace {
 
@@ -151,8 +151,7 @@ TEST_F(PlugInChanges, MissingInterfacesAreCode14) {
 TEST_F(PlugInChanges, AReadThatFailsSendsNothing) {
     // A plug-in asked about a parameter the host does not have: nothing is read, the change
     // still succeeds and asks for a histogram.
-    FxHost otherHost(
-        [](std::shared_ptr<PROAPIAccessing> api) { return FxHuevistaPlugIn::initWithAPIManager(api); });
+    FxHost otherHost([](std::shared_ptr<PROAPIAccessing> api) { return FxHuevistaPlugIn::initWithAPIManager(api); });
     auto bare = otherHost.newInstance(nullptr);  // no parameters created
     auto barePlugIn = PlugInOf(*bare);
     barePlugIn->takeHistogramRequest();
@@ -162,30 +161,24 @@ TEST_F(PlugInChanges, AReadThatFailsSendsNothing) {
 }
 
 // A host that gives no object for a curve: the window is sent a curve of twenty zeros.
-class NoCurveAPIs : public PROAPIAccessing,
-                    public FxParameterRetrievalAPI_v6,
-                    public FxParameterSettingAPI_v5 {
+class NoCurveAPIs : public PROAPIAccessing, public FxParameterRetrievalAPI_v6, public FxParameterSettingAPI_v5 {
 public:
     FxHostAPI* apiForProtocol(FxProtocol protocol) override {
-        if (protocol == FxProtocol::FxParameterRetrievalAPI_v6)
-            return static_cast<FxParameterRetrievalAPI_v6*>(this);
-        if (protocol == FxProtocol::FxParameterSettingAPI_v5)
-            return static_cast<FxParameterSettingAPI_v5*>(this);
+        if (protocol == FxProtocol::FxParameterRetrievalAPI_v6) return static_cast<FxParameterRetrievalAPI_v6*>(this);
+        if (protocol == FxProtocol::FxParameterSettingAPI_v5) return static_cast<FxParameterSettingAPI_v5*>(this);
         return nullptr;
     }
     bool getIntValue(int*, std::uint32_t, CMTime) override { return false; }
     bool getBoolValue(bool*, std::uint32_t, CMTime) override { return false; }
     bool getFloatValue(double*, std::uint32_t, CMTime) override { return false; }
-    bool getCustomParameterValue(std::shared_ptr<FxCustomParameterValue>* value, std::uint32_t,
-                                 CMTime) override {
+    bool getCustomParameterValue(std::shared_ptr<FxCustomParameterValue>* value, std::uint32_t, CMTime) override {
         value->reset();
         return true;
     }
     bool setIntValue(int, std::uint32_t, CMTime) override { return false; }
     bool setBoolValue(bool, std::uint32_t, CMTime) override { return false; }
     bool setFloatValue(double, std::uint32_t, CMTime) override { return false; }
-    bool setCustomParameterValue(std::shared_ptr<const FxCustomParameterValue>, std::uint32_t,
-                                 CMTime) override {
+    bool setCustomParameterValue(std::shared_ptr<const FxCustomParameterValue>, std::uint32_t, CMTime) override {
         return false;
     }
 };

@@ -6,9 +6,9 @@
 
 #include "platform/host/fx_parameter_apis.h"
 #include "plugin/fx_version_number.h"
-#include "tests/plugin/plugin_test_support.h"
 #include "state_record/value_holders/fx_curve.h"
 #include "state_record/value_holders/spline_curve_data2.h"
+#include "tests/plugin/plugin_test_support.h"
 
 namespace {
 

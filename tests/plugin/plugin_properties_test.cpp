@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "plugin/fx_version_number.h"
-#include "tests/plugin/plugin_test_support.h"
 #include "state_record/value_holders/fx_curve.h"
+#include "tests/plugin/plugin_test_support.h"
 
 namespace {
 

@@ -92,15 +92,14 @@ TEST_P(PlugInStateCameras, LoadsPacksAndDecidesTheMatch) {
     EXPECT_EQ(data.sourceRangeConvert + data.targetRangeConvert, 0);  // full range by default, as the packs
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PlugInState, PlugInStateCameras,
-    ::testing::Values(CameraCase{"TwoCameras", "2", "3", "0", 2, 3, true, true, true},
-                      CameraCase{"SameCamera", "2", "2", "0", 2, 2, true, true, false},
-                      CameraCase{"ColourSpaceOnly", "2", "3", "1", 2, 3, true, true, false},
-                      CameraCase{"SourceOnly", "2", "1", "0", 2, 1, true, false, false},
-                      CameraCase{"TargetNotInTheList", "2", "77", "0", 2, 1, true, false, false},
-                      CameraCase{"SourceNotInTheList", "77", "3", "0", 1, 3, false, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(PlugInState, PlugInStateCameras,
+                         ::testing::Values(CameraCase{"TwoCameras", "2", "3", "0", 2, 3, true, true, true},
+                                           CameraCase{"SameCamera", "2", "2", "0", 2, 2, true, true, false},
+                                           CameraCase{"ColourSpaceOnly", "2", "3", "1", 2, 3, true, true, false},
+                                           CameraCase{"SourceOnly", "2", "1", "0", 2, 1, true, false, false},
+                                           CameraCase{"TargetNotInTheList", "2", "77", "0", 2, 1, true, false, false},
+                                           CameraCase{"SourceNotInTheList", "77", "3", "0", 1, 3, false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A range switch is on for full-range code values; the record holds the declared ranges as the
 // packs give theirs (0 full, 1 legal), and converts a side only where the two differ. The test
@@ -193,8 +192,8 @@ TEST_F(PlugInState, Errors) {
 // A parameter read that the host answers with NO ends the request with NO at once, without an
 // error: wherever the read falls in the order, early (the cameras) or late (the levels).
 TEST(PlugInStateReads, AFailedParameterReadAnswersNoWithoutAnError) {
-    for (std::uint32_t id : {3u, 5u, 10u, 4u, 6u, 12u, 13u, 11u, 41u, 7u, 9u, 28u, 31u, 32u, 34u, 15u, 20u, 21u, 23u,
-                             24u, 25u, 27u}) {
+    for (std::uint32_t id :
+         {3u, 5u, 10u, 4u, 6u, 12u, 13u, 11u, 41u, 7u, 9u, 28u, 31u, 32u, 34u, 15u, 20u, 21u, 23u, 24u, 25u, 27u}) {
         SCOPED_TRACE("parameter " + std::to_string(id));
         FxHost host(HuevistaFactory());
         auto instance = NewInstance(host);
@@ -251,8 +250,8 @@ std::string ReadLog(const std::filesystem::path& path) {
 // A camera whose pack does not load is logged with the loader's message, and that side has no
 // camera; the state is still produced.
 TEST(PlugInStateReads, APackThatDoesNotLoadIsLoggedAndThatSideHasNoCamera) {
-    const std::filesystem::path log = std::filesystem::temp_directory_path() /
-                                      ("huevista-state-log-" + std::to_string(::getpid()) + ".txt");
+    const std::filesystem::path log =
+        std::filesystem::temp_directory_path() / ("huevista-state-log-" + std::to_string(::getpid()) + ".txt");
     const struct {
         const char* name;
         const char* source;

@@ -14,8 +14,7 @@ namespace {
 
 // No start-up is installed, so the process's one attempt to make the global record fails.
 TEST(PlugInWithoutGlobalRecord, NoInstanceCanBeMadeAndChangesFail) {
-    FxHost host(
-        [](std::shared_ptr<PROAPIAccessing> api) { return FxHuevistaPlugIn::initWithAPIManager(api); });
+    FxHost host([](std::shared_ptr<PROAPIAccessing> api) { return FxHuevistaPlugIn::initWithAPIManager(api); });
     EXPECT_EQ(host.createInstance(nullptr), nullptr);
     EXPECT_EQ(host.createInstance(nullptr), nullptr);  // and stays failed
 
@@ -36,8 +35,8 @@ TEST(PlugInWithoutGlobalRecord, TheStateRequestFailsWithTheRecordsError) {
     auto plugIn = std::dynamic_pointer_cast<FxHuevistaPlugIn>(instance->plugIn());
     ASSERT_NE(plugIn, nullptr);
 
-    const std::filesystem::path log = std::filesystem::temp_directory_path() /
-                                      ("huevista-no-record-" + std::to_string(::getpid()) + ".txt");
+    const std::filesystem::path log =
+        std::filesystem::temp_directory_path() / ("huevista-no-record-" + std::to_string(::getpid()) + ".txt");
     shrResetLogForTesting();
     shrSetLogFileName(log.c_str());
     std::vector<std::uint8_t> state;
@@ -58,8 +57,8 @@ TEST(PlugInWithoutGlobalRecord, TheStateRequestFailsWithTheRecordsError) {
 
 // Without the record no inspector view is made, and the log says where.
 TEST(PlugInWithoutGlobalRecord, NoInspectorViewIsMadeAndTheLogSaysWhere) {
-    const std::filesystem::path log = std::filesystem::temp_directory_path() /
-                                      ("huevista-no-record-view-" + std::to_string(::getpid()) + ".txt");
+    const std::filesystem::path log =
+        std::filesystem::temp_directory_path() / ("huevista-no-record-view-" + std::to_string(::getpid()) + ".txt");
     shrResetLogForTesting();
     shrSetLogFileName(log.c_str());
     FxHuevistaPlugIn plugIn{std::weak_ptr<PROAPIAccessing>()};

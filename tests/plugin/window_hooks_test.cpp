@@ -8,8 +8,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/log/shr_log.h"
@@ -81,8 +81,10 @@ protected:
         host.drain();
         QApplication::processEvents();
         EmptyGlobalRecord()->controller.store(nullptr);
-        if (view->parentWidget() != nullptr) delete view->window();
-        else delete view;
+        if (view->parentWidget() != nullptr)
+            delete view->window();
+        else
+            delete view;
     }
     // Runs the event loop until the controller has received `count` calls of `setter`.
     bool waitFor(const std::string& setter, int count) {

@@ -43,8 +43,8 @@ TEST(CubeFile, AppliesInOpenColorIO) {
     for (int x = 0; x < count; ++x) source.setpixel(x, 0, samples[x], 3);
     ASSERT_TRUE(source.write(dir.file("in.exr")));
 
-    const std::string command = "ocioconvert --lut '" + lut + "' '" + dir.file("in.exr") + "' '" + dir.file("out.exr") +
-                                "' >/dev/null 2>&1";
+    const std::string command =
+        "ocioconvert --lut '" + lut + "' '" + dir.file("in.exr") + "' '" + dir.file("out.exr") + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     OIIO::ImageBuf result(dir.file("out.exr"));
     ASSERT_TRUE(result.read(0, 0, true, OIIO::TypeDesc::FLOAT));

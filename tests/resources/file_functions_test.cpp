@@ -31,7 +31,8 @@ TEST(FileExists, RegularFilesOnlyFollowingLinks) {
         std::string name;
         bool exists;
     } cases[] = {
-        {"plain", true}, {"link", true}, {"folder", false}, {"gone", false}, {"missing/plain", false}, {"dangling", false},
+        {"plain", true}, {"link", true},           {"folder", false},
+        {"gone", false}, {"missing/plain", false}, {"dangling", false},
     };
     for (const auto& c : cases) EXPECT_EQ(FileExists(dir.file(c.name).c_str()), c.exists) << c.name;
     EXPECT_TRUE(DirExists(dir.file("folder").c_str()));

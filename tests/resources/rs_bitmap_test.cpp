@@ -42,7 +42,9 @@ Loaded load(const std::string& path, RSBitmapPixelOrder order, bool alphaFirst, 
     bool ok = false;
     RSBitmap bitmap(ok, err, path, scrambled, order, alphaFirst);
     Loaded result{ok, err, {}, bitmap.pixel_format};
-    if (ok) result.pixels.assign(bitmap.pixels, bitmap.pixels + std::size_t(bitmap.width) * bitmap.height * bitmap.bytes_per_pixel);
+    if (ok)
+        result.pixels.assign(bitmap.pixels,
+                             bitmap.pixels + std::size_t(bitmap.width) * bitmap.height * bitmap.bytes_per_pixel);
     return result;
 }
 

@@ -36,7 +36,8 @@ TEST(StaleTemporaries, OnlyRegularFilesOfOursLeftByEndedProcessesAreRemoved) {
 
     hvtest::write_file(folder.file("a.pack.tmp-" + dead + "-0-0000beef"), "left by a killed install");
     hvtest::write_file(folder.file("a.pack.tmp-" + alive + "-1-0000beef"), "being written");
-    ASSERT_EQ(::symlink(elsewhere.file("target").c_str(), folder.file("b.pack.tmp-" + dead + "-2-0000beef").c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.file("target").c_str(), folder.file("b.pack.tmp-" + dead + "-2-0000beef").c_str()),
+              0);
     fs::create_directory(folder.file("c.pack.tmp-" + dead + "-3-0000beef"));
     hvtest::write_file(folder.file("a.pack"), "the pack");
     hvtest::write_file(folder.file("a.cube.tmp-" + dead + "-4-0000beef"), "another kind");
@@ -46,9 +47,9 @@ TEST(StaleTemporaries, OnlyRegularFilesOfOursLeftByEndedProcessesAreRemoved) {
         return hv::files::temporary_beside_owner(name, "", ".pack");
     });
     EXPECT_EQ(removed, 1u);
-    std::vector<std::string> expected = {
-        "a.cube.tmp-" + dead + "-4-0000beef", "a.pack", "a.pack.tmp-" + alive + "-1-0000beef",
-        "a.pack.tmp-" + dead + "-5-beef", "b.pack.tmp-" + dead + "-2-0000beef", "c.pack.tmp-" + dead + "-3-0000beef"};
+    std::vector<std::string> expected = {"a.cube.tmp-" + dead + "-4-0000beef",  "a.pack",
+                                         "a.pack.tmp-" + alive + "-1-0000beef", "a.pack.tmp-" + dead + "-5-beef",
+                                         "b.pack.tmp-" + dead + "-2-0000beef",  "c.pack.tmp-" + dead + "-3-0000beef"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folder.entries(), expected);
     EXPECT_EQ(hvtest::read_file(elsewhere.file("target")), "keep");

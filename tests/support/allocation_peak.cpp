@@ -16,8 +16,7 @@ void* allocate(std::size_t size) {
     if (p == nullptr) throw std::bad_alloc();
     const std::size_t now = held.fetch_add(::malloc_usable_size(p)) + ::malloc_usable_size(p);
     std::size_t seen = peak.load();
-    while (now > seen && !peak.compare_exchange_weak(seen, now)) {
-    }
+    while (now > seen && !peak.compare_exchange_weak(seen, now)) {}
     return p;
 }
 

@@ -20,7 +20,7 @@ namespace hvtest {
 
 struct ChildOptions {
     std::map<std::string, std::string> settings;  // an empty value removes the variable
-    long long fileSizeLimit = -1;                  // bytes; -1 none
+    long long fileSizeLimit = -1;                 // bytes; -1 none
     std::string standardOutput = "/dev/null";
     std::string standardError = "/dev/null";
 };
@@ -58,8 +58,7 @@ inline pid_t StartChild(const std::string& program, const std::vector<std::strin
 // Waits for the child: its exit status, or 128 + the number of the signal that ended it.
 inline int WaitForChild(pid_t child) {
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-    }
+    while (::waitpid(child, &status, 0) < 0) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 

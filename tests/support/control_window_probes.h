@@ -27,22 +27,19 @@ namespace hvtest {
 constexpr int kWindowGround = 0x14;  // the window's dark ground, white 0.08
 
 // The bounding box of the pixels of `area` clearly apart from a grey ground in some channel.
-inline QRect inkBox(const QImage& picture, const QRect& area, int ground = kWindowGround)
-{
+inline QRect inkBox(const QImage& picture, const QRect& area, int ground = kWindowGround) {
     const auto apart = [ground](QRgb p) {
         return std::max({std::abs(qRed(p) - ground), std::abs(qGreen(p) - ground), std::abs(qBlue(p) - ground)}) > 40;
     };
     QRect box;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (picture.rect().contains(x, y) && apart(picture.pixel(x, y)))
-                box |= QRect(x, y, 1, 1);
+            if (picture.rect().contains(x, y) && apart(picture.pixel(x, y))) box |= QRect(x, y, 1, 1);
     return box;
 }
 
 // Whether a pixel is within a few levels of a 0xRRGGBB colour in every channel.
-inline bool near(QRgb pixel, unsigned expected, int tolerance = 3)
-{
+inline bool near(QRgb pixel, unsigned expected, int tolerance = 3) {
     return std::abs(qRed(pixel) - int((expected >> 16) & 0xFF)) <= tolerance &&
            std::abs(qGreen(pixel) - int((expected >> 8) & 0xFF)) <= tolerance &&
            std::abs(qBlue(pixel) - int(expected & 0xFF)) <= tolerance;
@@ -50,41 +47,33 @@ inline bool near(QRgb pixel, unsigned expected, int tolerance = 3)
 
 // Pixels of a rectangle that differ between two pictures of the same size by more than a few
 // levels in any channel.
-inline int differingPixels(const QImage& a, const QImage& b, const QRect& area)
-{
+inline int differingPixels(const QImage& a, const QImage& b, const QRect& area) {
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (!near(a.pixel(x, y), b.pixel(x, y) & 0xFFFFFF, 4))
-                ++count;
+            if (!near(a.pixel(x, y), b.pixel(x, y) & 0xFFFFFF, 4)) ++count;
     return count;
 }
 
-inline std::string describe(const QRect& r)
-{
+inline std::string describe(const QRect& r) {
     return QString::asprintf("(%d, %d, %d x %d)", r.x(), r.y(), r.width(), r.height()).toStdString();
 }
 
 template <class View>
-std::vector<View*> viewsOf(QWidget& root)
-{
+std::vector<View*> viewsOf(QWidget& root) {
     std::vector<View*> views;
     for (QWidget* child : root.findChildren<QWidget*>())  // the views carry no meta-object of their own
-        if (auto* view = dynamic_cast<View*>(child))
-            views.push_back(view);
+        if (auto* view = dynamic_cast<View*>(child)) views.push_back(view);
     return views;
 }
 
-inline void openEverySection(PopupView& popup)
-{
+inline void openEverySection(PopupView& popup) {
     for (int i = 0; i < PopupView::sectionCount; ++i)
-        if (!popup.isOpen(static_cast<PopupView::Section>(i)))
-            popup.toggle(static_cast<PopupView::Section>(i));
+        if (!popup.isOpen(static_cast<PopupView::Section>(i))) popup.toggle(static_cast<PopupView::Section>(i));
 }
 
 // The whole content on the window's dark ground, as the window shows it.
-inline QImage contentPicture(PopupView& popup)
-{
+inline QImage contentPicture(PopupView& popup) {
     QImage picture(popup.size(), QImage::Format_RGB32);
     picture.fill(QColor::fromRgbF(0.08f, 0.08f, 0.08f));
     popup.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -92,21 +81,18 @@ inline QImage contentPicture(PopupView& popup)
 }
 
 // A colour wheel's reset point (the box's y-up coordinates) in the popup view's coordinates.
-inline QPoint wheelResetPoint(PopupView& popup, int wheel)
-{
+inline QPoint wheelResetPoint(PopupView& popup, int wheel) {
     ColorBallsBox* box = popup.colorPanel()->colorBalls;
     const wheel_geometry::point p = box->resetPoints()[wheel];
     return box->mapTo(&popup, QPoint(int(std::lround(p.x)), int(std::lround(box->height() - p.y))));
 }
 
 // The middle of the reset image drawn around a wheel's reset point.
-inline QPointF drawnWheelResetCentre(const QImage& picture, QPoint resetPoint)
-{
+inline QPointF drawnWheelResetCentre(const QImage& picture, QPoint resetPoint) {
     return QRectF(inkBox(picture, QRect(resetPoint - QPoint(8, 10), QSize(17, 21)))).center();
 }
 
-inline void expectImagesInPlace(const QImage& picture, PopupView& popup)
-{
+inline void expectImagesInPlace(const QImage& picture, PopupView& popup) {
     ASSERT_EQ(picture.size(), popup.size()) << "the window is laid out differently";
 
     // The panels' reset buttons: exposure, temperature, tint, HSL, saturation, all wheels, curves,

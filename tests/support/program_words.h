@@ -24,8 +24,10 @@ public:
             if (equals != std::string::npos) environment[text.substr(0, equals)] = text.substr(equals + 1);
         }
         for (const auto& [name, value] : settings) {
-            if (value.empty()) environment.erase(name);
-            else environment[name] = value;
+            if (value.empty())
+                environment.erase(name);
+            else
+                environment[name] = value;
         }
         if (const auto asan = environment.find("ASAN_OPTIONS"); asan != environment.end())
             asan->second += ":detect_leaks=0";

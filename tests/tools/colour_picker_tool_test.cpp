@@ -49,8 +49,6 @@ TEST_F(ColourPickerTool, BadCommandLineWritesNothing) {
     EXPECT_TRUE(dir.entries().empty());
 }
 
-TEST(LaunchProgram, MissingProgramIsNotStarted) {
-    EXPECT_FALSE(LaunchProgram("/nonexistent/Huevista", {"-source"}));
-}
+TEST(LaunchProgram, MissingProgramIsNotStarted) { EXPECT_FALSE(LaunchProgram("/nonexistent/Huevista", {"-source"})); }
 
 }  // namespace

@@ -67,7 +67,8 @@ protected:
     // A copy of the folder the build made with the same code (making it takes several seconds, and
     // every test process of this suite needs one), else made here.
     static std::string copyOrMake(const std::filesystem::path& where) {
-        const std::filesystem::path built = std::filesystem::path(HUEVISTA_BINARY_DIR) / "test-sample-data-with-utility";
+        const std::filesystem::path built =
+            std::filesystem::path(HUEVISTA_BINARY_DIR) / "test-sample-data-with-utility";
         if (!std::filesystem::exists(built / "made"))
             return sampledata::make_data_folder({where.string(), HVUTILITIES_PATH, ""});
         std::error_code error;
@@ -147,7 +148,8 @@ TEST_F(SampleData, ForwardAndReverseLUTsMeetInTheInterchangeSpace) {
         const camerapack::pack& from = packs[s];
         // Neutral code values stay neutral in the interchange space (white adapted to ACES white),
         // 18% grey at the interchange curve's value for it.
-        const rgb grey_code{encode_one(source.gamma, 0.18f), encode_one(source.gamma, 0.18f), encode_one(source.gamma, 0.18f)};
+        const rgb grey_code{encode_one(source.gamma, 0.18f), encode_one(source.gamma, 0.18f),
+                            encode_one(source.gamma, 0.18f)};
         const rgb interchange = lookup(from.forward_lut().data, 64, grey_code);
         EXPECT_NEAR(interchange.x, interchange.y, 2e-3) << source.name;
         EXPECT_NEAR(interchange.z, interchange.y, 2e-3) << source.name;
@@ -198,7 +200,8 @@ TEST_F(SampleData, ViewLUTShowsMiddleGreyAtItsRec709Level) {
     char err[kFileMessageSize];
     unsigned char* bytes = nullptr;
     unsigned length = 0;
-    ASSERT_EQ(UnscrambleDataFromFile((root() + "/Resources/ViewLUTs/" + p.delog + ".tin").c_str(), &bytes, &length, err), 0);
+    ASSERT_EQ(
+        UnscrambleDataFromFile((root() + "/Resources/ViewLUTs/" + p.delog + ".tin").c_str(), &bytes, &length, err), 0);
     std::vector<float> cube(4 * kViewLutEntries);
     ASSERT_EQ(LoadBinaryTextureFromBytes(bytes, static_cast<int>(length), cube.data(), err), 0);
     delete[] bytes;
@@ -242,7 +245,8 @@ TEST_F(SampleData, InstalledUtilityToolDownloadsTheMissingPack) {
         if (!p.installed) missing = &p;
     ASSERT_NE(missing, nullptr);
     setenv("HUEVISTA_SUPPORT_DIR", folder->path().c_str(), 1);
-    const int status = RunProgramAndWait(tool, {"DOWNLOAD", std::to_string(missing->id), missing->model + " - " + missing->name});
+    const int status =
+        RunProgramAndWait(tool, {"DOWNLOAD", std::to_string(missing->id), missing->model + " - " + missing->name});
     unsetenv("HUEVISTA_SUPPORT_DIR");
     EXPECT_EQ(status, 0);
     const std::string installed = root() + "/HVProfiles/" + missing->pack + "/" + missing->pack + ".pack";

@@ -23,7 +23,8 @@
 namespace {
 
 bool IsDevNull(int fd) {
-    struct stat opened {}, device {};
+    struct stat opened {
+    }, device{};
     return ::fstat(fd, &opened) == 0 && ::stat("/dev/null", &device) == 0 && S_ISCHR(opened.st_mode) &&
            opened.st_rdev == device.st_rdev;
 }
@@ -82,9 +83,9 @@ TEST(ProgramsWithAClosedStandardStream, DoTheirWholeWork) {
 
 #ifdef COLOUR_PICKER_PATH
         // The colour picker leaves a pick of exactly four numbers.
-        const hvtest::ProcessResult picked = hvtest::RunCapturing(
-            COLOUR_PICKER_PATH, {"-source", "--colour", "0.25,0.5,0.75"}, {{"HUEVISTA_PICK_DIR", dir.path().string()}},
-            -1, {closed});
+        const hvtest::ProcessResult picked =
+            hvtest::RunCapturing(COLOUR_PICKER_PATH, {"-source", "--colour", "0.25,0.5,0.75"},
+                                 {{"HUEVISTA_PICK_DIR", dir.path().string()}}, -1, {closed});
         EXPECT_EQ(picked.status, 0) << picked.err;
         pick_file::Pick pick;
         const std::string text = hvtest::read_file(dir.file("HV_SourceColor.txt"));

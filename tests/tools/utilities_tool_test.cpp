@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "global_record/global_data.h"
 #include "camera_profiles/camera_list.h"
 #include "camera_profiles/camera_pack_loader.h"
 #include "camera_profiles/plugin_reg_funcs.h"
+#include "global_record/global_data.h"
 #include "platform/system/run_program.h"
 #include "tests/support/null_popup_controller.h"
 #include "tests/support/temp_dir.h"
@@ -54,11 +54,14 @@ protected:
     }
     std::string data() const { return dir.file("Huevista"); }
     std::string source() const { return dir.file("source"); }
-    std::string installed(const std::string& pack) const { return data() + "/HVProfiles/" + pack + "/" + pack + ".pack"; }
+    std::string installed(const std::string& pack) const {
+        return data() + "/HVProfiles/" + pack + "/" + pack + ".pack";
+    }
     void add_source_pack(const std::string& name, const camerapack::pack& pack) {
         fs::create_directories(source() + "/" + name);
         char err[1024];
-        ASSERT_EQ(camerapack::write_pack_file(source() + "/" + name + "/" + name + ".pack", pack, "Sany", name, err), 0);
+        ASSERT_EQ(camerapack::write_pack_file(source() + "/" + name + "/" + name + ".pack", pack, "Sany", name, err),
+                  0);
     }
     int run(const std::vector<std::string>& arguments) { return RunProgramAndWait(HVUTILITIES_PATH, arguments); }
     std::vector<std::string> entries(const std::string& folder) const {

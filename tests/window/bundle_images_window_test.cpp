@@ -1,6 +1,7 @@
 // The control window with the bundle images that the build writes beside the program: every reset
 // button, the logo and the inspector's version label drawn where they belong, and each colour
 // wheel's reset icon resetting its own wheel when clicked where it is drawn.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -9,7 +10,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -43,8 +43,7 @@ char* g_argv[] = {g_name, nullptr};
 
 class ProgramBundle : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         setenv("HUEVISTA_BUNDLE_DIR", HUEVISTA_PROGRAM_BUNDLE_DIR, 1);
         ASSERT_TRUE(settings_.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_.path());
@@ -75,8 +74,7 @@ using hvtest::inkBox;
 
 class ProgramBundleWindow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         nib = loadWindowNib();
         root.reset(nib.backingView);
         popup = nib.popupView;
@@ -91,8 +89,7 @@ protected:
     ColorBallsBox* box = nullptr;
 };
 
-TEST_F(ProgramBundleWindow, TheBuildWritesEveryBundleImageBesideTheProgram)
-{
+TEST_F(ProgramBundleWindow, TheBuildWritesEveryBundleImageBesideTheProgram) {
     for (const bundleimages::BundleImage& expected : bundleimages::bundleImages()) {
         const QImage written(QString(HUEVISTA_PROGRAM_BUNDLE_DIR) + "/" + expected.file);
         ASSERT_FALSE(written.isNull()) << expected.file.toStdString();
@@ -100,15 +97,13 @@ TEST_F(ProgramBundleWindow, TheBuildWritesEveryBundleImageBesideTheProgram)
     }
 }
 
-TEST_F(ProgramBundleWindow, EveryResetButtonTheLogoAndTheWheelResetsAreDrawnInPlace)
-{
+TEST_F(ProgramBundleWindow, EveryResetButtonTheLogoAndTheWheelResetsAreDrawnInPlace) {
     const QImage picture = hvtest::contentPicture(*popup);
     EXPECT_TRUE(picture.save(QString(HUEVISTA_BINARY_DIR) + "/control_window_bundle_images.png"));
     hvtest::expectImagesInPlace(picture, *popup);
 }
 
-TEST_F(ProgramBundleWindow, EachWheelsResetIconResetsItsOwnWheelWhenClicked)
-{
+TEST_F(ProgramBundleWindow, EachWheelsResetIconResetsItsOwnWheelWhenClicked) {
     root->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
     ColorCorrectionPanel* panel = popup->colorPanel();
@@ -141,8 +136,7 @@ TEST_F(ProgramBundleWindow, EachWheelsResetIconResetsItsOwnWheelWhenClicked)
     }
 }
 
-TEST(ProgramBundleInspector, TheLogoAndTheVersionLabelBesideItAreDrawnInTheView)
-{
+TEST(ProgramBundleInspector, TheLogoAndTheVersionLabelBesideItAreDrawnInTheView) {
     QWidget host;
     host.resize(380, 85);
     auto* view = new PopupButtonView(QRectF(0, 0, 380, 85), &host);

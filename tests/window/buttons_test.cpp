@@ -11,18 +11,18 @@
 namespace {
 
 using testenv::alphaAt;
-using testenv::near;
 using testenv::grabbed;
+using testenv::near;
 using testenv::rgbAt;
 
-TEST(SmallBlackButtonNT, StatesPickTheirColours)
-{
+TEST(SmallBlackButtonNT, StatesPickTheirColours) {
     struct Case {
         bool inverted, pressed;
         unsigned fill, stroke, title;
     };
-    for (const Case& c : {Case{false, false, 0x707070, 0x151515, 0x1A1A1A}, Case{false, true, 0x5E5E5E, 0x1A1A1A, 0x1A1A1A},
-                          Case{true, false, 0x1A1A1A, 0x5E5E5E, 0x707070}, Case{true, true, 0x151515, 0x707070, 0x707070}}) {
+    for (const Case& c :
+         {Case{false, false, 0x707070, 0x151515, 0x1A1A1A}, Case{false, true, 0x5E5E5E, 0x1A1A1A, 0x1A1A1A},
+          Case{true, false, 0x1A1A1A, 0x5E5E5E, 0x707070}, Case{true, true, 0x151515, 0x707070, 0x707070}}) {
         const auto look = SmallBlackButtonNT::look(c.inverted, c.pressed);
         EXPECT_EQ(look.fill, c.fill);
         EXPECT_EQ(look.stroke, c.stroke);
@@ -30,8 +30,7 @@ TEST(SmallBlackButtonNT, StatesPickTheirColours)
     }
 }
 
-TEST(SmallBlackButtonNT, InvertedPressedFillsTheInnerShape)
-{
+TEST(SmallBlackButtonNT, InvertedPressedFillsTheInnerShape) {
     SmallBlackButtonNT button;
     button.resize(80, 30);
     button.setInverted(true);
@@ -46,8 +45,7 @@ TEST(SmallBlackButtonNT, InvertedPressedFillsTheInnerShape)
     EXPECT_EQ(alphaAt(picture, 0, 0), 0);
 }
 
-TEST(OrangeButton, GradientRunsFromBottomToTopAndShadowFallsUpRight)
-{
+TEST(OrangeButton, GradientRunsFromBottomToTopAndShadowFallsUpRight) {
     OrangeButton button;
     button.resize(100, 40);
     button.awakeFromNib();
@@ -65,8 +63,7 @@ TEST(OrangeButton, GradientRunsFromBottomToTopAndShadowFallsUpRight)
     EXPECT_TRUE(near(picture, 50, 4, 0xD37401, 4));
 }
 
-TEST(HoverButton, DisabledDrawsNothingEnabledIsDimUntilTheMouseIsOver)
-{
+TEST(HoverButton, DisabledDrawsNothingEnabledIsDimUntilTheMouseIsOver) {
     HoverButton button;
     button.resize(20, 24);
     button.awakeFromNib();
@@ -76,8 +73,7 @@ TEST(HoverButton, DisabledDrawsNothingEnabledIsDimUntilTheMouseIsOver)
     button.setMouseIsOver(true);
     QImage picture = grabbed(button);
     for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            ASSERT_EQ(alphaAt(picture, x, y), 0) << x << ", " << y;
+        for (int x = 0; x < picture.width(); ++x) ASSERT_EQ(alphaAt(picture, x, y), 0) << x << ", " << y;
 
     button.setEnabled(true);
     button.setMouseIsOver(false);
@@ -92,16 +88,14 @@ TEST(HoverButton, DisabledDrawsNothingEnabledIsDimUntilTheMouseIsOver)
     EXPECT_NEAR(alphaAt(grabbed(button), 8, 12), 128, 2);
 }
 
-TEST(GrayScroller, FillsItsWholeSlotWithTheDarkGround)
-{
+TEST(GrayScroller, FillsItsWholeSlotWithTheDarkGround) {
     GrayScroller scroller;
     scroller.awakeFromNib();
     scroller.resize(12, 200);
     scroller.setRange(0, 0);
     const QImage picture = grabbed(scroller);
     for (int y : {0, 100, 199})
-        for (int x : {0, 6, 11})
-            EXPECT_EQ(rgbAt(picture, x, y), 0x161616u) << x << ", " << y;
+        for (int x : {0, 6, 11}) EXPECT_EQ(rgbAt(picture, x, y), 0x161616u) << x << ", " << y;
     EXPECT_EQ(scroller.bgColor(), NSColor::rgb(0x161616, 1.0f));
 }
 

@@ -1,14 +1,14 @@
 // The camera selector, its panel with the download button, and the camera advanced panel.
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QTest>
 #include <filesystem>
-#include <gtest/gtest.h>
 
-#include "global_record/global_data.h"
 #include "camera_profiles/camera_list.h"
+#include "global_record/global_data.h"
+#include "tests/support/temp_dir.h"
 #include "tests/window/curve_views_environment.h"
 #include "tests/window/geometry/sample_camera_list.h"
-#include "tests/support/temp_dir.h"
 #include "tests/window/qt_test_environment.h"
 #include "window/black_popup_button_cell.h"
 #include "window/camera_advanced_panel.h"
@@ -19,7 +19,6 @@ namespace {
 
 using curvetest::events;
 
-
 class CameraSelection : public testing::Test {
 protected:
     void SetUp() override {
@@ -28,7 +27,8 @@ protected:
         record->cameraRecords = new CameraRecordList();
         record->cameraMap = new CameraIDMap();
         record->cameraIDs = new CameraIDList();
-        ASSERT_EQ(ParseCameras(dir.file("list.xml").c_str(), record->cameraRecords, record->cameraMap, record->cameraIDs), 0);
+        ASSERT_EQ(
+            ParseCameras(dir.file("list.xml").c_str(), record->cameraRecords, record->cameraMap, record->cameraIDs), 0);
         // Packs present: 12, 20 and 30; missing: 13 and 9.
         std::snprintf(record->profilesDir, sizeof record->profilesDir, "%s", dir.path().c_str());
         for (const char* pack : {"p12", "p20", "p30"}) {

@@ -1,10 +1,10 @@
 // The camera settings and project colour space panels: text/slider pairs and their undo groups,
 // false-colour switches and popups, and the white-balance picker from pick file to solved
 // temperature and tint.
-#include "global_record/global_data.h"
-#include "global_record/ns_bitmap_image_rep.h"
 #include "colour_science/colour_tables.h"
 #include "colour_science/white_balance.h"
+#include "global_record/global_data.h"
+#include "global_record/ns_bitmap_image_rep.h"
 #include "gpu/data_manager.h"
 #include "platform/ui/nib_object.h"
 #include "tests/gpu/pack_files.h"
@@ -18,12 +18,12 @@
 #include "window/hdr_panel.h"
 #include "window/hover_button.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,8 +33,7 @@ namespace {
 
 using wintest::events;
 
-std::string entry(const char* name, double value)
-{
+std::string entry(const char* name, double value) {
     char text[96];
     std::snprintf(text, sizeof text, "%s %g", name, value);
     return text;
@@ -45,13 +44,11 @@ struct RecordingOwner : CameraSettingsOwner {
     int tgt = 1;
     double temperature = 0, tint = 0;
     void exposureChanged(double v) override { wintest::log(entry("exposure", v)); }
-    void temperatureChanged(double v) override
-    {
+    void temperatureChanged(double v) override {
         temperature = v;
         wintest::log(entry("temperature", v));
     }
-    void tintChanged(double v) override
-    {
+    void tintChanged(double v) override {
         tint = v;
         wintest::log(entry("tint", v));
     }
@@ -68,8 +65,7 @@ struct HDROwner : HDRPanelOwner {
 
 class CameraSettings : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NE(wintest::record(), nullptr);
         host.resize(438, 300);
         panel = new CameraSettingsPanel(&host);
@@ -84,8 +80,7 @@ protected:
         events().clear();
     }
 
-    void drag(GradientSliderCell* slider, int dx)
-    {
+    void drag(GradientSliderCell* slider, int dx) {
         const QRectF knob = slider->knobRectForValue(slider->doubleValue());
         const QPoint grab(int(knob.center().x()), int(knob.center().y()));
         QTest::mousePress(slider, Qt::LeftButton, {}, grab);
@@ -93,8 +88,7 @@ protected:
         QTest::mouseMove(slider, grab + QPoint(dx, 0));
         QTest::mouseRelease(slider, Qt::LeftButton, {}, grab + QPoint(dx, 0));
     }
-    void type(QLineEdit* field, const char* text)
-    {
+    void type(QLineEdit* field, const char* text) {
         field->setText(text);
         panel->sliderPairChanged(field);
     }
@@ -106,8 +100,7 @@ protected:
     HDRPanel* hdr = nullptr;
 };
 
-TEST_F(CameraSettings, ASliderDragIsOneGroupNamedForItsControl)
-{
+TEST_F(CameraSettings, ASliderDragIsOneGroupNamedForItsControl) {
     struct Case {
         GradientSliderCell* slider;
         const char* group;
@@ -130,8 +123,7 @@ TEST_F(CameraSettings, ASliderDragIsOneGroupNamedForItsControl)
     EXPECT_EQ(panel->temperatureText->text(), QString::asprintf("%1.0f", panel->temperatureSlider->doubleValue()));
 }
 
-TEST_F(CameraSettings, TypedValuesAreClampedToTheSliderAndMakeNoGroup)
-{
+TEST_F(CameraSettings, TypedValuesAreClampedToTheSliderAndMakeNoGroup) {
     type(panel->temperatureText, "9999");
     EXPECT_EQ(panel->temperatureText->text(), "4000");
     EXPECT_EQ(owner.temperature, 4000.0);
@@ -143,8 +135,7 @@ TEST_F(CameraSettings, TypedValuesAreClampedToTheSliderAndMakeNoGroup)
     EXPECT_EQ(panel->exposure(), -1.234);
 }
 
-TEST_F(CameraSettings, ResetsAndHostValuesMakeNoGroup)
-{
+TEST_F(CameraSettings, ResetsAndHostValuesMakeNoGroup) {
     panel->setTemperature(1234.4);
     panel->setExposure(1.005);
     EXPECT_TRUE(events().empty());
@@ -158,8 +149,7 @@ TEST_F(CameraSettings, ResetsAndHostValuesMakeNoGroup)
     EXPECT_EQ(panel->temperatureText->text(), "0");
 }
 
-TEST_F(CameraSettings, FalseColourSwitchesSendIndexThenType)
-{
+TEST_F(CameraSettings, FalseColourSwitchesSendIndexThenType) {
     panel->fcWhiteBalanceEnable->click();  // on, popup at "Temp"
     panel->fcWhiteBalanceSelection->setCurrentIndex(1);
     panel->falseColorIndexChanged(panel->fcWhiteBalanceSelection);  // "Tint"
@@ -177,8 +167,7 @@ TEST_F(CameraSettings, FalseColourSwitchesSendIndexThenType)
     EXPECT_FALSE(panel->fcExposureSelection->isEnabled());
 }
 
-TEST_F(CameraSettings, HostSettersStoreWithoutReporting)
-{
+TEST_F(CameraSettings, HostSettersStoreWithoutReporting) {
     panel->setFalseColorType(1);
     EXPECT_TRUE(panel->fcWhiteBalanceEnable->isChecked());
     EXPECT_TRUE(panel->fcWhiteBalanceSelection->isEnabled());
@@ -213,8 +202,7 @@ TEST_F(CameraSettings, HostSettersStoreWithoutReporting)
     EXPECT_EQ(events(), expected);
 }
 
-TEST_F(CameraSettings, ConnectorLinesJoinTheFieldsToThePicker)
-{
+TEST_F(CameraSettings, ConnectorLinesJoinTheFieldsToThePicker) {
     const QImage picture = testenv::grabbed(*panel);
     const QRectF picker = ui::frame(panel->wbColorPicker);
     const QRectF temp = ui::frame(panel->temperatureText);
@@ -229,8 +217,7 @@ TEST_F(CameraSettings, ConnectorLinesJoinTheFieldsToThePicker)
 
 class WhiteBalancePicker : public CameraSettings {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CameraSettings::SetUp();
         ASSERT_FALSE(HasFatalFailure());
         setenv("HUEVISTA_PICK_DIR", temp.path().c_str(), 1);
@@ -244,24 +231,21 @@ protected:
         addPack(3, "TargetCam", 15);
         addProfileWithoutPack(4, "MissingCam");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         delete record->dataManager;
         record->dataManager = nullptr;
         record->cameraMap = nullptr;
         record->companionAppPath[0] = '\0';
         unsetenv("HUEVISTA_PICK_DIR");
     }
-    void addProfileWithoutPack(unsigned id, const std::string& pack)
-    {
+    void addProfileWithoutPack(unsigned id, const std::string& pack) {
         auto profile = std::make_unique<CameraProfileInfo>();
         std::snprintf(profile->pack, sizeof profile->pack, "%s", pack.c_str());
         profile->id = static_cast<std::int32_t>(id);
         map[id] = profile.get();
         profiles.push_back(std::move(profile));
     }
-    void addPack(unsigned id, const std::string& pack, int gamut)
-    {
+    void addPack(unsigned id, const std::string& pack, int gamut) {
         addProfileWithoutPack(id, pack);
         const auto folder = temp.path() / "HVProfiles" / pack;
         std::filesystem::create_directories(folder);
@@ -272,8 +256,7 @@ protected:
     // The linear value of a code value through the test packs' curve.
     static float linear(float cv) { return hvtest::CurveOf(pack_files::Contents{}.cvToLin)(cv).y; }
 
-    void writePick(double age, float r, float g, float b)
-    {
+    void writePick(double age, float r, float g, float b) {
         std::string message;
         ASSERT_TRUE(pick_file::writePickFile(pick_file::pickFilePath(pick_file::Kind::source),
                                              {CameraSettingsPanel::systemUptime() - age, {r, g, b}}, message))
@@ -282,8 +265,7 @@ protected:
     bool pickFileExists() const { return std::filesystem::exists(pick_file::pickFilePath(pick_file::Kind::source)); }
 
     // Starts a pick, leaves a pick file and lets the poll run until it stops.
-    void pick(double age, float r, float g, float b)
-    {
+    void pick(double age, float r, float g, float b) {
         panel->doColorPick();
         ASSERT_TRUE(panel->isPolling());
         writePick(age, r, g, b);
@@ -297,8 +279,7 @@ protected:
 };
 
 // The chromaticity that a white balance of (temperature, tint) gives a linear colour of a space.
-math::vector2<float> balancedChromaticity(int gamut, double temperature, double tint, math::vector3<float> rgb)
-{
+math::vector2<float> balancedChromaticity(int gamut, double temperature, double tint, math::vector3<float> rgb) {
     colorscience::white_balance_model model(gamut);
     model.set_kelvin(float(temperature));
     model.set_tint(float(tint));
@@ -308,16 +289,14 @@ math::vector2<float> balancedChromaticity(int gamut, double temperature, double 
 
 // Expects the white balance (temperature, tint) to take a linear colour of a space to that
 // space's white.
-void ExpectBalancedToWhite(int gamut, double temperature, double tint, math::vector3<float> rgb)
-{
+void ExpectBalancedToWhite(int gamut, double temperature, double tint, math::vector3<float> rgb) {
     const auto got = balancedChromaticity(gamut, temperature, tint, rgb);
     const auto white = math::xyz_to_xy(math::row_sums(*colorscience::rgb_to_xyz_matrices().find(gamut)));
     EXPECT_NEAR(got.x, white.x, 2e-4) << "colour space " << gamut;
     EXPECT_NEAR(got.y, white.y, 2e-4) << "colour space " << gamut;
 }
 
-TEST_F(WhiteBalancePicker, APickedColourSolvesToTheBalanceThatNeutralisesIt)
-{
+TEST_F(WhiteBalancePicker, APickedColourSolvesToTheBalanceThatNeutralisesIt) {
     owner.src = 2;
     pick(0.0, 0.62f, 0.55f, 0.47f);
     EXPECT_FALSE(pickFileExists());  // a pick is consumed
@@ -334,8 +313,7 @@ TEST_F(WhiteBalancePicker, APickedColourSolvesToTheBalanceThatNeutralisesIt)
     ExpectBalancedToWhite(12, owner.temperature, owner.tint, rgb);
 }
 
-TEST_F(WhiteBalancePicker, AChosenTargetCameraDecidesTheColourSpace)
-{
+TEST_F(WhiteBalancePicker, AChosenTargetCameraDecidesTheColourSpace) {
     owner.src = 2;
     owner.tgt = 3;  // Rec.2020
     pick(0.0, 0.55f, 0.56f, 0.575f);
@@ -354,8 +332,7 @@ TEST_F(WhiteBalancePicker, AChosenTargetCameraDecidesTheColourSpace)
     ExpectBalancedToWhite(12, owner.temperature, owner.tint, rgb);
 }
 
-TEST_F(WhiteBalancePicker, StaleFilesMissingCamerasAndFailedPacksChangeNothing)
-{
+TEST_F(WhiteBalancePicker, StaleFilesMissingCamerasAndFailedPacksChangeNothing) {
     owner.src = 2;
     panel->setTemperature(321);
     panel->setTint(12);
@@ -389,8 +366,7 @@ TEST_F(WhiteBalancePicker, StaleFilesMissingCamerasAndFailedPacksChangeNothing)
     EXPECT_EQ(panel->temperatureText->text(), "4000");
 }
 
-TEST_F(WhiteBalancePicker, APickIsFreshForLessThanFiveSeconds)
-{
+TEST_F(WhiteBalancePicker, APickIsFreshForLessThanFiveSeconds) {
     const double t = 1000.0;
     std::string message;
     const std::string path = pick_file::pickFilePath(pick_file::Kind::source);
@@ -402,8 +378,7 @@ TEST_F(WhiteBalancePicker, APickIsFreshForLessThanFiveSeconds)
     EXPECT_FLOAT_EQ(panel->wbColor()[1], 0.5f);
 }
 
-TEST_F(WhiteBalancePicker, AMalformedPickKeepsThePollGoingAndANewPickReplacesIt)
-{
+TEST_F(WhiteBalancePicker, AMalformedPickKeepsThePollGoingAndANewPickReplacesIt) {
     owner.src = 2;
     panel->doColorPick();
     {
@@ -423,10 +398,8 @@ TEST_F(WhiteBalancePicker, AMalformedPickKeepsThePollGoingAndANewPickReplacesIt)
     EXPECT_EQ(events().size(), 2u);
 }
 
-TEST_F(WhiteBalancePicker, APickerThatCannotStartStartsNoPoll)
-{
-    std::snprintf(record->companionAppPath, sizeof record->companionAppPath, "%s/no-such-picker",
-                  temp.path().c_str());
+TEST_F(WhiteBalancePicker, APickerThatCannotStartStartsNoPoll) {
+    std::snprintf(record->companionAppPath, sizeof record->companionAppPath, "%s/no-such-picker", temp.path().c_str());
     panel->doColorPick();
     EXPECT_FALSE(panel->isPolling());
 }
@@ -435,8 +408,7 @@ TEST_F(WhiteBalancePicker, APickerThatCannotStartStartsNoPoll)
 
 namespace {
 
-TEST(CameraSettingsPicker, ThePickerButtonShowsThePickerImageOfTheRecord)
-{
+TEST(CameraSettingsPicker, ThePickerButtonShowsThePickerImageOfTheRecord) {
     GlobalData* record = wintest::record();
     ASSERT_NE(record, nullptr);
     // A 40 x 62 picture of R, G, B, A bytes from the top: orange over the upper half, clear below.

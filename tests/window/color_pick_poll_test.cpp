@@ -1,10 +1,10 @@
 // The pickers' poll of a pick file: a file it refuses is logged once, not at every tick.
+#include "window/color_pick_poll.h"
 #include "platform/log/shr_log.h"
 #include "tests/support/temp_dir.h"
-#include "window/color_pick_poll.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -18,18 +18,15 @@ namespace fs = std::filesystem;
 
 class PickPollRefusals : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ::setenv("HUEVISTA_PICK_DIR", dir.path().c_str(), 1);
         shrSetLogFileName(dir.file("window.log").c_str());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         shrResetLogForTesting();
         ::unsetenv("HUEVISTA_PICK_DIR");
     }
-    int refusalsLogged() const
-    {
+    int refusalsLogged() const {
         const std::string text = hvtest::read_file(dir.file("window.log"));
         int n = 0;
         for (auto at = text.find("Failed to read source color file"); at != std::string::npos;
@@ -38,14 +35,11 @@ protected:
         return n;
     }
     // The reads of a whole second of polling.
-    void pollASecond(ColorPickPoll& poll)
-    {
+    void pollASecond(ColorPickPoll& poll) {
         math::vector3<float> colour{0.0f, 0.0f, 0.0f};
-        for (int tick = 0; tick < 10; ++tick)
-            EXPECT_FALSE(poll.read(100.0, colour));
+        for (int tick = 0; tick < 10; ++tick) EXPECT_FALSE(poll.read(100.0, colour));
     }
-    static void setModified(const std::string& path, long seconds)
-    {
+    static void setModified(const std::string& path, long seconds) {
         const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
     }
@@ -53,8 +47,7 @@ protected:
     hvtest::TempDir dir;
 };
 
-TEST_F(PickPollRefusals, EachRefusedFileIsLoggedOnce)
-{
+TEST_F(PickPollRefusals, EachRefusedFileIsLoggedOnce) {
     const std::string path = pick_file::pickFilePath(pick_file::Kind::source);
     struct Case {
         const char* what;
@@ -84,8 +77,7 @@ TEST_F(PickPollRefusals, EachRefusedFileIsLoggedOnce)
     }
 }
 
-TEST_F(PickPollRefusals, ARefusedFileRewrittenToAnotherSizeIsSaidAgain)
-{
+TEST_F(PickPollRefusals, ARefusedFileRewrittenToAnotherSizeIsSaidAgain) {
     const std::string path = pick_file::pickFilePath(pick_file::Kind::source);
     ColorPickPoll poll(pick_file::Kind::source, nullptr);
     hvtest::write_file(path, "5000:0.1:0.2:0.3");
@@ -97,4 +89,4 @@ TEST_F(PickPollRefusals, ARefusedFileRewrittenToAnotherSizeIsSaidAgain)
     EXPECT_EQ(refusalsLogged(), 2);
 }
 
-} // namespace
+}  // namespace

@@ -8,10 +8,10 @@
 #include "window/gradient_slider_cell.h"
 #include "window/hover_button.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
@@ -23,8 +23,7 @@ using wintest::events;
 
 constexpr double kPi = std::numbers::pi;
 
-std::string format(const char* fmt, double a, double b, double c)
-{
+std::string format(const char* fmt, double a, double b, double c) {
     char text[128];
     std::snprintf(text, sizeof text, fmt, a, b, c);
     return text;
@@ -34,18 +33,15 @@ struct RecordingOwner : ColorCorrectionOwner {
     ColorBallInfo balls{};
     LGGInfo lgg{};
     double saturation = -1;
-    void colorSaturationChanged(double value) override
-    {
+    void colorSaturationChanged(double value) override {
         saturation = value;
         wintest::log(format("saturation %.0f", value, 0, 0));
     }
-    void ballsChanged(ColorBallInfo* info) override
-    {
+    void ballsChanged(ColorBallInfo* info) override {
         balls = *info;
         wintest::log("balls");
     }
-    void lggChanged(LGGInfo* info) override
-    {
+    void lggChanged(LGGInfo* info) override {
         lgg = *info;
         wintest::log(format("lgg %.3f %.3f %.3f", info->lift, info->gamma, info->gain));
     }
@@ -53,8 +49,7 @@ struct RecordingOwner : ColorCorrectionOwner {
 
 class ColourWheels : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NE(wintest::record(), nullptr);
         host.resize(438, 330);
         panel = new ColorCorrectionPanel(&host);
@@ -69,8 +64,7 @@ protected:
 
     // A point of the box (y up) in Qt's coordinates of the box, and the y-up point it stands for.
     QPoint qt(point p) const { return QPoint(int(std::lround(p.x)), int(std::lround(box->height() - p.y))); }
-    point snapped(point p) const
-    {
+    point snapped(point p) const {
         const QPoint q = qt(p);
         return {double(q.x()), box->height() - double(q.y())};
     }
@@ -85,13 +79,11 @@ protected:
     ColorBallsBox* box = nullptr;
 };
 
-TEST_F(ColourWheels, LaysOutTheWheelsByTheFormula)
-{
+TEST_F(ColourWheels, LaysOutTheWheelsByTheFormula) {
     const auto layout = wheel_geometry::layout_wheels(box->width(), box->height());
     EXPECT_DOUBLE_EQ(box->wheelRadius(), layout.radius);
     EXPECT_DOUBLE_EQ(box->wheelTravel(), layout.radius - 4);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(box->centerPoints()[i], layout.centres[i]) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(box->centerPoints()[i], layout.centres[i]) << i;
     // The text fields sit under the arcs, the labels above the wheels.
     const QRectF field = ui::frame(box->midTxt);
     EXPECT_NEAR(field.center().x(), layout.centres[1].x, 1.0);
@@ -99,8 +91,7 @@ TEST_F(ColourWheels, LaysOutTheWheelsByTheFormula)
     EXPECT_GT(ui::frame(box->shadowsLabel).y(), layout.centres[0].y + layout.radius);
 }
 
-TEST_F(ColourWheels, AKnobDragIsOneUndoGroupReportingEveryStep)
-{
+TEST_F(ColourWheels, AKnobDragIsOneUndoGroupReportingEveryStep) {
     const point c = box->centerPoints()[0];  // shadows; the knob sits at the centre
     press(c);
     move(c + point{20, 0});
@@ -116,8 +107,7 @@ TEST_F(ColourWheels, AKnobDragIsOneUndoGroupReportingEveryStep)
     EXPECT_EQ(owner.balls.h[0], 0.0);
 }
 
-TEST_F(ColourWheels, AKnobDraggedFarOutsideStopsAtFullAmount)
-{
+TEST_F(ColourWheels, AKnobDraggedFarOutsideStopsAtFullAmount) {
     const point c = box->centerPoints()[2];
     press(c);
     move(c + point{-200, 0});
@@ -127,8 +117,7 @@ TEST_F(ColourWheels, AKnobDraggedFarOutsideStopsAtFullAmount)
     EXPECT_NEAR(box->knobPositions()[2].length(), box->wheelTravel(), 1e-9);
 }
 
-TEST_F(ColourWheels, AFineDragMovesTheKnobAFifteenthWithNoLimitToTheTravel)
-{
+TEST_F(ColourWheels, AFineDragMovesTheKnobAFifteenthWithNoLimitToTheTravel) {
     const point c = box->centerPoints()[1];
     const point start = c + point{30, 0};  // on the wheel, away from the knob
     press(start);
@@ -151,8 +140,7 @@ TEST_F(ColourWheels, AFineDragMovesTheKnobAFifteenthWithNoLimitToTheTravel)
     EXPECT_GT(owner.balls.m[0], 1.2);
 }
 
-TEST_F(ColourWheels, AnArcDragSetsGammaFromTheMouseDownState)
-{
+TEST_F(ColourWheels, AnArcDragSetsGammaFromTheMouseDownState) {
     const point c = box->centerPoints()[1];
     const double r = 1.1 * box->wheelRadius();
     auto atAngle = [&](double degrees) {
@@ -178,8 +166,7 @@ TEST_F(ColourWheels, AnArcDragSetsGammaFromTheMouseDownState)
     EXPECT_EQ(events()[events().size() - 2], "balls");
 }
 
-TEST_F(ColourWheels, AResetButtonIsOneClosedGroupAndTheMouseUpSendsNothing)
-{
+TEST_F(ColourWheels, AResetButtonIsOneClosedGroupAndTheMouseUpSendsNothing) {
     panel->setBallInfo(ColorBallInfo{{0.2, 1.0}, {0.5, 2.0}, {0.7, -1.0}});
     panel->setLggInfo(LGGInfo{0.3, 0.8, 0.6});
     events().clear();
@@ -194,24 +181,21 @@ TEST_F(ColourWheels, AResetButtonIsOneClosedGroupAndTheMouseUpSendsNothing)
     EXPECT_NEAR(owner.balls.h[0], 0.2, 1e-12);
 }
 
-TEST_F(ColourWheels, ADoubleClickSendsNothingOnItsSecondClick)
-{
+TEST_F(ColourWheels, ADoubleClickSendsNothingOnItsSecondClick) {
     const point c = box->centerPoints()[0];
     QTest::mouseDClick(box, Qt::LeftButton, {}, qt(c));
     const std::vector<std::string> expected{"start ColorWheels", "balls", "end ColorWheels"};
     EXPECT_EQ(events(), expected);
 }
 
-TEST_F(ColourWheels, AClickOutsideEveryWheelAndArcDoesNothing)
-{
+TEST_F(ColourWheels, AClickOutsideEveryWheelAndArcDoesNothing) {
     press({2, 2});
     move({40, 3});
     release({40, 3});
     EXPECT_TRUE(events().empty());
 }
 
-TEST_F(ColourWheels, TypedArcValuesAreClampedAndMakeNoGroup)
-{
+TEST_F(ColourWheels, TypedArcValuesAreClampedAndMakeNoGroup) {
     box->shadowsTxt->setText("150");
     box->sliderTextChanged(box->shadowsTxt);
     EXPECT_EQ(box->shadowsTxt->text(), "100");
@@ -223,8 +207,7 @@ TEST_F(ColourWheels, TypedArcValuesAreClampedAndMakeNoGroup)
     EXPECT_EQ(events().size(), 2u);
 }
 
-TEST_F(ColourWheels, HostValuesMoveTheKnobsAndFieldsWithoutReports)
-{
+TEST_F(ColourWheels, HostValuesMoveTheKnobsAndFieldsWithoutReports) {
     panel->setBallInfo(ColorBallInfo{{0.5, 0.0}, {0.0, 0.0}, {1.0, 0.0}});  // highlights, mids, shadows
     panel->setLggInfo(LGGInfo{0.25, 0.5, 0.75});
     EXPECT_TRUE(events().empty());
@@ -237,8 +220,7 @@ TEST_F(ColourWheels, HostValuesMoveTheKnobsAndFieldsWithoutReports)
     EXPECT_EQ(panel->lggInfo().gain, 0.75);
 }
 
-TEST_F(ColourWheels, SaturationDragIsOneGroupAndResetsMakeNone)
-{
+TEST_F(ColourWheels, SaturationDragIsOneGroupAndResetsMakeNone) {
     GradientSliderCell* slider = panel->saturationSlider;
     const QRectF knob = slider->knobRectForValue(slider->doubleValue());
     const QPoint grab(int(knob.center().x()), int(knob.center().y()));
@@ -267,8 +249,7 @@ TEST_F(ColourWheels, SaturationDragIsOneGroupAndResetsMakeNone)
     EXPECT_EQ(panel->ballInfo().h[0], 0.0);
 }
 
-TEST_F(ColourWheels, PictureShowsTheWheelsTheirColoursKnobsAndArcs)
-{
+TEST_F(ColourWheels, PictureShowsTheWheelsTheirColoursKnobsAndArcs) {
     panel->setBallInfo(ColorBallInfo{{0, 0}, {1.0, kPi / 2}, {0, 0}});  // mid-tones knob straight up
     const QImage picture = testenv::grabbed(*box);
     testenv::grabbed(*panel).save(QString(HUEVISTA_BINARY_DIR) + "/colour_correction_panel.png");
@@ -310,8 +291,7 @@ TEST_F(ColourWheels, PictureShowsTheWheelsTheirColoursKnobsAndArcs)
     EXPECT_FALSE(testenv::near(picture, qt(c1).x(), qt(c1).y(), 0xEEEEEE, 20));
 }
 
-TEST_F(ColourWheels, HoverLightsTheWheelsResetButton)
-{
+TEST_F(ColourWheels, HoverLightsTheWheelsResetButton) {
     const point c = box->centerPoints()[2];
     QTest::mouseMove(box, qt(c));
     EXPECT_TRUE(box->showReset()[2]);

@@ -1,8 +1,8 @@
 // The whole control window as the nib builds it, every section open, with edited curves: the
 // panels stack at their heights, and the picture is saved in the build folder for a look.
+#include <gtest/gtest.h>
 #include <QPainter>
 #include <QScrollArea>
-#include <gtest/gtest.h>
 
 #include "tests/window/curve_views_environment.h"
 #include "tests/window/qt_test_environment.h"

@@ -1,7 +1,7 @@
 // The RGB curve editor: drags, insertions, double clicks, channel buttons and the reset button
 // through synthetic mouse events, and pixel probes of its drawing.
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include "platform/ui/y_up.h"
 #include "tests/window/curve_views_environment.h"
@@ -150,8 +150,10 @@ TEST_F(CurveEditor, TheRightButtonEditsNothing) {
     for (const Case& c : cases) {
         panel.setHandles(shaped, 0);
         curvetest::clearEvents();
-        if (c.doubleClick) QTest::mouseDClick(view, Qt::RightButton, {}, c.where);
-        else QTest::mouseClick(view, Qt::RightButton, {}, c.where);
+        if (c.doubleClick)
+            QTest::mouseDClick(view, Qt::RightButton, {}, c.where);
+        else
+            QTest::mouseClick(view, Qt::RightButton, {}, c.where);
         QTest::mouseMove(view, c.where + QPoint(0, -20));
         EXPECT_TRUE(events().empty()) << c.what;
         EXPECT_EQ(view->handles()[0], shaped) << c.what;

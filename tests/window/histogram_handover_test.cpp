@@ -7,9 +7,9 @@
 #include "window/histogram_view.h"
 #include "window/levels_panel.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
@@ -17,8 +17,7 @@
 
 namespace {
 
-TEST(HistogramHandover, RenderThreadAndDrawingShareTheHistogramMutex)
-{
+TEST(HistogramHandover, RenderThreadAndDrawingShareTheHistogramMutex) {
     GlobalData* record = wintest::record();
     ASSERT_NE(record, nullptr);
     // Small and never shown: Qt splits fills of more than about 96 rows over its own thread pool,
@@ -44,8 +43,7 @@ TEST(HistogramHandover, RenderThreadAndDrawingShareTheHistogramMutex)
     std::thread render([&] {
         std::array<std::array<std::uint32_t, 256>, 3> counts{};
         for (std::uint32_t frame = 1; frame <= frames; ++frame) {
-            for (auto& channel : counts)
-                channel.fill(frame);
+            for (auto& channel : counts) channel.fill(frame);
             std::uint32_t* buckets[3] = {counts[0].data(), counts[1].data(), counts[2].data()};
             pthread_mutex_lock(&record->histogramLock);
             panel->setHistogramData(buckets);
@@ -62,8 +60,7 @@ TEST(HistogramHandover, RenderThreadAndDrawingShareTheHistogramMutex)
         const std::uint32_t first = own[0][0];
         bool whole = true;
         for (int c = 0; c < 3; ++c)
-            for (int j = 0; j < 256; ++j)
-                whole = whole && own[c][j] == first;
+            for (int j = 0; j < 256; ++j) whole = whole && own[c][j] == first;
         pthread_mutex_unlock(&record->histogramLock);
         return whole;
     };
@@ -86,8 +83,7 @@ TEST(HistogramHandover, RenderThreadAndDrawingShareTheHistogramMutex)
     takePostedCalls();
     EXPECT_EQ(torn, 0);
     for (int c = 0; c < 3; ++c)
-        for (int j = 0; j < 256; ++j)
-            ASSERT_EQ(own[c][j], frames) << c << " " << j;
+        for (int j = 0; j < 256; ++j) ASSERT_EQ(own[c][j], frames) << c << " " << j;
     EXPECT_GT(draws, 0);
 }
 

@@ -1,20 +1,20 @@
 // The HSL curve editor and its colour pickers: drags, axis locks, double clicks, channel buttons,
 // the reset button and the two picks through synthetic events and pick files, and pixel probes.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 #include <cstring>
 #include <filesystem>
-#include <gtest/gtest.h>
 
-#include "global_record/global_data.h"
 #include "colour_science/pixel_matrices.h"
+#include "global_record/global_data.h"
 #include "platform/system/tick_count.h"
 #include "platform/ui/modifier_flags.h"
 #include "platform/ui/y_up.h"
-#include "tests/window/curve_views_environment.h"
 #include "tests/support/temp_dir.h"
+#include "tests/window/curve_views_environment.h"
 #include "tests/window/qt_test_environment.h"
 #include "window/geometry/hsl_colour.h"
 #include "window/geometry/pick_file.h"
@@ -83,8 +83,8 @@ TEST_F(HSLEditor, PressOnTheFlatCurveInsertsAndADragIsOneGroup) {
     press(at(0.4, 0.5));
     drag(at(0.42, 0.7));
     release(at(0.42, 0.7));
-    EXPECT_EQ(shapes(), (std::vector<std::string>{"start HSLCurves", "hsl 0 x1", "hsl 0 x1", "hsl 0 x1",
-                                                  "end HSLCurves"}));
+    EXPECT_EQ(shapes(),
+              (std::vector<std::string>{"start HSLCurves", "hsl 0 x1", "hsl 0 x1", "hsl 0 x1", "end HSLCurves"}));
     const CGPoint p = view->handles()[0].at(0);
     EXPECT_NEAR(p.x, 0.42, 0.005);
     EXPECT_NEAR(p.y, 0.7 * 0.5 - 0.25, 0.005);
@@ -200,8 +200,10 @@ TEST_F(HSLEditor, TheRightButtonEditsNothing) {
     for (const Case& c : cases) {
         panel.setHandles(shaped, 0);
         curvetest::clearEvents();
-        if (c.doubleClick) QTest::mouseDClick(view, Qt::RightButton, {}, c.where);
-        else QTest::mouseClick(view, Qt::RightButton, {}, c.where);
+        if (c.doubleClick)
+            QTest::mouseDClick(view, Qt::RightButton, {}, c.where);
+        else
+            QTest::mouseClick(view, Qt::RightButton, {}, c.where);
         QTest::mouseMove(view, c.where + QPoint(0, -20));
         EXPECT_TRUE(events().empty()) << c.what;
         EXPECT_EQ(view->handles()[0], shaped) << c.what;
@@ -314,7 +316,8 @@ TEST_F(HSLEditor, DrawsHueColouredCurveHandlesBarAndSwatch) {
     // The selected curve runs at display 0.7 near x = 0.1 in pure red; the handle is red too.
     const QPoint handle = at(0.1, 0.7);
     EXPECT_TRUE(testenv::near(image, handle.x(), handle.y(), 0xFF0000, 2));
-    const QPoint cyanPart = at(0.6, curve_points::displayY(curve_points::hslCurve(view->handles()[0]).evaluate(0.6f).y));
+    const QPoint cyanPart =
+        at(0.6, curve_points::displayY(curve_points::hslCurve(view->handles()[0]).evaluate(0.6f).y));
     int bestBlue = 0;
     for (int dy = -2; dy <= 2; ++dy) {
         const QRgb c = image.pixel(cyanPart.x(), cyanPart.y() + dy);
@@ -339,7 +342,8 @@ TEST_F(HSLEditor, DrawsHueColouredCurveHandlesBarAndSwatch) {
     pollUntil([&] { return view->srcColorPicked(); });
     image = testenv::grabbed(*view);
     const QRectF f = ui::frame(view->sourceCPimgview);
-    const QPoint swatch = ui::yUp(QPointF(f.x() + 1.65 * f.width(), f.y() + 0.5 * f.height()), view->height()).toPoint();
+    const QPoint swatch =
+        ui::yUp(QPointF(f.x() + 1.65 * f.width(), f.y() + 0.5 * f.height()), view->height()).toPoint();
     EXPECT_TRUE(testenv::near(image, swatch.x(), swatch.y(), 0x0000FF, 2));
 }
 

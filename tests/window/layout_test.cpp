@@ -17,12 +17,12 @@
 #include "window/title_panel.h"
 #include "window/window_nib.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -35,8 +35,7 @@ constexpr int kPanelHeights[kSections] = {192, 56, 96, 236, 300, 330, 310, 220};
 
 class WindowLayout : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         testenv::clearUserDefaults();
         nib = loadWindowNib();
         root.reset(nib.backingView);
@@ -50,8 +49,7 @@ protected:
     PopupView* view = nullptr;
 };
 
-TEST_F(WindowLayout, TheNibConnectsEveryViewAtItsFixedSize)
-{
+TEST_F(WindowLayout, TheNibConnectsEveryViewAtItsFixedSize) {
     EXPECT_EQ(root->size(), QSize(450, 800));
     ASSERT_NE(nib.scrollView, nullptr);
     EXPECT_EQ(nib.scrollView->widget(), view);
@@ -70,8 +68,7 @@ TEST_F(WindowLayout, TheNibConnectsEveryViewAtItsFixedSize)
     EXPECT_NE(view->levelsPanel(), nullptr);
 }
 
-TEST_F(WindowLayout, AtLoadSectionsTwoAndThreeAreClosedAndEverythingStacksFromTheTop)
-{
+TEST_F(WindowLayout, AtLoadSectionsTwoAndThreeAreClosedAndEverythingStacksFromTheTop) {
     for (int i = 0; i < kSections; ++i) {
         const auto s = static_cast<Section>(i);
         const bool open = i != PopupView::hdr && i != PopupView::camAdv;
@@ -93,8 +90,7 @@ TEST_F(WindowLayout, AtLoadSectionsTwoAndThreeAreClosedAndEverythingStacksFromTh
     EXPECT_EQ(view->height(), 60 + 8 * 26 + 192 + 236 + 300 + 330 + 310 + 220);
 }
 
-TEST_F(WindowLayout, TogglingASectionOpensItInPlaceAndWritesItsKey)
-{
+TEST_F(WindowLayout, TogglingASectionOpensItInPlaceAndWritesItsKey) {
     const int before = view->height();
     view->toggleCamAdv();
     EXPECT_TRUE(view->cameraAdvancedOpen());
@@ -116,8 +112,7 @@ TEST_F(WindowLayout, TogglingASectionOpensItInPlaceAndWritesItsKey)
     EXPECT_EQ(view->height(), before);
 }
 
-TEST_F(WindowLayout, EveryToggleWritesItsOwnKey)
-{
+TEST_F(WindowLayout, EveryToggleWritesItsOwnKey) {
     PopupView* v = view;
     struct Case {
         std::function<void()> toggle;
@@ -136,15 +131,12 @@ TEST_F(WindowLayout, EveryToggleWritesItsOwnKey)
     }
     // Every section is now closed except HDR and camera advanced.
     for (const Case& c : cases)
-        if (c.afterFirstToggle)
-            c.toggle();
+        if (c.afterFirstToggle) c.toggle();
     EXPECT_EQ(view->height(), 60 + 8 * 26);
-    for (int i = 0; i < kSections; ++i)
-        EXPECT_TRUE(view->panel(static_cast<Section>(i))->isHidden()) << i;
+    for (int i = 0; i < kSections; ++i) EXPECT_TRUE(view->panel(static_cast<Section>(i))->isHidden()) << i;
 }
 
-TEST_F(WindowLayout, TheHeaderButtonsSendTheToggle)
-{
+TEST_F(WindowLayout, TheHeaderButtonsSendTheToggle) {
     root->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
     view->header(PopupView::hdr)->hideText->click();
@@ -154,8 +146,7 @@ TEST_F(WindowLayout, TheHeaderButtonsSendTheToggle)
     EXPECT_EQ(stored("HDRPanelOpen"), QVariant(false));
 }
 
-TEST_F(WindowLayout, StoredOpenStatesAreNotReadBack)
-{
+TEST_F(WindowLayout, StoredOpenStatesAreNotReadBack) {
     ui::standardUserDefaults()->setValue("CamSelPanelOpen", false);
     ui::standardUserDefaults()->setValue("HDRPanelOpen", true);
     const WindowNib again = loadWindowNib();
@@ -164,8 +155,7 @@ TEST_F(WindowLayout, StoredOpenStatesAreNotReadBack)
     EXPECT_FALSE(again.popupView->hdrPanelOpen());
 }
 
-TEST_F(WindowLayout, AStoredWindowFrameIsAppliedToAShownWindowAndUnreadableDataSkipped)
-{
+TEST_F(WindowLayout, AStoredWindowFrameIsAppliedToAShownWindowAndUnreadableDataSkipped) {
     root->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
     ui::standardUserDefaults()->setValue("popupFrame", QString("not a rectangle"));
@@ -177,8 +167,7 @@ TEST_F(WindowLayout, AStoredWindowFrameIsAppliedToAShownWindowAndUnreadableDataS
     ui::standardUserDefaults()->remove("popupFrame");
 }
 
-TEST_F(WindowLayout, TheControllerBecomesTheOwnerOfEveryPanel)
-{
+TEST_F(WindowLayout, TheControllerBecomesTheOwnerOfEveryPanel) {
     PopupController controller(nullptr);
     view->setController(&controller);
     EXPECT_EQ(view->controller(), &controller);
@@ -192,8 +181,7 @@ TEST_F(WindowLayout, TheControllerBecomesTheOwnerOfEveryPanel)
     EXPECT_EQ(view->levelsPanel()->owner(), &controller);
 }
 
-TEST_F(WindowLayout, ThePictureOfTheWholeWindow)
-{
+TEST_F(WindowLayout, ThePictureOfTheWholeWindow) {
     root->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
     const QImage picture = testenv::grabbed(*root);
@@ -212,9 +200,7 @@ TEST_F(WindowLayout, ThePictureOfTheWholeWindow)
     EXPECT_TRUE(testenv::near(picture, 219, 4, 0x141414, 1));
 }
 
-
-TEST_F(WindowLayout, TheScrollerIsTwelveWideSoThePanelsShowTheirWholeWidth)
-{
+TEST_F(WindowLayout, TheScrollerIsTwelveWideSoThePanelsShowTheirWholeWidth) {
     root->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
     ASSERT_NE(view->scroller, nullptr);

@@ -7,9 +7,9 @@
 #include "window/hover_button.h"
 #include "window/levels_panel.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
@@ -21,8 +21,7 @@ using wintest::events;
 struct RecordingOwner : LevelsOwner {
     LevelsInfo last{-1, -1, -1};
     int reports = 0;
-    void LevelsChanged(LevelsInfo levels) override
-    {
+    void LevelsChanged(LevelsInfo levels) override {
         last = levels;
         ++reports;
         wintest::log("levels");
@@ -31,8 +30,7 @@ struct RecordingOwner : LevelsOwner {
 
 class Levels : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NE(wintest::record(), nullptr);
         host.resize(438, kLevelsPanelHeight);
         panel = new LevelsPanel(&host);
@@ -53,8 +51,7 @@ protected:
     LevelsSliderView* slider = nullptr;
 };
 
-TEST_F(Levels, ABlackDragIsOneGroupAndTheMidKeepsItsPlace)
-{
+TEST_F(Levels, ABlackDragIsOneGroupAndTheMidKeepsItsPlace) {
     const double unit = slider->width() - 43.0;
     const QPoint from = at(grab(0.0));
     QTest::mousePress(slider, Qt::LeftButton, {}, from);
@@ -70,8 +67,7 @@ TEST_F(Levels, ABlackDragIsOneGroupAndTheMidKeepsItsPlace)
     EXPECT_EQ(slider->selectionLock(), -1);
 }
 
-TEST_F(Levels, WhiteCannotPassTheMidAndMidKeepsItsDistance)
-{
+TEST_F(Levels, WhiteCannotPassTheMidAndMidKeepsItsDistance) {
     panel->setLevels({0.2, 0.5, 0.9});
     EXPECT_TRUE(events().empty());
     const QPoint white = at(grab(0.9));
@@ -89,8 +85,7 @@ TEST_F(Levels, WhiteCannotPassTheMidAndMidKeepsItsDistance)
     EXPECT_EQ(wintest::eventsStartingWith("end").size(), 2u);
 }
 
-TEST_F(Levels, MissesAndDoubleClicksOpenNothingFurther)
-{
+TEST_F(Levels, MissesAndDoubleClicksOpenNothingFurther) {
     QTest::mousePress(slider, Qt::LeftButton, {}, at(grab(0.25)));  // between black and mid
     QTest::mouseMove(slider, at(grab(0.3)));
     QTest::mouseRelease(slider, Qt::LeftButton, {}, at(grab(0.3)));
@@ -102,16 +97,14 @@ TEST_F(Levels, MissesAndDoubleClicksOpenNothingFurther)
     EXPECT_EQ(owner.reports, 0);
 }
 
-TEST_F(Levels, TheRightButtonDragsNothing)
-{
+TEST_F(Levels, TheRightButtonDragsNothing) {
     QTest::mousePress(slider, Qt::RightButton, {}, at(grab(0.0)));
     QTest::mouseRelease(slider, Qt::RightButton, {}, at(grab(0.0)));
     EXPECT_TRUE(events().empty());
     EXPECT_EQ(slider->selectionLock(), -1);
 }
 
-TEST_F(Levels, ResetReportsWithoutAGroup)
-{
+TEST_F(Levels, ResetReportsWithoutAGroup) {
     panel->setLevels({0.1, 0.4, 0.8});
     panel->resetButton->click();
     EXPECT_EQ(events(), std::vector<std::string>{"levels"});
@@ -121,8 +114,7 @@ TEST_F(Levels, ResetReportsWithoutAGroup)
     EXPECT_EQ(panel->getLevels().m, 0.5);
 }
 
-TEST_F(Levels, HandlesAreDrawnWhereTheDrawingFormulaPutsThem)
-{
+TEST_F(Levels, HandlesAreDrawnWhereTheDrawingFormulaPutsThem) {
     panel->setLevels({0.0, 0.5, 1.0});
     const QImage picture = testenv::grabbed(*slider);
     const int w = slider->width();
@@ -135,14 +127,12 @@ TEST_F(Levels, HandlesAreDrawnWhereTheDrawingFormulaPutsThem)
 }
 
 // Brightest channel of a histogram column from the bottom edge up to height h (points).
-std::array<int, 3> columnAt(const QImage& picture, int x, int heightFromBottom)
-{
+std::array<int, 3> columnAt(const QImage& picture, int x, int heightFromBottom) {
     const QRgb p = picture.pixel(x, picture.height() - 1 - heightFromBottom);
     return {qRed(p), qGreen(p), qBlue(p)};
 }
 
-TEST_F(Levels, TheHistogramShowsTheSampleUntilAFrameArrivesThenItsCounts)
-{
+TEST_F(Levels, TheHistogramShowsTheSampleUntilAFrameArrivesThenItsCounts) {
     HistogramView* view = panel->histogramView;
     const double s = (view->width() - 40.0) / 256.0;
     // The sample: the red peak near bin 35 stands about 150 points high.
@@ -163,14 +153,14 @@ TEST_F(Levels, TheHistogramShowsTheSampleUntilAFrameArrivesThenItsCounts)
     picture = testenv::grabbed(*view);
 
     const int x100 = int(std::lround(100 * s + 20));
-    EXPECT_GT(columnAt(picture, x100, 170)[0], 80);   // red up to 174
+    EXPECT_GT(columnAt(picture, x100, 170)[0], 80);  // red up to 174
     EXPECT_LT(columnAt(picture, x100, 178)[0], 10);
     // The channels add up: within the green column green is 0.4 + 0.1 of the red fill, above it
     // only the red fill's 0.1.
     EXPECT_NEAR(columnAt(picture, x100, 40)[1], 0.5 * 255, 3);  // green up to 50
     EXPECT_NEAR(columnAt(picture, x100, 56)[1], 0.1 * 255, 3);
-    EXPECT_LT(columnAt(picture, x35, 140)[0], 10);    // the sample is gone
-    EXPECT_GT(columnAt(picture, 16, 170)[2], 200);    // the blue end bar: x 14..18
+    EXPECT_LT(columnAt(picture, x35, 140)[0], 10);  // the sample is gone
+    EXPECT_GT(columnAt(picture, 16, 170)[2], 200);  // the blue end bar: x 14..18
     EXPECT_LT(columnAt(picture, 16, 178)[2], 10);
     // The two 1-point lines at 20 and w - 20.
     EXPECT_TRUE(testenv::near(picture, view->width() - 20, 2, 0x161616, 2));

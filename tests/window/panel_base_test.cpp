@@ -1,12 +1,12 @@
 // The panel base: text/slider pairs, slider schemes and the reset buttons' hover areas.
+#include "window/panel_base.h"
 #include "tests/window/qt_test_environment.h"
 #include "window/gradient_slider_cell.h"
 #include "window/hover_button.h"
-#include "window/panel_base.h"
 
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -15,23 +15,22 @@ struct Pair {
     PanelBase panel{&parent};
     QLineEdit* text = new QLineEdit(&panel);
     GradientSliderCell* slider = new GradientSliderCell(&panel);
-    Pair()
-    {
+    Pair() {
         slider->setMinValue(0);
         slider->setMaxValue(200);
     }
 };
 
-TEST(PanelBasePairs, ATypedValueIsClampedRewrittenAndSetOnTheSlider)
-{
+TEST(PanelBasePairs, ATypedValueIsClampedRewrittenAndSetOnTheSlider) {
     struct Case {
         QString typed;
         int precision;
         QString shown;
         double sliderValue;
     };
-    for (const Case& c : {Case{"250", 0, "200", 200}, Case{"-5", 2, "0.00", 0}, Case{"12.3456", 3, "12.346", 12.3456},
-                          Case{"12.3456", 1, "12.3", 12.3456}, Case{"99.5", 7, "100", 99.5}, Case{"abc", 2, "0.00", 0}}) {
+    for (const Case& c :
+         {Case{"250", 0, "200", 200}, Case{"-5", 2, "0.00", 0}, Case{"12.3456", 3, "12.346", 12.3456},
+          Case{"12.3456", 1, "12.3", 12.3456}, Case{"99.5", 7, "100", 99.5}, Case{"abc", 2, "0.00", 0}}) {
         Pair pair;
         pair.slider->setDoubleValue(50);
         pair.text->setText(c.typed);
@@ -41,8 +40,7 @@ TEST(PanelBasePairs, ATypedValueIsClampedRewrittenAndSetOnTheSlider)
     }
 }
 
-TEST(PanelBasePairs, TheSliderCopiesItsValueIntoTheTextAndOtherSendersChangeNothing)
-{
+TEST(PanelBasePairs, TheSliderCopiesItsValueIntoTheTextAndOtherSendersChangeNothing) {
     Pair pair;
     pair.slider->setDoubleValue(123.456);
     pair.panel.syncControlPairs(pair.slider, pair.text, pair.slider, 2);
@@ -55,8 +53,7 @@ TEST(PanelBasePairs, TheSliderCopiesItsValueIntoTheTextAndOtherSendersChangeNoth
     EXPECT_DOUBLE_EQ(pair.slider->doubleValue(), 123.456);
 }
 
-TEST(PanelBasePairs, AHostValueSetsTheSliderAndTheTextShowsTheSlidersValue)
-{
+TEST(PanelBasePairs, AHostValueSetsTheSliderAndTheTextShowsTheSlidersValue) {
     Pair pair;
     pair.panel.setControlPair(1.005, pair.text, pair.slider, 2);
     EXPECT_DOUBLE_EQ(pair.slider->doubleValue(), 1.005);
@@ -67,8 +64,7 @@ TEST(PanelBasePairs, AHostValueSetsTheSliderAndTheTextShowsTheSlidersValue)
 
 // The host's echo of a value the drag already left behind arrives while the slider is held: it
 // must not pull the knob back, or the release would write the stale value.
-TEST(PanelBasePairs, AHostValueWaitsWhileTheUserHoldsTheSlider)
-{
+TEST(PanelBasePairs, AHostValueWaitsWhileTheUserHoldsTheSlider) {
     Pair pair;
     pair.slider->resize(200, 20);
     pair.parent.show();
@@ -87,8 +83,7 @@ TEST(PanelBasePairs, AHostValueWaitsWhileTheUserHoldsTheSlider)
     EXPECT_DOUBLE_EQ(pair.slider->doubleValue(), 20);
 }
 
-TEST(PanelBasePairs, SetSliderGivesAGradientSliderItsSchemeAndDefault)
-{
+TEST(PanelBasePairs, SetSliderGivesAGradientSliderItsSchemeAndDefault) {
     Pair pair;
     pair.panel.setSlider(pair.slider, 1, 6500);
     EXPECT_EQ(pair.slider->scheme(), 1);
@@ -97,8 +92,7 @@ TEST(PanelBasePairs, SetSliderGivesAGradientSliderItsSchemeAndDefault)
     pair.panel.setSlider(&plain, 2, 1);  // not a gradient slider: nothing to set, nothing breaks
 }
 
-TEST(PanelBasePairs, PopupHeightKeepsOriginAndWidth)
-{
+TEST(PanelBasePairs, PopupHeightKeepsOriginAndWidth) {
     QWidget parent;
     PanelBase panel(&parent);
     panel.resize(300, 200);
@@ -112,8 +106,7 @@ TEST(PanelBasePairs, PopupHeightKeepsOriginAndWidth)
 // band, another that resets the area of a view near the bottom left.
 class HoverTracking : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         host.resize(400, 300);
         panel = new PanelBase(&host);
         panel->setGeometry(0, 0, 300, 200);
@@ -137,8 +130,7 @@ protected:
     QWidget* area = nullptr;
 };
 
-TEST_F(HoverTracking, ABandButtonLightsAcrossThePanelFromItsTopEdgeDown)
-{
+TEST_F(HoverTracking, ABandButtonLightsAcrossThePanelFromItsTopEdgeDown) {
     // The band: y up from 174 - 120 = 54 to 174, that is Qt rows 26 to 146, across the whole width.
     moveTo(10, 100);
     EXPECT_TRUE(bandButton->mouseIsOver());
@@ -155,8 +147,7 @@ TEST_F(HoverTracking, ABandButtonLightsAcrossThePanelFromItsTopEdgeDown)
     EXPECT_FALSE(bandButton->mouseIsOver());
 }
 
-TEST_F(HoverTracking, AViewButtonLightsOverThatViewOnly)
-{
+TEST_F(HoverTracking, AViewButtonLightsOverThatViewOnly) {
     moveTo(50, 150);  // over the child view: the pointer's moves reach the panel through it
     EXPECT_TRUE(areaButton->mouseIsOver());
     EXPECT_FALSE(bandButton->mouseIsOver());
@@ -168,8 +159,7 @@ TEST_F(HoverTracking, AViewButtonLightsOverThatViewOnly)
     EXPECT_FALSE(areaButton->mouseIsOver());
 }
 
-TEST_F(HoverTracking, AreasFollowTheGeometryWhenRebuilt)
-{
+TEST_F(HoverTracking, AreasFollowTheGeometryWhenRebuilt) {
     ASSERT_EQ(panel->trackingAreas().size(), 2u);
     ui::setFrame(area, QRectF(200, 20, 60, 50));
     panel->updateTrackingAreas();

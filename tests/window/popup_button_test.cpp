@@ -20,17 +20,14 @@ constexpr int kWidth = 120;
 constexpr int kHeight = 22;
 
 // The brightest pixel in a rectangle of the picture.
-int brightest(const QImage& picture, const QRect& area)
-{
+int brightest(const QImage& picture, const QRect& area) {
     int best = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            best = std::max(best, brightness(picture, x, y));
+        for (int x = area.left(); x <= area.right(); ++x) best = std::max(best, brightness(picture, x, y));
     return best;
 }
 
-TEST(BlackPopupButtonCell, DrawsANearBlackBoxWithAnUpAndADownChevron)
-{
+TEST(BlackPopupButtonCell, DrawsANearBlackBoxWithAnUpAndADownChevron) {
     QWidget parent;
     BlackPopupButtonCell popup(&parent);
     popup.resize(kWidth, kHeight);
@@ -57,8 +54,7 @@ TEST(BlackPopupButtonCell, DrawsANearBlackBoxWithAnUpAndADownChevron)
     EXPECT_EQ(brightest(picture, QRect(a + 3, 8, 1, 1)), 0x11);
 }
 
-TEST(BlackPopupButtonCell, TitleIsRightAlignedBeforeTheChevronsAndDimWhenDisabled)
-{
+TEST(BlackPopupButtonCell, TitleIsRightAlignedBeforeTheChevronsAndDimWhenDisabled) {
     QWidget parent;
     BlackPopupButtonCell popup(&parent);
     popup.resize(kWidth, kHeight);
@@ -86,17 +82,14 @@ TEST(BlackPopupButtonCell, TitleIsRightAlignedBeforeTheChevronsAndDimWhenDisable
 }
 
 // The first row of the picture holding ink (pixels brighter than the dark ground); -1 for none.
-int firstInkRow(const QImage& picture)
-{
+int firstInkRow(const QImage& picture) {
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
-            if (brightness(picture, x, y) > 0x60)
-                return y;
+            if (brightness(picture, x, y) > 0x60) return y;
     return -1;
 }
 
-TEST(BlackPopupButtonCell, ATitleLaidOutExactlySeventeenHighIsRaisedOnePoint)
-{
+TEST(BlackPopupButtonCell, ATitleLaidOutExactlySeventeenHighIsRaisedOnePoint) {
     // Fonts whose titles lay out 16, 17 and 18 high: only 17 moves the title off the centre.
     const QString title = "Middle Grey";
     std::map<int, QFont> fontsByHeight;
@@ -104,8 +97,7 @@ TEST(BlackPopupButtonCell, ATitleLaidOutExactlySeventeenHighIsRaisedOnePoint)
         QFont font;
         font.setPixelSize(pixels);
         const float h = BlackPopupButtonCell::heightForStringDrawing(title, font, 10000.0f);
-        if (h == std::floor(h) && h >= 16.0f && h <= 18.0f)
-            fontsByHeight.emplace(int(h), font);
+        if (h == std::floor(h) && h >= 16.0f && h <= 18.0f) fontsByHeight.emplace(int(h), font);
     }
     ASSERT_EQ(fontsByHeight.count(17), 1u) << "no font lays the title out 17 high";
     ASSERT_FALSE(fontsByHeight.size() < 2) << "no font lays the title out 16 or 18 high";

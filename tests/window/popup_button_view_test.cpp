@@ -1,14 +1,13 @@
 // The inspector view: the logo and the version label laid out from the logo's aspect.
-#include "tests/window/qt_test_environment.h"
 #include "window/popup_button_view.h"
+#include "tests/window/qt_test_environment.h"
 
-#include <QLabel>
 #include <gtest/gtest.h>
+#include <QLabel>
 
 namespace {
 
-TEST(PopupButtonView, LaysTheLogoOutFromItsAspectWithTheLabelBesideIt)
-{
+TEST(PopupButtonView, LaysTheLogoOutFromItsAspectWithTheLabelBesideIt) {
     // The test bundle's logo is 200 x 40; a logo four times as wide as high lays out the same way
     // as five times, by its own aspect: ih = 285 / 200 * 40 = 57.
     PopupButtonView view(QRectF(0, 0, 380, 85));

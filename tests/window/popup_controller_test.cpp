@@ -1,9 +1,11 @@
 // The window controller against a recording host: what reaches the host for each edit, the undo
 // groups of drags, the queued display of host values, the full refresh and the attachment.
-#include "global_record/global_data.h"
+#include "window/popup_controller.h"
 #include "global_record/camera_records.h"
+#include "global_record/global_data.h"
 #include "platform/log/shr_log.h"
 #include "platform/ui/main_queue.h"
+#include "state_record/value_holders/spline_curve_data2.h"
 #include "tests/window/qt_test_environment.h"
 #include "tests/window/recording_host.h"
 #include "window/camera_advanced_panel.h"
@@ -11,17 +13,15 @@
 #include "window/camera_settings_panel.h"
 #include "window/color_correction_panel.h"
 #include "window/curve_panel.h"
-#include "window/hsl_curve_panel.h"
 #include "window/histogram_view.h"
+#include "window/hsl_curve_panel.h"
 #include "window/levels_panel.h"
-#include "window/popup_controller.h"
 #include "window/popup_view.h"
-#include "state_record/value_holders/spline_curve_data2.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -32,8 +32,7 @@ using Events = std::vector<std::string>;
 
 class ControllerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(logDir.isValid());
         shrResetLogForTesting();
         shrSetLogFileName(logDir.filePath("window.log").toLocal8Bit().constData());
@@ -44,18 +43,14 @@ protected:
     }
     void TearDown() override { shrResetLogForTesting(); }
 
-    std::string log() const
-    {
+    std::string log() const {
         QFile file(logDir.filePath("window.log"));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
+        if (!file.open(QIODevice::ReadOnly)) return {};
         return file.readAll().toStdString();
     }
-    static int count(const std::string& text, const std::string& what)
-    {
+    static int count(const std::string& text, const std::string& what) {
         int n = 0;
-        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-            ++n;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
         return n;
     }
 
@@ -65,8 +60,7 @@ protected:
     PopupView* view = nullptr;
 };
 
-TEST_F(ControllerTest, AnEditWritesOnlyWhatDiffersInsideOneAction)
-{
+TEST_F(ControllerTest, AnEditWritesOnlyWhatDiffersInsideOneAction) {
     host->floats[7] = 1.0;
     controller->exposureChanged(1.0009);
     EXPECT_EQ(host->events, (Events{"start", "end"}));
@@ -83,8 +77,7 @@ TEST_F(ControllerTest, AnEditWritesOnlyWhatDiffersInsideOneAction)
     EXPECT_EQ(host->events, (Events{"start", "end", "start", "write 12", "end", "start", "end"}));
 }
 
-TEST_F(ControllerTest, HandlersWriteTheirParametersInOrder)
-{
+TEST_F(ControllerTest, HandlersWriteTheirParametersInOrder) {
     ColorBallInfo balls{{0.1, 0.2}, {0.3, 0.4}, {0.5, 0.6}};
     controller->ballsChanged(&balls);
     EXPECT_EQ(host->writes(), (Events{"write 16", "write 15", "write 18", "write 17", "write 20", "write 19"}));
@@ -100,8 +93,7 @@ TEST_F(ControllerTest, HandlersWriteTheirParametersInOrder)
     EXPECT_EQ(host->events, (Events{"start", "write 27", "end", "start", "write 25", "end", "start", "end"}));
 }
 
-TEST_F(ControllerTest, ProfileChangesWriteTheRangeOnlyWhenTheIdChanged)
-{
+TEST_F(ControllerTest, ProfileChangesWriteTheRangeOnlyWhenTheIdChanged) {
     CameraIDMap map;
     CameraProfileInfo full{};
     std::strcpy(full.range, "Full");
@@ -131,8 +123,7 @@ TEST_F(ControllerTest, ProfileChangesWriteTheRangeOnlyWhenTheIdChanged)
     EXPECT_EQ(map.count(99), 0u);
 }
 
-TEST_F(ControllerTest, CurveEditsWriteOnlyChangedCurvesAndEmptyListsAsAllUnused)
-{
+TEST_F(ControllerTest, CurveEditsWriteOnlyChangedCurvesAndEmptyListsAsAllUnused) {
     SplineCurveInfo held;
     SplineCurveData2::Invalidate(&held);
     held.x[0] = 0.0, held.y[0] = 0.0, held.x[1] = 1.0, held.y[1] = 1.0;
@@ -151,14 +142,12 @@ TEST_F(ControllerTest, CurveEditsWriteOnlyChangedCurvesAndEmptyListsAsAllUnused)
     EXPECT_EQ(host->writes(), (Events{"write 34"}));
     // More than ten points: the first ten are stored, nothing is written past the curve.
     CurvePointList many;
-    for (int i = 0; i < 12; ++i)
-        many.push_back({i / 12.0, 0.5});
+    for (int i = 0; i < 12; ++i) many.push_back({i / 12.0, 0.5});
     controller->curvePointsChanged(many, 0);
     EXPECT_DOUBLE_EQ(host->curves[28].x[9], 9 / 12.0);
 }
 
-TEST_F(ControllerTest, MissingInterfacesAreLoggedAndNothingIsWritten)
-{
+TEST_F(ControllerTest, MissingInterfacesAreLoggedAndNothingIsWritten) {
     host->missing.insert(FxProtocol::FxCustomParameterActionAPI_v4);
     controller->exposureChanged(2.0);
     EXPECT_TRUE(host->events.empty());
@@ -173,8 +162,7 @@ TEST_F(ControllerTest, MissingInterfacesAreLoggedAndNothingIsWritten)
     EXPECT_EQ(count(text, "FxParameterRetrievalAPI_v6 not available: -[PopupController tintChanged:]:"), 1);
 }
 
-TEST_F(ControllerTest, AnInstanceThatWentAwayIsNeverWrittenTo)
-{
+TEST_F(ControllerTest, AnInstanceThatWentAwayIsNeverWrittenTo) {
     host.reset();  // the controller held it only weakly
     controller->exposureChanged(2.0);
     controller->updatePopupGUI();
@@ -183,8 +171,7 @@ TEST_F(ControllerTest, AnInstanceThatWentAwayIsNeverWrittenTo)
     EXPECT_EQ(count(log(), "FxCustomParameterActionAPI_v4 not available: -[PopupController updatePopupGUI]:"), 1);
 }
 
-TEST_F(ControllerTest, ADragIsOneNamedUndoGroupAndTypedValuesMakeNone)
-{
+TEST_F(ControllerTest, ADragIsOneNamedUndoGroupAndTypedValuesMakeNone) {
     controller->startUndoGroup("Exposure");
     controller->exposureChanged(0.5);
     controller->exposureChanged(0.7);
@@ -194,8 +181,7 @@ TEST_F(ControllerTest, ADragIsOneNamedUndoGroupAndTypedValuesMakeNone)
     EXPECT_FALSE(controller->loadingUndoGroup());
 }
 
-TEST_F(ControllerTest, UnpairedUndoGroupsOnlyWarn)
-{
+TEST_F(ControllerTest, UnpairedUndoGroupsOnlyWarn) {
     controller->startUndoGroup("Tint");
     controller->startUndoGroup("Tint");
     EXPECT_TRUE(controller->loadingUndoGroup());
@@ -208,8 +194,7 @@ TEST_F(ControllerTest, UnpairedUndoGroupsOnlyWarn)
     EXPECT_EQ(count(text, "Warning: Call to endUndoGroup:Tint without matching startUndoGroup!\n"), 1);
 }
 
-TEST_F(ControllerTest, ARefusedGroupStaysClosed)
-{
+TEST_F(ControllerTest, ARefusedGroupStaysClosed) {
     host->refuseGroups = true;
     controller->startUndoGroup("Levels");
     EXPECT_FALSE(controller->loadingUndoGroup());
@@ -219,8 +204,7 @@ TEST_F(ControllerTest, ARefusedGroupStaysClosed)
     EXPECT_EQ(count(text, "Warning: Call to endUndoGroup:Levels without matching startUndoGroup!\n"), 1);
 }
 
-TEST_F(ControllerTest, AnOpenGroupIsClosedOnItsOwnInstanceBeforeAnotherIsAttached)
-{
+TEST_F(ControllerTest, AnOpenGroupIsClosedOnItsOwnInstanceBeforeAnotherIsAttached) {
     controller->startUndoGroup("ColorWheels");
     auto second = std::make_shared<RecordingHost>();
     controller->setApiManager(second);
@@ -238,13 +222,11 @@ TEST_F(ControllerTest, AnOpenGroupIsClosedOnItsOwnInstanceBeforeAnotherIsAttache
     EXPECT_EQ(third->events, (Events{"start", "group Tint", "end"}));
 }
 
-TEST_F(ControllerTest, HostValuesFromAnotherThreadAreShownInOrderOnTheMainThread)
-{
+TEST_F(ControllerTest, HostValuesFromAnotherThreadAreShownInOrderOnTheMainThread) {
     auto* settings = view->camSettingsPanel();
     settings->setExposure(0.0);
     std::thread service([&] {
-        for (int i = 1; i <= 100; ++i)
-            controller->setExposure(i / 100.0);
+        for (int i = 1; i <= 100; ++i) controller->setExposure(i / 100.0);
         controller->setFalseColorType(3);
     });
     service.join();
@@ -254,8 +236,7 @@ TEST_F(ControllerTest, HostValuesFromAnotherThreadAreShownInOrderOnTheMainThread
     EXPECT_EQ(settings->falseColorType(), 3);
 }
 
-TEST_F(ControllerTest, PushedValuesWithinAThousandthLeaveThePanelAlone)
-{
+TEST_F(ControllerTest, PushedValuesWithinAThousandthLeaveThePanelAlone) {
     auto* settings = view->camSettingsPanel();
     settings->setExposure(1.0004);
     controller->doSetExposure(1.0);
@@ -274,8 +255,7 @@ TEST_F(ControllerTest, PushedValuesWithinAThousandthLeaveThePanelAlone)
     EXPECT_EQ(view->camSettingsPanel()->outputTxIdx(), 2);
 }
 
-TEST_F(ControllerTest, PushedCurvesKeepNegativeHSLPointsAndMatchWithinAThousandth)
-{
+TEST_F(ControllerTest, PushedCurvesKeepNegativeHSLPointsAndMatchWithinAThousandth) {
     SplineCurveInfo curve;
     SplineCurveData2::Invalidate(&curve);
     curve.x[0] = 0.5, curve.y[0] = -0.1;
@@ -295,13 +275,11 @@ TEST_F(ControllerTest, PushedCurvesKeepNegativeHSLPointsAndMatchWithinAThousandt
     EXPECT_EQ(view->curvePanel()->handles()[2].size(), 2u);  // one more point: replaced
 }
 
-TEST_F(ControllerTest, ARefreshReadsInOneActionAndShowsEveryValueOnTheMainThread)
-{
+TEST_F(ControllerTest, ARefreshReadsInOneActionAndShowsEveryValueOnTheMainThread) {
     host->bools = {{11, true}, {10, true}, {4, true}, {6, false}};
     host->ints = {{41, 2}, {12, 1}, {13, 4}, {3, 1}, {5, 1}};
-    host->floats = {{7, 1.5}, {8, 500}, {9, -20}, {21, 0.4}, {22, 0.5}, {23, 0.6}, {24, 120},
-                    {16, 0.1}, {15, 0.2}, {18, 0.3}, {17, 0.4}, {20, 0.5}, {19, 0.6},
-                    {25, 0.05}, {26, 0.5}, {27, 0.95}};
+    host->floats = {{7, 1.5},  {8, 500},  {9, -20},  {21, 0.4}, {22, 0.5}, {23, 0.6},  {24, 120}, {16, 0.1},
+                    {15, 0.2}, {18, 0.3}, {17, 0.4}, {20, 0.5}, {19, 0.6}, {25, 0.05}, {26, 0.5}, {27, 0.95}};
     SplineCurveInfo master;
     SplineCurveData2::Invalidate(&master);
     master.x[0] = 0.0, master.y[0] = 0.1, master.x[1] = 1.0, master.y[1] = 0.9;
@@ -338,8 +316,7 @@ TEST_F(ControllerTest, ARefreshReadsInOneActionAndShowsEveryValueOnTheMainThread
     EXPECT_DOUBLE_EQ(view->curvePanel()->handles()[1][0].x, 0.2);
 }
 
-TEST_F(ControllerTest, ARefreshShowsTheDownloadButtonWhenAChosenCamerasPackIsMissing)
-{
+TEST_F(ControllerTest, ARefreshShowsTheDownloadButtonWhenAChosenCamerasPackIsMissing) {
     // Camera 20's pack is installed, camera 21's is not; id 1 is no camera chosen.
     QTemporaryDir profiles;
     ASSERT_TRUE(profiles.isValid());
@@ -366,8 +343,8 @@ TEST_F(ControllerTest, ARefreshShowsTheDownloadButtonWhenAChosenCamerasPackIsMis
         bool shown;
     };
     const Case cases[] = {
-        {1, 1, false},  {20, 1, false}, {1, 20, false}, {20, 20, false},
-        {21, 1, true},  {1, 21, true},  {20, 21, true}, {21, 20, true},
+        {1, 1, false}, {20, 1, false}, {1, 20, false}, {20, 20, false},
+        {21, 1, true}, {1, 21, true},  {20, 21, true}, {21, 20, true},
     };
     for (const Case& c : cases) {
         // From the opposite state, so that each refresh has to decide.
@@ -382,8 +359,7 @@ TEST_F(ControllerTest, ARefreshShowsTheDownloadButtonWhenAChosenCamerasPackIsMis
     }
 }
 
-TEST_F(ControllerTest, TheControllerOwnsEveryPanelAndForwardsTheHistogram)
-{
+TEST_F(ControllerTest, TheControllerOwnsEveryPanelAndForwardsTheHistogram) {
     EXPECT_EQ(view->controller(), controller.get());
     EXPECT_EQ(view->levelsPanel()->owner(), controller.get());
     std::uint32_t red[256]{}, green[256]{}, blue[256]{};

@@ -2,13 +2,13 @@
 
 #include "platform/ui/user_defaults.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -21,8 +21,7 @@ std::unique_ptr<QTemporaryDir> g_dir;
 
 class QtEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         g_dir = std::make_unique<QTemporaryDir>();
         ASSERT_TRUE(g_dir->isValid());
         const QString bundle = g_dir->filePath("bundle");
@@ -37,8 +36,7 @@ public:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, g_dir->filePath("settings"));
         app_ = std::make_unique<QApplication>(g_argc, g_argv);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         app_.reset();
         g_dir.reset();
     }
@@ -53,13 +51,9 @@ const auto* const registered = ::testing::AddGlobalTestEnvironment(new QtEnviron
 
 namespace testenv {
 
-QString bundleDir()
-{
-    return g_dir->filePath("bundle");
-}
+QString bundleDir() { return g_dir->filePath("bundle"); }
 
-QImage grabbed(QWidget& widget)
-{
+QImage grabbed(QWidget& widget) {
     // Rendered without the window background that grab() paints under a widget it takes as root.
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -67,37 +61,25 @@ QImage grabbed(QWidget& widget)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-unsigned rgbAt(const QImage& image, int x, int y)
-{
-    return image.pixel(x, y) & 0xFFFFFFu;
-}
+unsigned rgbAt(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; }
 
-int alphaAt(const QImage& image, int x, int y)
-{
-    return qAlpha(image.pixel(x, y));
-}
+int alphaAt(const QImage& image, int x, int y) { return qAlpha(image.pixel(x, y)); }
 
-::testing::AssertionResult near(const QImage& image, int x, int y, unsigned expected, int tolerance)
-{
+::testing::AssertionResult near(const QImage& image, int x, int y, unsigned expected, int tolerance) {
     const QRgb p = image.pixel(x, y);
     const int dr = std::abs(qRed(p) - int((expected >> 16) & 0xFF));
     const int dg = std::abs(qGreen(p) - int((expected >> 8) & 0xFF));
     const int db = std::abs(qBlue(p) - int(expected & 0xFF));
-    if (dr <= tolerance && dg <= tolerance && db <= tolerance)
-        return ::testing::AssertionSuccess();
+    if (dr <= tolerance && dg <= tolerance && db <= tolerance) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << std::hex << (p & 0xFFFFFF)
                                          << " alpha " << std::dec << qAlpha(p) << ", expected " << std::hex << expected;
 }
 
-int brightness(const QImage& image, int x, int y)
-{
+int brightness(const QImage& image, int x, int y) {
     const QRgb p = image.pixel(x, y);
     return std::max({qRed(p), qGreen(p), qBlue(p)});
 }
 
-void clearUserDefaults()
-{
-    ui::standardUserDefaults()->clear();
-}
+void clearUserDefaults() { ui::standardUserDefaults()->clear(); }
 
 }  // namespace testenv

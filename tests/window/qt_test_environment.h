@@ -1,8 +1,8 @@
 #pragma once
+#include <gtest/gtest.h>
 #include <QColor>
 #include <QImage>
 #include <QString>
-#include <gtest/gtest.h>
 
 class QWidget;
 

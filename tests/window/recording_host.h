@@ -28,30 +28,28 @@ public:
     bool refuseGroups = false;
     int openActions = 0;
 
-    FxHostAPI* apiForProtocol(FxProtocol protocol) override
-    {
-        if (missing.count(protocol) != 0)
-            return nullptr;
+    FxHostAPI* apiForProtocol(FxProtocol protocol) override {
+        if (missing.count(protocol) != 0) return nullptr;
         switch (protocol) {
-        case FxProtocol::FxCustomParameterActionAPI_v4:
-            return static_cast<FxCustomParameterActionAPI_v4*>(this);
-        case FxProtocol::FxUndoAPI:
-            return static_cast<FxUndoAPI*>(this);
-        case FxProtocol::FxParameterSettingAPI_v5:
-            return static_cast<FxParameterSettingAPI_v5*>(this);
-        case FxProtocol::FxParameterRetrievalAPI_v6:
-            return static_cast<FxParameterRetrievalAPI_v6*>(this);
-        default:
-            return nullptr;
+            case FxProtocol::FxCustomParameterActionAPI_v4: return static_cast<FxCustomParameterActionAPI_v4*>(this);
+            case FxProtocol::FxUndoAPI: return static_cast<FxUndoAPI*>(this);
+            case FxProtocol::FxParameterSettingAPI_v5: return static_cast<FxParameterSettingAPI_v5*>(this);
+            case FxProtocol::FxParameterRetrievalAPI_v6: return static_cast<FxParameterRetrievalAPI_v6*>(this);
+            default: return nullptr;
         }
     }
 
-    void startAction(const void*) override { ++openActions; events.push_back("start"); }
+    void startAction(const void*) override {
+        ++openActions;
+        events.push_back("start");
+    }
     CMTime currentTime() override { return CMTimeMake(0, 1); }
-    void endAction(const void*) override { --openActions; events.push_back("end"); }
+    void endAction(const void*) override {
+        --openActions;
+        events.push_back("end");
+    }
 
-    bool startUndoGroup(const std::string& name) override
-    {
+    bool startUndoGroup(const std::string& name) override {
         events.push_back("group " + name);
         return !refuseGroups;
     }
@@ -60,8 +58,7 @@ public:
     bool getIntValue(int* value, std::uint32_t id, CMTime) override { return read(ints, value, id); }
     bool getBoolValue(bool* value, std::uint32_t id, CMTime) override { return read(bools, value, id); }
     bool getFloatValue(double* value, std::uint32_t id, CMTime) override { return read(floats, value, id); }
-    bool getCustomParameterValue(std::shared_ptr<FxCustomParameterValue>* value, std::uint32_t id, CMTime) override
-    {
+    bool getCustomParameterValue(std::shared_ptr<FxCustomParameterValue>* value, std::uint32_t id, CMTime) override {
         const auto found = curves.find(id);
         *value = found == curves.end() ? nullptr : FxCurve::initWithCurve(&found->second);
         return true;
@@ -70,36 +67,31 @@ public:
     bool setIntValue(int value, std::uint32_t id, CMTime) override { return write(ints, value, id); }
     bool setBoolValue(bool value, std::uint32_t id, CMTime) override { return write(bools, value, id); }
     bool setFloatValue(double value, std::uint32_t id, CMTime) override { return write(floats, value, id); }
-    bool setCustomParameterValue(std::shared_ptr<const FxCustomParameterValue> value, std::uint32_t id, CMTime) override
-    {
+    bool setCustomParameterValue(std::shared_ptr<const FxCustomParameterValue> value, std::uint32_t id,
+                                 CMTime) override {
         curves[id] = FxCurve::CurveOf(value.get());
         events.push_back("write " + std::to_string(id));
         return true;
     }
 
     // The writes recorded, in order.
-    std::vector<std::string> writes() const
-    {
+    std::vector<std::string> writes() const {
         std::vector<std::string> out;
         for (const std::string& e : events)
-            if (e.rfind("write ", 0) == 0)
-                out.push_back(e);
+            if (e.rfind("write ", 0) == 0) out.push_back(e);
         return out;
     }
 
 private:
     template <class Map, class T>
-    static bool read(const Map& map, T* value, std::uint32_t id)
-    {
+    static bool read(const Map& map, T* value, std::uint32_t id) {
         const auto found = map.find(id);
-        if (found == map.end())
-            return false;
+        if (found == map.end()) return false;
         *value = found->second;
         return true;
     }
     template <class Map, class T>
-    bool write(Map& map, T value, std::uint32_t id)
-    {
+    bool write(Map& map, T value, std::uint32_t id) {
         map[id] = value;
         events.push_back("write " + std::to_string(id));
         return true;

@@ -5,17 +5,16 @@
 #include "platform/ui/view.h"
 #include "platform/ui/y_up.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
 namespace {
 
-TEST(NSColorRgb, SplitsTheIntegerIntoChannelsOf255ths)
-{
+TEST(NSColorRgb, SplitsTheIntegerIntoChannelsOf255ths) {
     struct Case {
         unsigned value;
         float alpha;
@@ -32,8 +31,7 @@ TEST(NSColorRgb, SplitsTheIntegerIntoChannelsOf255ths)
     EXPECT_FLOAT_EQ(NSColor::rgb(0x161616, 1.0f).redF(), 22.0f / 255.0f);
 }
 
-TEST(YUp, ConvertsBothWaysForAViewOfAGivenHeight)
-{
+TEST(YUp, ConvertsBothWaysForAViewOfAGivenHeight) {
     EXPECT_EQ(ui::yUp(QRectF(10, 0, 30, 20), 100), QRectF(10, 80, 30, 20));
     EXPECT_EQ(ui::yUp(ui::yUp(QRectF(1, 2, 3, 4), 50), 50), QRectF(1, 2, 3, 4));
     EXPECT_EQ(ui::yUp(QPointF(5, 0), 40), QPointF(5, 40));
@@ -45,8 +43,7 @@ public:
     bool isFlipped() const override { return true; }
 };
 
-TEST(ViewFrame, SubviewsOfUnflippedViewsArePlacedFromTheBottom)
-{
+TEST(ViewFrame, SubviewsOfUnflippedViewsArePlacedFromTheBottom) {
     ui::View unflipped;
     unflipped.resize(200, 100);
     auto* child = new QWidget(&unflipped);
@@ -61,8 +58,7 @@ TEST(ViewFrame, SubviewsOfUnflippedViewsArePlacedFromTheBottom)
     EXPECT_EQ(other->geometry(), QRect(10, 0, 50, 20));
 }
 
-TEST(TextValue, ReadsTheLeadingNumberInTheCLocale)
-{
+TEST(TextValue, ReadsTheLeadingNumberInTheCLocale) {
     QLineEdit field;
     for (const auto& [text, value] : std::vector<std::pair<QString, double>>{
              {"250", 250.0}, {" -1.25", -1.25}, {"3.5K", 3.5}, {"abc", 0.0}, {"", 0.0}, {"1e2", 100.0}}) {
@@ -71,8 +67,7 @@ TEST(TextValue, ReadsTheLeadingNumberInTheCLocale)
     }
 }
 
-TEST(MainQueue, WorkFromABackgroundThreadRunsInOrderOnTheMainThread)
-{
+TEST(MainQueue, WorkFromABackgroundThreadRunsInOrderOnTheMainThread) {
     std::vector<int> seen;
     std::vector<bool> onMain;
     const auto mainThread = std::this_thread::get_id();
@@ -110,13 +105,14 @@ public:
     void mouseUp(const ui::MouseEvent& e) override { record(e); }
 
 private:
-    void record(const ui::MouseEvent& e) { records.push_back({e.type, e.clickCount, ui::currentEventType(), e.locationInView}); }
+    void record(const ui::MouseEvent& e) {
+        records.push_back({e.type, e.clickCount, ui::currentEventType(), e.locationInView});
+    }
 };
 
 class ViewEvents : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         host.resize(200, 100);
         view = new RecordingView(&host);
         view->setGeometry(0, 0, 200, 100);
@@ -127,8 +123,7 @@ protected:
     RecordingView* view = nullptr;
 };
 
-TEST_F(ViewEvents, ADoubleClickArrivesAsTwoPairedDownsAndUps)
-{
+TEST_F(ViewEvents, ADoubleClickArrivesAsTwoPairedDownsAndUps) {
     QTest::mouseDClick(view, Qt::LeftButton, {}, QPoint(50, 30));
     ASSERT_EQ(view->records.size(), 4u);
     const ui::EventType types[] = {ui::leftMouseDown, ui::leftMouseUp, ui::leftMouseDown, ui::leftMouseUp};
@@ -141,8 +136,7 @@ TEST_F(ViewEvents, ADoubleClickArrivesAsTwoPairedDownsAndUps)
     EXPECT_EQ(ui::currentEventType(), ui::noEvent);
 }
 
-TEST_F(ViewEvents, LocationsAreYUpInAnUnflippedView)
-{
+TEST_F(ViewEvents, LocationsAreYUpInAnUnflippedView) {
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(50, 30));
     QTest::mouseMove(view, QPoint(60, 40));
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(60, 40));

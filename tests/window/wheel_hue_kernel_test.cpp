@@ -7,8 +7,8 @@
 #include "tests/window/window_tools_environment.h"
 #include "window/color_correction_panel.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <cmath>
 
@@ -23,9 +23,7 @@ struct LastBalls : ColorCorrectionOwner {
     void ballsChanged(ColorBallInfo* info) override { balls = *info; }
 };
 
-
-TEST(WheelHue, AKnobDraggedTowardsAColourPushesTheImageTowardsIt)
-{
+TEST(WheelHue, AKnobDraggedTowardsAColourPushesTheImageTowardsIt) {
     ASSERT_NE(wintest::record(), nullptr);
     LastBalls owner;  // outlives the panel
     QWidget host;
@@ -59,8 +57,7 @@ TEST(WheelHue, AKnobDraggedTowardsAColourPushesTheImageTowardsIt)
         const WheelParams params{0, 0, float(owner.balls.m[1]), float(owner.balls.m[0]), 0, 0};
         const kernel_test::Pixels out = kernel_test::apply("ApplyColorWheels", grey, {kernel_test::buffer(params)});
         float rise[3];
-        for (int k = 0; k < 3; ++k)
-            rise[k] = out[0][k] - 0.5f;
+        for (int k = 0; k < 3; ++k) rise[k] = out[0][k] - 0.5f;
         for (int k = 0; k < 3; ++k) {
             if (k != t.channel) {
                 EXPECT_GT(rise[t.channel], rise[k] + 0.01f) << "channel " << k;

@@ -8,8 +8,8 @@
 #include "tests/window/wheel_picture.h"
 #include "window/color_correction_panel.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <cmath>
 #include <cstdio>
@@ -23,16 +23,13 @@ struct LastBalls : ColorCorrectionOwner {
     void ballsChanged(ColorBallInfo* info) override { balls = *info; }
 };
 
-
-std::string number(double v)
-{
+std::string number(double v) {
     char text[64];
     std::snprintf(text, sizeof text, "%.17g", v);
     return text;
 }
 
-TEST(WheelHueRender, AKnobDraggedTowardsAColourMakesTheFrameThatColour)
-{
+TEST(WheelHueRender, AKnobDraggedTowardsAColourMakesTheFrameThatColour) {
     ASSERT_NE(TestGlobalRecord(), nullptr);
     LastBalls owner;  // outlives the panel
     QWidget window;

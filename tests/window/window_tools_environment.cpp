@@ -18,8 +18,7 @@ struct RecordingController : hvtest::NullPopupController {
     void endUndoGroup(const std::string& name) override { log("end " + name); }
 };
 
-bool startup(GDHuevista& owner)
-{
+bool startup(GDHuevista& owner) {
     auto* data = new GlobalData();
     pthread_mutex_init(&data->renderLock, nullptr);
     pthread_mutex_init(&data->histogramLock, nullptr);
@@ -29,8 +28,7 @@ bool startup(GDHuevista& owner)
     return true;
 }
 
-void teardown(GDHuevista& owner)
-{
+void teardown(GDHuevista& owner) {
     delete owner._data;
     owner._data = nullptr;
 }
@@ -43,30 +41,25 @@ const bool installed = [] {
 
 }  // namespace
 
-std::vector<std::string>& events()
-{
+std::vector<std::string>& events() {
     static std::vector<std::string> log;
     return log;
 }
 
-void log(const std::string& entry)
-{
+void log(const std::string& entry) {
     std::lock_guard lock(g_log_mutex);
     events().push_back(entry);
 }
 
-std::vector<std::string> eventsStartingWith(const std::string& prefix)
-{
+std::vector<std::string> eventsStartingWith(const std::string& prefix) {
     std::lock_guard lock(g_log_mutex);
     std::vector<std::string> out;
     for (const std::string& e : events())
-        if (e.rfind(prefix, 0) == 0)
-            out.push_back(e);
+        if (e.rfind(prefix, 0) == 0) out.push_back(e);
     return out;
 }
 
-GlobalData* record()
-{
+GlobalData* record() {
     (void)installed;
     return GDHuevista::sharedInstance();
 }

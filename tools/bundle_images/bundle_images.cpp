@@ -15,54 +15,47 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // Block letters on a grid 4 units wide and 7 high, y down, as strokes.
-QPainterPath letter(char c)
-{
+QPainterPath letter(char c) {
     QPainterPath p;
     switch (c) {
-    case 'H':
-        p.moveTo(0, 0), p.lineTo(0, 7);
-        p.moveTo(4, 0), p.lineTo(4, 7);
-        p.moveTo(0, 3.5), p.lineTo(4, 3.5);
-        break;
-    case 'U':
-        p.moveTo(0, 0), p.lineTo(0, 5);
-        p.cubicTo(0, 7.4, 4, 7.4, 4, 5);
-        p.lineTo(4, 0);
-        break;
-    case 'E':
-        p.moveTo(4, 0), p.lineTo(0, 0), p.lineTo(0, 7), p.lineTo(4, 7);
-        p.moveTo(0, 3.5), p.lineTo(3, 3.5);
-        break;
-    case 'V':
-        p.moveTo(0, 0), p.lineTo(2, 7), p.lineTo(4, 0);
-        break;
-    case 'I':
-        p.moveTo(2, 0), p.lineTo(2, 7);
-        break;
-    case 'S':
-        p.moveTo(3.9, 1.0);
-        p.cubicTo(3.2, -0.3, 0.1, -0.3, 0.1, 1.8);
-        p.cubicTo(0.1, 3.4, 3.9, 3.3, 3.9, 5.2);
-        p.cubicTo(3.9, 7.4, 0.7, 7.4, 0.1, 6.0);
-        break;
-    case 'T':
-        p.moveTo(0, 0), p.lineTo(4, 0);
-        p.moveTo(2, 0), p.lineTo(2, 7);
-        break;
-    case 'A':
-        p.moveTo(0, 7), p.lineTo(2, 0), p.lineTo(4, 7);
-        p.moveTo(0.75, 4.6), p.lineTo(3.25, 4.6);
-        break;
-    default:
-        break;
+        case 'H':
+            p.moveTo(0, 0), p.lineTo(0, 7);
+            p.moveTo(4, 0), p.lineTo(4, 7);
+            p.moveTo(0, 3.5), p.lineTo(4, 3.5);
+            break;
+        case 'U':
+            p.moveTo(0, 0), p.lineTo(0, 5);
+            p.cubicTo(0, 7.4, 4, 7.4, 4, 5);
+            p.lineTo(4, 0);
+            break;
+        case 'E':
+            p.moveTo(4, 0), p.lineTo(0, 0), p.lineTo(0, 7), p.lineTo(4, 7);
+            p.moveTo(0, 3.5), p.lineTo(3, 3.5);
+            break;
+        case 'V': p.moveTo(0, 0), p.lineTo(2, 7), p.lineTo(4, 0); break;
+        case 'I': p.moveTo(2, 0), p.lineTo(2, 7); break;
+        case 'S':
+            p.moveTo(3.9, 1.0);
+            p.cubicTo(3.2, -0.3, 0.1, -0.3, 0.1, 1.8);
+            p.cubicTo(0.1, 3.4, 3.9, 3.3, 3.9, 5.2);
+            p.cubicTo(3.9, 7.4, 0.7, 7.4, 0.1, 6.0);
+            break;
+        case 'T':
+            p.moveTo(0, 0), p.lineTo(4, 0);
+            p.moveTo(2, 0), p.lineTo(2, 7);
+            break;
+        case 'A':
+            p.moveTo(0, 7), p.lineTo(2, 0), p.lineTo(4, 7);
+            p.moveTo(0.75, 4.6), p.lineTo(3.25, 4.6);
+            break;
+        default: break;
     }
     return p;
 }
 
 }  // namespace
 
-QImage refreshImage()
-{
+QImage refreshImage() {
     QImage image(42, 50, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -94,8 +87,7 @@ QImage refreshImage()
     return image;
 }
 
-QImage logoImage()
-{
+QImage logoImage() {
     QImage image(800, 200, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -104,8 +96,7 @@ QImage logoImage()
     // The mark: a ring through every hue, red at three o'clock.
     const QPointF centre(100.0, 100.0);
     QConicalGradient hues(centre, 0.0);
-    for (int i = 0; i <= 12; ++i)
-        hues.setColorAt(i / 12.0, QColor::fromHsvF(std::fmod(i / 12.0, 1.0), 0.85, 0.95));
+    for (int i = 0; i <= 12; ++i) hues.setColorAt(i / 12.0, QColor::fromHsvF(std::fmod(i / 12.0, 1.0), 0.85, 0.95));
     QPainterPath ring;
     ring.addEllipse(centre, 95.0, 95.0);
     ring.addEllipse(centre, 60.0, 60.0);
@@ -126,13 +117,11 @@ QImage logoImage()
     return image;
 }
 
-std::vector<BundleImage> bundleImages()
-{
+std::vector<BundleImage> bundleImages() {
     return {{"Refresh.png", refreshImage()}, {"Huevista Logo.png", logoImage()}};
 }
 
-bool writeBundleImages(const QString& folder, QString* message)
-{
+bool writeBundleImages(const QString& folder, QString* message) {
     if (!QDir().mkpath(folder)) {
         *message = "cannot make the folder " + folder;
         return false;

@@ -6,8 +6,7 @@
 
 #include "tools/bundle_images/bundle_images.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3 || std::strcmp(argv[1], "--out") != 0) {
         std::fprintf(stderr, "usage: huevista-bundle-images --out DIR\n");
         return 2;

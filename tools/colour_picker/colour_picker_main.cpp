@@ -44,10 +44,10 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const bool source = arguments->kind == pick_file::Kind::source;
     // The dialog's own screen picker takes a colour from anywhere on the screen.
-    const QColor colour = QColorDialog::getColor(Qt::gray, nullptr,
-                                                 source ? "Pick the source colour" : "Pick the target colour");
+    const QColor colour =
+        QColorDialog::getColor(Qt::gray, nullptr, source ? "Pick the source colour" : "Pick the target colour");
     if (!colour.isValid()) return 1;
     const QColor rgb = colour.toRgb();
-    return writePick(arguments->kind,
-                     {static_cast<float>(rgb.redF()), static_cast<float>(rgb.greenF()), static_cast<float>(rgb.blueF())});
+    return writePick(arguments->kind, {static_cast<float>(rgb.redF()), static_cast<float>(rgb.greenF()),
+                                       static_cast<float>(rgb.blueF())});
 }

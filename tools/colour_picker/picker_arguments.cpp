@@ -25,7 +25,8 @@ std::optional<math::vector3<float>> parseColour(const std::string& text) {
     for (int i = 0; i < 3; ++i) {
         const std::size_t comma = text.find(',', from);
         if ((i < 2) != (comma != std::string::npos)) return std::nullopt;  // exactly two commas
-        const auto value = parseNumber(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        const auto value =
+            parseNumber(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
         if (!value) return std::nullopt;
         channels[i] = *value;
         from = comma + 1;

@@ -57,7 +57,8 @@ double log_part(double linear) {
 double linear_part(double log) {
     if (log >= std::log2(kInterchangeCut)) return std::exp2(log);
     if (log >= toe_edge()) return kInterchangeCut + (log - std::log2(kInterchangeCut)) / line_slope();
-    return -kInterchangeToe - (std::exp2((toe_edge() - log) / kInterchangeTail) - 1) * kInterchangeTail * kInterchangeCut;
+    return -kInterchangeToe -
+           (std::exp2((toe_edge() - log) / kInterchangeTail) - 1) * kInterchangeTail * kInterchangeCut;
 }
 
 const double kLogLow = log_part(kInterchangeLow);
@@ -92,15 +93,14 @@ CameraColour::CameraColour(colorscience::gamma::type curve, colorscience::gamut:
     : decode_(colorscience::gamma::to_linear.find(curve)),
       encode_(colorscience::gamma::from_linear.find(curve)),
       space_(space) {
-    if (decode_ == nullptr || encode_ == nullptr) throw std::invalid_argument("no transfer curve " + std::to_string(curve));
+    if (decode_ == nullptr || encode_ == nullptr)
+        throw std::invalid_argument("no transfer curve " + std::to_string(curve));
     to_interchange_ = gamut_conversion(space, kInterchangeGamut);
     from_interchange_ = math::matrix4<double>::inverse(to_interchange_);
     black_ = decode({0.0, 0.0, 0.0}).x;
 }
 
-rgb CameraColour::decode(const rgb& code) const {
-    return widen(decode_(narrow(code), colorscience::data_range::full));
-}
+rgb CameraColour::decode(const rgb& code) const { return widen(decode_(narrow(code), colorscience::data_range::full)); }
 
 rgb CameraColour::encode(const rgb& linear) const {
     const rgb clamped{std::max(linear.x, black_), std::max(linear.y, black_), std::max(linear.z, black_)};

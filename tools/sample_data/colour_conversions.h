@@ -16,16 +16,14 @@ namespace sampledata {
 
 // The interchange space of the forward and reverse LUTs: linear light on the ACES AP1 primaries
 // with the ACES white, encoded per channel with a log curve that has ACEScct's straight toe and
-// runs on below it with a second log curve (interchange_encode), over a domain that holds every colour any sample camera
-// encodes within its code range: each camera's whole 64-point cube, from the imaginary colours of
-// the widest gamuts (an AP1 channel down to -80.5) and the darkest black (Canon Log 3 code 0,
-// -0.074) to the brightest code value (LogC4, 550 on an AP1 channel). So every colour with
-// non-negative ACES 2065-1 values passes without clamping. AP1 hugs the cameras' colour spaces
-// closely: on wider primaries (AP0, a camera's own wide gamut) a camera channel is the small
-// difference of large interchange values, which bends too much between the reverse cube's lattice
-// points. Colours outside AP1 have a negative channel, which the curve's lower tail holds. The
-// keys name the primaries and the nearest published log encoding; the pack's target fields carry
-// them.
+// runs on below it with a second log curve (interchange_encode), over a domain that holds every colour any sample
+// camera encodes within its code range: each camera's whole 64-point cube, from the imaginary colours of the widest
+// gamuts (an AP1 channel down to -80.5) and the darkest black (Canon Log 3 code 0, -0.074) to the brightest code value
+// (LogC4, 550 on an AP1 channel). So every colour with non-negative ACES 2065-1 values passes without clamping. AP1
+// hugs the cameras' colour spaces closely: on wider primaries (AP0, a camera's own wide gamut) a camera channel is the
+// small difference of large interchange values, which bends too much between the reverse cube's lattice points. Colours
+// outside AP1 have a negative channel, which the curve's lower tail holds. The keys name the primaries and the nearest
+// published log encoding; the pack's target fields carry them.
 inline constexpr colorscience::gamma::type kInterchangeCurve = 18;  // ACEScct
 inline constexpr colorscience::gamut::type kInterchangeGamut = 14;  // ACES AP1
 
@@ -64,8 +62,8 @@ class CameraColour {
 public:
     CameraColour(colorscience::gamma::type curve, colorscience::gamut::type space);
 
-    rgb decode(const rgb& code) const;   // full-range code values to linear camera RGB
-    rgb encode(const rgb& linear) const; // linear camera RGB to code values (clamped to the curve's black)
+    rgb decode(const rgb& code) const;    // full-range code values to linear camera RGB
+    rgb encode(const rgb& linear) const;  // linear camera RGB to code values (clamped to the curve's black)
     rgb encode_as_it_stands(const rgb& linear) const;  // the same, also below the curve's black
     // Linear camera RGB to linear light on the interchange primaries, and that matrix.
     rgb to_interchange_primaries(const rgb& linear) const;

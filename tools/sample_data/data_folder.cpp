@@ -57,7 +57,8 @@ std::string write_text(const std::string& path, const std::string& text) {
 }
 
 std::string make_folders(const std::string& root) {
-    for (const char* folder : {"Resources/ViewLUTs", "HVProfiles", "PackSource", "HVUtilities.app/Contents/MacOS", "Samples"}) {
+    for (const char* folder :
+         {"Resources/ViewLUTs", "HVProfiles", "PackSource", "HVUtilities.app/Contents/MacOS", "Samples"}) {
         std::error_code ec;
         fs::create_directories(fs::path(root) / folder, ec);
         if (ec) return "cannot make " + (fs::path(root) / folder).string() + ": " + ec.message();
@@ -118,8 +119,8 @@ std::string write_window_images(const std::string& root) {
 }
 
 // Copies a built program into the data folder under a temporary name, then renames it into place.
-std::string install_program(const std::string& root, const std::string& relative_target,
-                            const std::string& program, const char* what) {
+std::string install_program(const std::string& root, const std::string& relative_target, const std::string& program,
+                            const char* what) {
     if (program.empty()) return {};
     const fs::path target = fs::path(root) / relative_target;
     const fs::path partial = target.string() + ".partial";
@@ -189,7 +190,8 @@ std::string verify_data_folder(const std::string& root) {
         unsigned length = 0;
         if (problem.empty() && UnscrambleDataFromFile(lut.c_str(), &bytes, &length, err) != 0) problem = err;
         if (bytes != nullptr) {
-            if (LoadBinaryTextureFromBytes(bytes, static_cast<int>(length), cube.data(), err) != 0) problem = lut + ": " + err;
+            if (LoadBinaryTextureFromBytes(bytes, static_cast<int>(length), cube.data(), err) != 0)
+                problem = lut + ": " + err;
             delete[] bytes;
         }
     }

@@ -18,8 +18,8 @@
 namespace sampledata {
 
 struct DataFolderOptions {
-    std::string support_folder;  // <out>
-    std::string utility_tool;    // the built utility tool to install; empty: none
+    std::string support_folder;    // <out>
+    std::string utility_tool;      // the built utility tool to install; empty: none
     std::string companion_picker;  // the built companion colour picker to install; empty: none
 };
 

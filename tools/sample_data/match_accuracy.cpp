@@ -15,7 +15,6 @@ constexpr std::size_t kSize = 64;
 constexpr colorscience::gamut::type kAces2065 = 13;  // ACES AP0
 constexpr colorscience::gamut::type kRec2020 = 15;
 
-
 // Tetrahedral lookup in a cube of `stride` floats an entry, in the render's order of operations.
 void lookup(const float* texels, std::size_t size, std::size_t stride, float r, float g, float b, float* out) {
     std::size_t ir, ig, ib;
@@ -52,9 +51,7 @@ RgbCube lattice_cube(F f) {
     return cube;
 }
 
-bool inside_code_range(const rgb& c) {
-    return c.x >= 0 && c.x <= 1 && c.y >= 0 && c.y <= 1 && c.z >= 0 && c.z <= 1;
-}
+bool inside_code_range(const rgb& c) { return c.x >= 0 && c.x <= 1 && c.y >= 0 && c.y <= 1 && c.z >= 0 && c.z <= 1; }
 
 }  // namespace
 
@@ -145,7 +142,9 @@ ErrorFigures figures(std::vector<double> errors) {
     f.count = errors.size();
     if (errors.empty()) return f;
     std::sort(errors.begin(), errors.end());
-    const auto at = [&](double q) { return errors[std::min(errors.size() - 1, std::size_t(q * (errors.size() - 1) + 0.5))]; };
+    const auto at = [&](double q) {
+        return errors[std::min(errors.size() - 1, std::size_t(q * (errors.size() - 1) + 0.5))];
+    };
     f.median = at(0.5);
     f.p99 = at(0.99);
     f.max = errors.back();

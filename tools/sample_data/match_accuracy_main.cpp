@@ -26,9 +26,12 @@ int main(int argc, char** argv) {
     unsigned seed = 20;
     std::string data;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--count") == 0) count = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--seed") == 0) seed = static_cast<unsigned>(std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--data") == 0) data = argv[i + 1];
+        if (std::strcmp(argv[i], "--count") == 0)
+            count = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--seed") == 0)
+            seed = static_cast<unsigned>(std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--data") == 0)
+            data = argv[i + 1];
         else {
             std::fprintf(stderr, "usage: huevista-match-accuracy [--count N] [--seed S] [--data DIR]\n");
             return 2;

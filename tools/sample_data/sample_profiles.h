@@ -14,7 +14,7 @@ struct SampleProfile {
     std::string manufacturer;
     std::string model;
     std::string model_id;
-    std::string name;   // profile name
+    std::string name;  // profile name
     std::string abbr;
     std::string pack;   // pack folder and file name
     std::string delog;  // view LUT file name (without ".tin")
@@ -22,7 +22,7 @@ struct SampleProfile {
     std::string range;  // "Full" or "Limited"
     colorscience::gamma::type gamma;
     colorscience::gamut::type gamut;
-    bool installed;     // false: only in the pack source folder, so a download can be tried
+    bool installed;  // false: only in the pack source folder, so a download can be tried
 };
 
 // Every profile, in camera list order.

@@ -100,12 +100,10 @@ std::vector<RawImage> raw_window_images() {
     for (const bool light : {false, true}) {
         const double level = light ? 1.0 : 0.55;
         const std::string prefix = light ? "l" : "d";
-        images.push_back({prefix + "h.bin", icon(17.0, 28.0, [=](double angle, double, double) {
-                              return hsv(angle, 1.0, level);
-                          })});
-        images.push_back({prefix + "s.bin", icon(0.0, 28.0, [=](double, double, double across) {
-                              return hsv(0.0, across, level);
-                          })});
+        images.push_back(
+            {prefix + "h.bin", icon(17.0, 28.0, [=](double angle, double, double) { return hsv(angle, 1.0, level); })});
+        images.push_back({prefix + "s.bin",
+                          icon(0.0, 28.0, [=](double, double, double across) { return hsv(0.0, across, level); })});
         images.push_back({prefix + "l.bin", icon(0.0, 28.0, [=](double, double, double across) {
                               const double v = across * level;
                               return Colour{v, v, v, 1.0};

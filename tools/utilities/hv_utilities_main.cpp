@@ -40,7 +40,8 @@ int fail(int code, const std::string& message) {
 int download(const std::vector<std::string>& ids, const std::string& description) {
     const std::string data = DataFolderPath();
     std::string list;
-    if (!FindLatestCameraList(data + "/Resources", list)) return fail(kBadRequest, "No camera list in " + data + "/Resources.");
+    if (!FindLatestCameraList(data + "/Resources", list))
+        return fail(kBadRequest, "No camera list in " + data + "/Resources.");
     CameraRecordList records;
     CameraIDMap map;
     CameraIDList order;
@@ -54,11 +55,12 @@ int download(const std::vector<std::string>& ids, const std::string& description
             std::uint32_t id = 0;
             const auto found = parse_id(text, id) ? map.find(id) : map.end();
             if (found == map.end()) {
-                status = fail(kBadRequest, "Unknown profile id \"" + text + "\": it is not in the camera list " + list + ".");
+                status = fail(kBadRequest,
+                              "Unknown profile id \"" + text + "\": it is not in the camera list " + list + ".");
                 break;
             }
-            const InstallResult result =
-                InstallPack(*static_cast<const CameraProfileInfo*>(found->second), pack_source_folder(), data + "/HVProfiles");
+            const InstallResult result = InstallPack(*static_cast<const CameraProfileInfo*>(found->second),
+                                                     pack_source_folder(), data + "/HVProfiles");
             if (result.code != kInstalled) {
                 status = fail(result.code, result.message);
                 break;

@@ -36,7 +36,8 @@ bool write_all(int fd, const unsigned char* data, std::size_t size) {
 
 }  // namespace
 
-InstallResult InstallPack(const CameraProfileInfo& record, const std::string& sourceDir, const std::string& profilesDir) {
+InstallResult InstallPack(const CameraProfileInfo& record, const std::string& sourceDir,
+                          const std::string& profilesDir) {
     const std::string pack = record.pack;
     const std::string source = sourceDir + "/" + pack + "/" + pack + ".pack";
     const std::string folder = profilesDir + "/" + pack;
@@ -55,15 +56,14 @@ InstallResult InstallPack(const CameraProfileInfo& record, const std::string& so
     std::filesystem::create_directories(folder, error);
     // What an install killed outright left in the pack's folder.
     if (!error)
-        hv::files::remove_stale_temporaries(folder.c_str(), [](std::string_view name) {
-            return hv::files::temporary_beside_owner(name, "", ".pack");
-        });
+        hv::files::remove_stale_temporaries(
+            folder.c_str(), [](std::string_view name) { return hv::files::temporary_beside_owner(name, "", ".pack"); });
     char temporary[4096];
     const int fd = error ? -1 : hv::files::create_temporary_beside(destination.c_str(), temporary, sizeof temporary);
     if (fd < 0) {
         delete[] bytes;
-        return {kWriteFailed, "Cannot write into " + folder + ": " +
-                                  (error ? error.message() : std::string(std::strerror(errno)))};
+        return {kWriteFailed,
+                "Cannot write into " + folder + ": " + (error ? error.message() : std::string(std::strerror(errno)))};
     }
     const bool written = write_all(fd, bytes, length);
     delete[] bytes;
@@ -76,12 +76,13 @@ InstallResult InstallPack(const CameraProfileInfo& record, const std::string& so
         camerapack::loader().verify(temporary);
     } catch (const std::exception& damage) {
         hv::files::discard_temporary(temporary);
-        return {kPackDamaged, "The pack of " + profile_text(record) + " in the pack source folder is damaged: " +
-                                  damage.what()};
+        return {kPackDamaged,
+                "The pack of " + profile_text(record) + " in the pack source folder is damaged: " + damage.what()};
     }
     if (hv::files::commit_temporary(temporary, destination.c_str()) != 0)
         return {kWriteFailed, "Cannot put " + destination + " in place: " + std::strerror(errno)};
-    return {kInstalled, "Installed " + profile_text(record) + " from the local pack source folder into " + destination + "."};
+    return {kInstalled,
+            "Installed " + profile_text(record) + " from the local pack source folder into " + destination + "."};
 }
 
 }  // namespace hvutilities

@@ -12,10 +12,10 @@ namespace hvutilities {
 
 enum ExitCode : int {
     kInstalled = 0,
-    kBadRequest = 2,    // usage, unreadable camera list or unknown profile id
-    kPackMissing = 3,   // the pack is not in the pack source folder
-    kPackDamaged = 4,   // the pack fails the reader's checks
-    kWriteFailed = 5,   // the profiles folder cannot be written
+    kBadRequest = 2,   // usage, unreadable camera list or unknown profile id
+    kPackMissing = 3,  // the pack is not in the pack source folder
+    kPackDamaged = 4,  // the pack fails the reader's checks
+    kWriteFailed = 5,  // the profiles folder cannot be written
 };
 
 struct InstallResult {
@@ -24,6 +24,7 @@ struct InstallResult {
 };
 
 // Installs the pack of `record` from `sourceDir` into `profilesDir`.
-InstallResult InstallPack(const CameraProfileInfo& record, const std::string& sourceDir, const std::string& profilesDir);
+InstallResult InstallPack(const CameraProfileInfo& record, const std::string& sourceDir,
+                          const std::string& profilesDir);
 
 }  // namespace hvutilities

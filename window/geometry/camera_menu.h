@@ -33,7 +33,7 @@ Menus menusForProfile(const CameraRecordList& records, int id);
 // item, and the id of that first profile. Nothing (and the menus untouched) when the manufacturer
 // is not in the list or has no model with a profile.
 struct Cascade {
-    Menu model;    // filled by modelsOf only
+    Menu model;  // filled by modelsOf only
     Menu profile;
     int profileID = 0;
 };

@@ -54,9 +54,7 @@ point label_origin(point centre, double radius, double label_width) {
     return {std::trunc(centre.x - label_width / 2.0 + 6.0), std::trunc(centre.y + radius + 5.0)};
 }
 
-point reset_point(const rect& label_frame) {
-    return {label_frame.x + label_frame.width + 4.0, label_frame.y + 10.0};
-}
+point reset_point(const rect& label_frame) { return {label_frame.x + label_frame.width + 4.0, label_frame.y + 10.0}; }
 
 point text_field_origin(point centre, double radius, double field_width) {
     const float ring = 1.2f * static_cast<float>(radius);
@@ -162,9 +160,7 @@ bool dragged_slider_value(point p, point centre, const selection_state& selectio
     return true;
 }
 
-double pointer_rotation_degrees(double value) {
-    return static_cast<double>(static_cast<float>(value)) * 80.0 - 40.0;
-}
+double pointer_rotation_degrees(double value) { return static_cast<double>(static_cast<float>(value)) * 80.0 - 40.0; }
 
 std::array<point, 3> pointer_triangle(point centre, double radius, double value) {
     const double t = pointer_rotation_degrees(value) * kPi / 180.0;
@@ -179,9 +175,7 @@ std::array<point, 3> pointer_triangle(point centre, double radius, double value)
     return {turn(apex), turn(left), turn(right)};
 }
 
-double slider_display_number(double value) {
-    return (static_cast<double>(static_cast<float>(value)) - 0.5) * 200.0;
-}
+double slider_display_number(double value) { return (static_cast<double>(static_cast<float>(value)) - 0.5) * 200.0; }
 
 double clamp_typed_number(double typed) {
     if (std::isnan(typed)) return 0.0;

@@ -220,8 +220,10 @@ CGPoint hslAxisLockedTarget(CGPoint point, CGPoint target, int& direction) {
         }
         return {px, target.y};
     }
-    if (dv > dh) direction = 1;
-    else if (dv < dh) direction = 2;
+    if (dv > dh)
+        direction = 1;
+    else if (dv < dh)
+        direction = 2;
     return target;
 }
 

@@ -21,10 +21,10 @@ using CurvePointList = std::vector<CGPoint>;
 
 namespace curve_points {
 
-inline constexpr std::size_t kMaxPoints = 10;     // the capacity of a SplineCurveInfo
-inline constexpr double kHandleReach = 0.03;      // a press this close to a point grabs it
-inline constexpr double kCurveReach = 0.02;       // a press this close to the curve hits it
-inline constexpr float kMinSpacing = 0.02f;       // the least distance in x between neighbours
+inline constexpr std::size_t kMaxPoints = 10;  // the capacity of a SplineCurveInfo
+inline constexpr double kHandleReach = 0.03;   // a press this close to a point grabs it
+inline constexpr double kCurveReach = 0.02;    // a press this close to the curve hits it
+inline constexpr float kMinSpacing = 0.02f;    // the least distance in x between neighbours
 
 // What a double click did to a list.
 enum class DoubleClickResult { nothing, removed, reset };

@@ -45,8 +45,7 @@ std::vector<vertex> channel_polygon(const std::uint32_t* counts, double width) {
     v.reserve(256);
     v.push_back({kMargin, 0.0});
     v.push_back({static_cast<float>(kBins * s + kMargin), 0.0});
-    for (int j = 253; j >= 2; --j)
-        v.push_back({static_cast<float>(j * s + kMargin), height_of(counts[j], 10.0f)});
+    for (int j = 253; j >= 2; --j) v.push_back({static_cast<float>(j * s + kMargin), height_of(counts[j], 10.0f)});
     v.push_back({kMargin, 0.0});
     return v;
 }

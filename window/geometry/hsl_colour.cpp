@@ -91,9 +91,12 @@ HSL rgbToHsl(const math::vector3<double>& rgb) {
     const float dG = ((mx - g) / 6.0f + d / 2.0f) / d;
     const float dB = ((mx - b) / 6.0f + d / 2.0f) / d;
     float h;
-    if (r == mx) h = dB - dG;
-    else if (g == mx) h = 1.0f / 3.0f + dR - dB;
-    else h = 2.0f / 3.0f + dG - dR;
+    if (r == mx)
+        h = dB - dG;
+    else if (g == mx)
+        h = 1.0f / 3.0f + dR - dB;
+    else
+        h = 2.0f / 3.0f + dG - dR;
     if (h < 0.0f) h += 1.0f;
     if (h > 1.0f) h -= 1.0f;
     out.hue = h;
@@ -201,9 +204,12 @@ std::array<bool, 3> applyTarget(const TargetSolve& solve, float pinX, std::array
         const CGPoint at = wrappedCurvePoint(curve_points::hslCurve(points), pinX);
         const int h = curve_points::hslHandleHitTest(points, at.x, curve_points::displayY(at.y));
         if (h < 0) continue;  // the pinned point was moved or removed
-        if (m == 0) points[h].y = solve.hueHeight;
-        else if (m == 1) points[h].y = solve.saturationHeight;
-        else lightnessTarget = {points[h].x, solve.lightnessHeight};
+        if (m == 0)
+            points[h].y = solve.hueHeight;
+        else if (m == 1)
+            points[h].y = solve.saturationHeight;
+        else
+            lightnessTarget = {points[h].x, solve.lightnessHeight};
         changed[m] = true;
     }
     return changed;

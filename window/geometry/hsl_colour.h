@@ -35,7 +35,7 @@ inline constexpr double kPinDistance = 0.075;
 
 struct SourcePin {
     math::vector2<float> controlPoint;  // (hue + 0.1, 0), not wrapped
-    std::array<bool, 3> changed{};       // per mode: a pin went in and the curve is to be written
+    std::array<bool, 3> changed{};      // per mode: a pin went in and the curve is to be written
 };
 SourcePin pinSourceColour(const math::vector3<float>& source, std::array<CurvePointList, 3>& curves);
 

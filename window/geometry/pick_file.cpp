@@ -61,8 +61,9 @@ std::vector<std::string> splitFields(const std::string& text) {
 
 void appendNumber(std::string& out, double value, int decimals) {
     char buffer[512];  // room for any finite double in fixed notation
-    const auto result = decimals < 0 ? std::to_chars(buffer, buffer + sizeof buffer, value)
-                                     : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const auto result = decimals < 0
+                            ? std::to_chars(buffer, buffer + sizeof buffer, value)
+                            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     out.append(buffer, result.ptr);
 }
 
@@ -208,8 +209,10 @@ bool writePickFile(const std::string& path, const Pick& pick, std::string& messa
     while (ok && written < text.size()) {
         const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else written += static_cast<std::size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            written += static_cast<std::size_t>(n);
     }
     if (!ok) message = errorText(temporary.c_str(), errno);
     if (::close(fd) != 0 && ok) {

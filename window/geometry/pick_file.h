@@ -18,9 +18,9 @@ namespace pick_file {
 
 enum class Kind { source, target };
 
-inline constexpr double kPollInterval = 0.1;    // seconds between two reads of a poll
-inline constexpr double kFreshFor = 5.0;        // a pick is fresh while less than this old
-inline constexpr double kPollTimeout = 120.0;   // a poll gives up this long after its start
+inline constexpr double kPollInterval = 0.1;   // seconds between two reads of a poll
+inline constexpr double kFreshFor = 5.0;       // a pick is fresh while less than this old
+inline constexpr double kPollTimeout = 120.0;  // a poll gives up this long after its start
 inline constexpr std::size_t kMaxPickFileSize = 4096;
 
 // The folder of the pick files: $HUEVISTA_PICK_DIR when set and not empty, else "/var/tmp".

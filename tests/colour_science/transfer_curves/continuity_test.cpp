@@ -19,16 +19,16 @@ enum direction { decoder, encoder };
 struct branch_point {
     colorscience::gamma::type key;
     direction dir;
-    double at;               // in the curve's own domain (range 2 takes no step)
-    double allowed_jump;     // relative to the value there
+    double at;            // in the curve's own domain (range 2 takes no step)
+    double allowed_jump;  // relative to the value there
 };
 
 // Joins that the published constants leave slightly open.
 constexpr double rounded = 1e-4;        // every curve not listed below
 constexpr double flog_decode = 1.5e-2;  // F-Log: 1.2e-5 at linear 0.00089
 constexpr double flog_encode = 1.2e-3;
-constexpr double nlog = 1e-3;           // N-Log: 0.09% at code 452
-constexpr double bt709 = 3.5e-3;        // the BT.709 camera curve: 0.081 against 0.08125
+constexpr double nlog = 1e-3;     // N-Log: 0.09% at code 452
+constexpr double bt709 = 3.5e-3;  // the BT.709 camera curve: 0.081 against 0.08125
 
 // clang-format off
 const branch_point branch_points[] = {

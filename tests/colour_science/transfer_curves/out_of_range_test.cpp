@@ -65,8 +65,8 @@ TEST(OutOfRange, CanonLogIsClampedToItsDefinedRange) {
     for (float x : {-0.041f, -0.5f, -100.0f}) EXPECT_NEAR(encode(21, x, range::legal), -0.068493, 5e-7) << x;
     EXPECT_EQ(encode(21, 100.0f, range::legal), encode(21, 8.00903f * 0.9f, range::legal));
     // full range: the clamp applies after the range step
-    const float clamped_full = static_cast<float>(-0.0684932 * colorscience::gamma::legal_scale +
-                                                  colorscience::gamma::legal_offset);
+    const float clamped_full =
+        static_cast<float>(-0.0684932 * colorscience::gamma::legal_scale + colorscience::gamma::legal_offset);
     EXPECT_NEAR(decode(21, clamped_full - 0.01f, range::full), -0.040740, 5e-7);
 }
 

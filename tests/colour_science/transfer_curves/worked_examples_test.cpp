@@ -96,10 +96,10 @@ TEST(WorkedExamples, DisplayAndHdrCurves) {
             << "key " << e.key << " code " << e.input << " range " << e.range;
 
     const example encodes[] = {
-        {19, range::full, 0.0f, -0.358447, six_decimals},   // ACEScc
-        {24, range::full, 1.0f, 0.5, 1e-7},                 // HLG
+        {19, range::full, 0.0f, -0.358447, six_decimals},  // ACEScc
+        {24, range::full, 1.0f, 0.5, 1e-7},                // HLG
         {24, range::full, 12.0f, 1, 1e-7},
-        {31, range::full, 0.0f, 0.00000073096, 1e-11},      // ST 2084
+        {31, range::full, 0.0f, 0.00000073096, 1e-11},  // ST 2084
         {31, range::full, 100.0f, 0.99999993, 1e-7},
     };
     for (const example& e : encodes)

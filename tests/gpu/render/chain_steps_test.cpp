@@ -43,7 +43,9 @@ constexpr colorscience::data_range::type kFull = colorscience::data_range::full;
 
 const math::matrix4<float>& RgbToXyz(int gamut) { return *colorscience::rgb_to_xyz_matrices().find(gamut); }
 const math::matrix4<float>& XyzToRgb(int gamut) { return *colorscience::xyz_to_rgb_matrices().find(gamut); }
-vector3<float> Decode(int transfer, vector3<float> v) { return colorscience::gamma::to_linear.find(transfer)(v, kFull); }
+vector3<float> Decode(int transfer, vector3<float> v) {
+    return colorscience::gamma::to_linear.find(transfer)(v, kFull);
+}
 vector3<float> Encode(int transfer, vector3<float> v) {
     return colorscience::gamma::from_linear.find(transfer)(v, kFull);
 }
@@ -112,7 +114,8 @@ std::vector<std::uint8_t> PointBytes(const math::linear_spline<float>& curve) {
     std::vector<std::uint8_t> bytes;
     for (const auto& p : curve.points()) {
         const float xy[2] = {static_cast<float>(p.x), static_cast<float>(p.y)};
-        bytes.insert(bytes.end(), reinterpret_cast<const std::uint8_t*>(xy), reinterpret_cast<const std::uint8_t*>(xy + 2));
+        bytes.insert(bytes.end(), reinterpret_cast<const std::uint8_t*>(xy),
+                     reinterpret_cast<const std::uint8_t*>(xy + 2));
     }
     return bytes;
 }
@@ -179,8 +182,9 @@ const Names& TheNames() {
 
 // Whether a point count names exactly the points of the buffer beside it.
 std::string CountCheck(std::uint32_t count, const std::vector<std::uint8_t>& points) {
-    return count * 8u == points.size() ? "" : " (count " + std::to_string(count) + " of " +
-                                                  std::to_string(points.size() / 8) + " points)";
+    return count * 8u == points.size()
+               ? ""
+               : " (count " + std::to_string(count) + " of " + std::to_string(points.size() / 8) + " points)";
 }
 
 // One dispatch as "kernel" followed by its key bindings and parameter block.
@@ -202,12 +206,13 @@ std::string Describe(const RecordedDispatch& d) {
         return k + " {" + stops + " clip " + std::to_string(p.clip) + " " + names.clipLevel(p.clipLevel) + "}";
     }
     if (k == "Apply4x4Matrix") return k + " " + names.matrix(b[0]);
-    if (k == "ApplyWhiteBalance") return k + " " + names.matrix(b[0]) + " " + names.matrix(b[1]) + " " + names.matrix(b[2]);
+    if (k == "ApplyWhiteBalance")
+        return k + " " + names.matrix(b[0]) + " " + names.matrix(b[1]) + " " + names.matrix(b[2]);
     if (k == "Apply3dLUT") return k + (d.textures[2] ? " lut" : " without a lut");
     if (k == "ApplyColorWheels") {
         const auto p = BlockOf<ColorWheelParams>(b[0]);
-        return k + " " + Floats({p.shadowsHue, p.shadowsAmount2, p.midsHue, p.midsAmount2, p.highlightsHue,
-                                 p.highlightsAmount2});
+        return k + " " +
+               Floats({p.shadowsHue, p.shadowsAmount2, p.midsHue, p.midsAmount2, p.highlightsHue, p.highlightsAmount2});
     }
     if (k == "ApplyLiftGammaGain") {
         const auto p = BlockOf<LiftGammaGainParams>(b[0]);
@@ -234,8 +239,8 @@ std::string Describe(const RecordedDispatch& d) {
     }
     if (k == "ApplyViewTransform") {
         const auto p = BlockOf<ViewTransformParams>(b[0]);
-        return k + " " + Ints({p.outputGamut, p.outputTransfer}) + " " + names.curve(b[1]) + " " +
-               names.matrix(b[2]) + " " + names.matrix(b[3]) + CountCheck(p.count, b[1]);
+        return k + " " + Ints({p.outputGamut, p.outputTransfer}) + " " + names.curve(b[1]) + " " + names.matrix(b[2]) +
+               " " + names.matrix(b[3]) + CountCheck(p.count, b[1]);
     }
     if (k == "ResizeForHistogram") {
         const auto p = BlockOf<HistogramParams>(b[1]);
@@ -267,7 +272,8 @@ Rendered RenderRecorded(FxHostInstance& instance, const std::vector<float>& rgba
     FrameRenderOptions options;
     options.tileSize = 64;
     FxError error;
-    const std::optional<HostFrame> out = RenderFrameInTiles(instance, FrameOf(width, height, format, rgba), options, &error);
+    const std::optional<HostFrame> out =
+        RenderFrameInTiles(instance, FrameOf(width, height, format, rgba), options, &error);
     if (!out) {
         ADD_FAILURE() << "render failed: " << error.code << " " << error.text();
         return result;
@@ -365,8 +371,8 @@ const std::vector<ChainCase>& ChainCases() {
         // False colour reads the source camera's code values without a target...
         {"FalseColourSourceOnly",
          {{"3", "2"}, {"12", "0"}, {"13", "2"}},
-         {kCopy, kDecodeA, kToXyzA, kFromXyzA, kEncodeA,
-          "ApplyMiddleGreyFalseColor {12 17} A.cv_to_lin rgb_to_xyz(12)", kHistogram, kCopy}},
+         {kCopy, kDecodeA, kToXyzA, kFromXyzA, kEncodeA, "ApplyMiddleGreyFalseColor {12 17} A.cv_to_lin rgb_to_xyz(12)",
+          kHistogram, kCopy}},
         // ...and the target camera's with one; it wins over the output transform, and its picture
         // leaves in the project's encoding.
         {"FalseColourWithTarget",
@@ -376,8 +382,8 @@ const std::vector<ChainCase>& ChainCases() {
           "ApplyColorManagementConversionToFCP {15 12 31 17}", kHistogram, kCopy}},
         {"FalseColourTemperature",
          {{"3", "2"}, {"12", "1"}, {"13", "0"}},
-         {kCopy, kDecodeA, kToXyzA, kFromXyzA, kEncodeA,
-          "ApplyTempFalseColor {12 17} A.cv_to_lin rgb_to_xyz(12)", kHistogram, kCopy}},
+         {kCopy, kDecodeA, kToXyzA, kFromXyzA, kEncodeA, "ApplyTempFalseColor {12 17} A.cv_to_lin rgb_to_xyz(12)",
+          kHistogram, kCopy}},
         // The output transform: the view LUT for Rec.709, the view transform for the others.
         {"OutputTransformRec709",
          {{"3", "2"}, {"11", "1"}, {"41", "0"}},
@@ -412,14 +418,29 @@ const std::vector<ChainCase>& ChainCases() {
         // Every grading tool, in the order wheels, lift-gamma-gain, master curve, RGB curves,
         // levels, saturation; the output transform; the HSL curves last.
         {"EveryGradingTool",
-         {{"3", "2"}, {"11", "1"}, {"41", "1"}, {"15", "0.5"}, {"16", "0.3"}, {"17", "1"}, {"18", "0.2"},
-          {"19", "2"}, {"20", "0.1"}, {"21", "0.6"}, {"22", "0.45"}, {"23", "0.7"}, {"24", "150"}, {"25", "0.1"},
-          {"26", "0.4"}, {"27", "0.9"}, {"28", "0,0 0.5,0.6 1,1"}, {"30", "0,0 0.4,0.5 1,1"},
+         {{"3", "2"},
+          {"11", "1"},
+          {"41", "1"},
+          {"15", "0.5"},
+          {"16", "0.3"},
+          {"17", "1"},
+          {"18", "0.2"},
+          {"19", "2"},
+          {"20", "0.1"},
+          {"21", "0.6"},
+          {"22", "0.45"},
+          {"23", "0.7"},
+          {"24", "150"},
+          {"25", "0.1"},
+          {"26", "0.4"},
+          {"27", "0.9"},
+          {"28", "0,0 0.5,0.6 1,1"},
+          {"30", "0,0 0.4,0.5 1,1"},
           {"33", "0.3,0.1 0.6,-0.1"}},
          {kCopy, kDecodeA, kToXyzA, kFromXyzA, kEncodeA, "ApplyColorWheels {0.5 0.09 1 0.04 2 0.01}",
           "ApplyLiftGammaGain {0.1 -0.05 0.2}", "ApplyYRGBCurve", "ApplyRGBCurves", "ApplyLevels {0.1 0.4 0.9}",
-          "ApplySaturation {1.5}", "ApplyViewTransform {15 24} A.cv_to_lin rgb_to_xyz(12) identity",
-          "ApplyHSLCurves", "ApplyColorManagementConversionToFCP {15 12 24 17}", kHistogram, kCopy}},
+          "ApplySaturation {1.5}", "ApplyViewTransform {15 24} A.cv_to_lin rgb_to_xyz(12) identity", "ApplyHSLCurves",
+          "ApplyColorManagementConversionToFCP {15 12 24 17}", kHistogram, kCopy}},
     };
     return cases;
 }
@@ -445,7 +466,9 @@ INSTANTIATE_TEST_SUITE_P(RenderChain, ChainSteps, ::testing::ValuesIn(ChainCases
 // Exposure in the source's light without a target or before the match, and in the target's light
 // after it, clipped at the target camera's clipping point (the brightest pixels reach it).
 TEST(RenderChainPictures, ExposureEqualsTheColourScience) {
-    const auto sourceOnly = [](vector3<float> cv) { return Encode(kCameraA.transfer, Scaled(2.0f, Decode(kCameraA.transfer, cv))); };
+    const auto sourceOnly = [](vector3<float> cv) {
+        return Encode(kCameraA.transfer, Scaled(2.0f, Decode(kCameraA.transfer, cv)));
+    };
     const auto darkerThenMatched = [](vector3<float> cv) {
         return MatchOnCPU(kCameraA, kCameraB, Encode(kCameraA.transfer, Scaled(0.5f, Decode(kCameraA.transfer, cv))));
     };
@@ -584,29 +607,53 @@ TEST(RenderChainLegalRange, ConvertsBetweenTheDeclaredRangeAndThePacks) {
          {{"3", "5"}, {"5", "2"}, {"10", "1"}},
          {kCopy, "FullToLimitedConversion", kDecodeL, kToXyzB, "Apply4x4Matrix xyz_to_rgb(12)", kEncodeA, kHistogram,
           kCopy},
-         kCameraB, kCameraA, identity, identity, 2e-4f},
+         kCameraB,
+         kCameraA,
+         identity,
+         identity,
+         2e-4f},
         {"legal source, legal footage",
          {{"3", "5"}, {"5", "2"}, {"10", "1"}, {"4", "0"}},
          {kCopy, kDecodeL, kToXyzB, "Apply4x4Matrix xyz_to_rgb(12)", kEncodeA, kHistogram, kCopy},
-         kCameraB, kCameraA, legal, identity, 2e-4f},
+         kCameraB,
+         kCameraA,
+         legal,
+         identity,
+         2e-4f},
         {"legal target, full output",
          {{"3", "2"}, {"5", "5"}, {"10", "1"}},
          {kCopy, kDecodeA, kToXyzA, "Apply4x4Matrix xyz_to_rgb(15)", kEncodeL, "LimitedToFullConversion", kHistogram,
           kCopy},
-         kCameraA, kCameraB, identity, identity, 2e-4f},
+         kCameraA,
+         kCameraB,
+         identity,
+         identity,
+         2e-4f},
         {"legal target, legal output",
          {{"3", "2"}, {"5", "5"}, {"10", "1"}, {"6", "0"}},
          {kCopy, kDecodeA, kToXyzA, "Apply4x4Matrix xyz_to_rgb(15)", kEncodeL, kHistogram, kCopy},
-         kCameraA, kCameraB, identity, legal, 2e-4f},
+         kCameraA,
+         kCameraB,
+         identity,
+         legal,
+         2e-4f},
         {"legal source, full footage, matched",
          {{"3", "5"}, {"5", "2"}},
          {kCopy, "FullToLimitedConversion", kDecodeL, kToXyzB, "Apply4x4Matrix xyz_to_rgb(15)", kEncodeL, kMatch,
           kHistogram, kCopy},
-         kCameraB, kCameraA, identity, identity, 1e-2f},
+         kCameraB,
+         kCameraA,
+         identity,
+         identity,
+         1e-2f},
         {"legal target, full output, matched",
          {{"3", "2"}, {"5", "5"}},
          {kCopy, kDecodeA, kToXyzA, kFromXyzA, kEncodeA, kMatch, "LimitedToFullConversion", kHistogram, kCopy},
-         kCameraA, kCameraB, identity, identity, 2e-3f},
+         kCameraA,
+         kCameraB,
+         identity,
+         identity,
+         2e-3f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -653,8 +700,8 @@ TEST(RenderChainPackFailure, IsLoggedAndTheFrameRendersWithoutTheCamera) {
     data.sourceCameraID = 77;
     std::memcpy(state.data(), &data, sizeof data);
 
-    const std::filesystem::path log = std::filesystem::temp_directory_path() /
-                                      ("huevista-chain-log-" + std::to_string(::getpid()) + ".txt");
+    const std::filesystem::path log =
+        std::filesystem::temp_directory_path() / ("huevista-chain-log-" + std::to_string(::getpid()) + ".txt");
     shrResetLogForTesting();
     shrSetLogFileName(log.c_str());
     const std::shared_ptr<MTLDevice> device = MTLCreateSystemDefaultDevice();
@@ -667,8 +714,8 @@ TEST(RenderChainPackFailure, IsLoggedAndTheFrameRendersWithoutTheCamera) {
     std::vector<std::string> steps;
     {
         ChainRecorder recorder;
-        rendered = PlugInOf(*instance)->renderDestinationImage(*destination, {source.get()}, state,
-                                                               host.currentTime(), &error);
+        rendered = PlugInOf(*instance)->renderDestinationImage(*destination, {source.get()}, state, host.currentTime(),
+                                                               &error);
         for (const auto& frameDispatches : recorder.frames())
             for (const RecordedDispatch& d : frameDispatches) steps.push_back(Describe(d));
     }

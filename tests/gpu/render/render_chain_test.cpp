@@ -36,14 +36,13 @@ TileRender RenderOneTile(FxHost& host, FxHostInstance& instance, const HostFrame
     const auto source = MakeSourceTile(device, frame, image);
     // A tile's bounds as given, over a texture of the whole image.
     const auto whole = MakeDestinationTile(device, frame.format(), image, image);
-    const auto destination = std::make_unique<FxImageTile>(device->registryID(), bounds, image,
-                                                           whole->ioSurface()->pixelFormat(),
-                                                           whole->metalTextureForDevice(device));
+    const auto destination = std::make_unique<FxImageTile>(
+        device->registryID(), bounds, image, whole->ioSurface()->pixelFormat(), whole->metalTextureForDevice(device));
     {
         std::optional<hvtest::FailLargeAllocation> outOfMemory;
         if (failAllocationFrom != 0) outOfMemory.emplace(failAllocationFrom);
-        result.ok = PlugInOf(instance)->renderDestinationImage(*destination, {source.get()}, state,
-                                                               host.currentTime(), &result.error);
+        result.ok = PlugInOf(instance)->renderDestinationImage(*destination, {source.get()}, state, host.currentTime(),
+                                                               &result.error);
         result.allocationFailed = outOfMemory && outOfMemory->fired();
     }
     if (result.ok && bounds.width() > 0 && bounds.height() > 0) {
@@ -57,8 +56,8 @@ TileRender RenderOneTile(FxHost& host, FxHostInstance& instance, const HostFrame
 TEST(RenderChain, HistogramRowsAreBoundedWhateverTheTileShape) {
     const struct {
         int width, height, rows;
-    } cases[] = {{1920, 1080, 270}, {1000, 3000, 1440}, {481, 1, 0},   {2000, 1, 0},
-                 {1, 4000, 4800},   {1, 1, 480},        {0, 1080, 0},  {-5, 10, 0}};
+    } cases[] = {{1920, 1080, 270}, {1000, 3000, 1440}, {481, 1, 0},  {2000, 1, 0},
+                 {1, 4000, 4800},   {1, 1, 480},        {0, 1080, 0}, {-5, 10, 0}};
     for (const auto& c : cases) EXPECT_EQ(HistogramRowCount(c.width, c.height), c.rows) << c.width << "x" << c.height;
 }
 
@@ -164,12 +163,21 @@ TEST(RenderChain, ProjectColourSpaceOutsideTheListIsRec2020) {
 TEST(RenderChain, ValuesNoCurveCanEncodeAreSafe) {
     FxHost host(HuevistaFactory());
     auto instance = NewInstance(host);
-    for (auto [name, value] : {std::pair{"3", "4"}, {"7", "-1"}, {"8", "500"}, {"16", "0.5"}, {"18", "0.3"},
-                               {"20", "0.2"}, {"21", "0.4"}, {"24", "150"}, {"25", "0.1"}, {"11", "1"}, {"41", "2"}}) {
+    for (auto [name, value] : {std::pair{"3", "4"},
+                               {"7", "-1"},
+                               {"8", "500"},
+                               {"16", "0.5"},
+                               {"18", "0.3"},
+                               {"20", "0.2"},
+                               {"21", "0.4"},
+                               {"24", "150"},
+                               {"25", "0.1"},
+                               {"11", "1"},
+                               {"41", "2"}}) {
         Set(host, *instance, name, value);
     }
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    const std::vector<float> values = {-5.0f, -0.5f, 0.2f, 1.0f, nan, 0.3f, 0.9f, 1.0f, inf, -inf, 0.5f, 1.0f,
+    const std::vector<float> values = {-5.0f, -0.5f, 0.2f, 1.0f, nan,   0.3f,   0.9f, 1.0f, inf,  -inf, 0.5f, 1.0f,
                                        0.7f,  0.1f,  nan,  1.0f, 1e30f, -1e30f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
     for (HostPixelFormat format : {HostPixelFormat::RGBA32F, HostPixelFormat::RGBA16F, HostPixelFormat::BGRA8}) {
         const HostFrame frame = FrameOf(6, 1, format, values);

@@ -18,8 +18,8 @@ namespace {
 
 using namespace rendertest;
 
-std::optional<HostFrame> RenderWith(FxHostInstance& instance, const HostFrame& source, unsigned threads,
-                                    FxError* error, int tileSize = 48) {
+std::optional<HostFrame> RenderWith(FxHostInstance& instance, const HostFrame& source, unsigned threads, FxError* error,
+                                    int tileSize = 48) {
     FrameRenderOptions options;
     options.tileSize = tileSize;
     options.threads = threads;
@@ -30,8 +30,16 @@ std::optional<HostFrame> RenderWith(FxHostInstance& instance, const HostFrame& s
 TEST(RenderConcurrency, EightThreadsGiveTheImageOfOne) {
     FxHost host(HuevistaFactory());
     auto instance = NewInstance(host);
-    for (auto [name, value] : {std::pair{"3", "2"}, {"5", "3"}, {"7", "0.7"}, {"8", "300"}, {"9", "4"},
-                               {"16", "0.4"}, {"18", "0.2"}, {"21", "0.45"}, {"23", "0.6"}, {"24", "130"},
+    for (auto [name, value] : {std::pair{"3", "2"},
+                               {"5", "3"},
+                               {"7", "0.7"},
+                               {"8", "300"},
+                               {"9", "4"},
+                               {"16", "0.4"},
+                               {"18", "0.2"},
+                               {"21", "0.45"},
+                               {"23", "0.6"},
+                               {"24", "130"},
                                {"26", "0.45"}}) {
         Set(host, *instance, name, value);
     }
@@ -123,8 +131,8 @@ TEST(RenderConcurrency, TileOnANewGPUIsRenderedOnIt) {
     const auto source = MakeSourceTile(device, frame, bounds);
     const auto destination = MakeDestinationTile(device, HostPixelFormat::RGBA32F, bounds, bounds);
     FxError error;
-    ASSERT_TRUE(PlugInOf(*instance)->renderDestinationImage(*destination, {source.get()}, state,
-                                                            host.currentTime(), &error))
+    ASSERT_TRUE(
+        PlugInOf(*instance)->renderDestinationImage(*destination, {source.get()}, state, host.currentTime(), &error))
         << error.text();
     HostFrame out(20, 10, HostPixelFormat::RGBA32F);
     CopyTileToFrame(device, *destination, &out);

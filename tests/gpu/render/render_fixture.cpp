@@ -8,17 +8,17 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "global_record/gd_huevista.h"
-#include "global_record/camera_records.h"
 #include "colour_science/colour_tables.h"
 #include "colour_science/transfer_curves.h"
+#include "global_record/camera_records.h"
+#include "global_record/gd_huevista.h"
 #include "gpu/data_manager.h"
 #include "gpu/data_manager_metal.h"
-#include "resources/lut_files.h"
-#include "resources/scrambled_container.h"
 #include "platform/host/fx_parameter_apis.h"
 #include "platform/host/host_command_line.h"
 #include "plugin/custom_value_text.h"
+#include "resources/lut_files.h"
+#include "resources/scrambled_container.h"
 #include "tests/support/pack_builders.h"
 #include "tools/sample_data/pack_writer.h"
 
@@ -52,7 +52,9 @@ camerapack::pack PackOf(const TestCamera& camera) {
     const bool legal = camera.dataRange == colorscience::data_range::legal;
     const auto toFull = [&](float cv) { return legal ? (cv - kLegalOffset) / kLegalScale : cv; };
     const auto fromFull = [&](float cv) { return legal ? cv * kLegalScale + kLegalOffset : cv; };
-    const auto fromFull3 = [&](vector3<float> v) { return vector3<float>{fromFull(v.x), fromFull(v.y), fromFull(v.z)}; };
+    const auto fromFull3 = [&](vector3<float> v) {
+        return vector3<float>{fromFull(v.x), fromFull(v.y), fromFull(v.z)};
+    };
     camerapack::pack pack(0x88001);
     pack.set_gamma(camera.transfer);
     pack.set_gamut(camera.gamut);
@@ -122,8 +124,8 @@ struct World {
         const std::filesystem::path dir = folder / "HVProfiles" / camera.pack;
         std::filesystem::create_directories(dir);
         char err[1024] = {};
-        if (camerapack::write_pack_file((dir / (std::string(camera.pack) + ".pack")).string(), PackOf(camera),
-                                        "Test", camera.pack, err) != 0) {
+        if (camerapack::write_pack_file((dir / (std::string(camera.pack) + ".pack")).string(), PackOf(camera), "Test",
+                                        camera.pack, err) != 0) {
             throw std::runtime_error(err);
         }
         auto profile = std::make_unique<CameraProfileInfo>();

@@ -26,9 +26,9 @@ namespace rendertest {
 struct TestCamera {
     std::uint32_t id;
     const char* pack;
-    int transfer;        // colorscience::gamma key of its log curve
-    int gamut;           // colorscience::gamut key of its colour space
-    int dataRange = 0;   // colorscience::data_range key: 0 full, 1 legal
+    int transfer;       // colorscience::gamma key of its log curve
+    int gamut;          // colorscience::gamut key of its colour space
+    int dataRange = 0;  // colorscience::data_range key: 0 full, 1 legal
 };
 
 // Profile 2: LogC in Rec.709 primaries; 3: S-Log3 in Rec.2020 primaries; 4: Cineon in Rec.2020

@@ -116,8 +116,8 @@ TEST_P(CameraMatch, EqualsTheColourScienceOnTheCPU) {
     float worst = 0.0f;
     for (std::size_t i = 0; i < chart.size(); i += 4) {
         const math::vector3<float> expected = MatchOnCPU(kCameraA, kCameraB, {chart[i], chart[i + 1], chart[i + 2]});
-        const float d = std::max({std::fabs(out[i] - expected.x), std::fabs(out[i + 1] - expected.y),
-                          std::fabs(out[i + 2] - expected.z)});
+        const float d = std::max(
+            {std::fabs(out[i] - expected.x), std::fabs(out[i + 1] - expected.y), std::fabs(out[i + 2] - expected.z)});
         worst = std::max(worst, d);
         ASSERT_EQ(out[i + 3], chart[i + 3]);
     }

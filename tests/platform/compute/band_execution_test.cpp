@@ -16,8 +16,7 @@ using Dispatch = MTLCommandBuffer::Dispatch;
 std::shared_ptr<MTLComputePipelineState> pipeline(const char* name) {
     auto device = MTLCreateSystemDefaultDevice();
     std::shared_ptr<const MTLError> error;
-    return device->newComputePipelineStateWithFunction(device->newDefaultLibrary()->newFunctionWithName(name),
-                                                       &error);
+    return device->newComputePipelineStateWithFunction(device->newDefaultLibrary()->newFunctionWithName(name), &error);
 }
 
 std::shared_ptr<MTLTexture> texture(MTLPixelFormat format, NSUInteger w, NSUInteger h) {
@@ -94,7 +93,9 @@ TEST(BandExecution, OnlyBuffersThatStayInTheirRowsRunInBands) {
         {"a texture read whole that no step writes",
          {copyIn(), step("Apply3dLUT", work, work, w, h, {}, other), copyOut()},
          true},
-        {"a written buffer read by another step", {copyIn(), reduce(), step("ApplySaturation", work, work, w, h, {{0, histogram}})}, false},
+        {"a written buffer read by another step",
+         {copyIn(), reduce(), step("ApplySaturation", work, work, w, h, {{0, histogram}})},
+         false},
         {"two steps writing one buffer", {copyIn(), reduce(), reduce()}, false},
         {"an encoding problem", {copyIn(), problem, copyOut()}, false},
     };
@@ -135,8 +136,7 @@ Outcome RunChain(MTLPixelFormat format, NSUInteger w, NSUInteger h, bool bands, 
     for (Dispatch d : {step("CopyTexture", source, work, w, h), step("Swizzle", work, work, w, h),
                        step("ApplySaturation", work, work, w, h, {{0, bytes(&saturation, 4)}}),
                        step("ApplyExposure", work, work, w, h, {{0, bytes(exposure, sizeof exposure)}}),
-                       step("ResizeForHistogram", work, work, w, h,
-                            {{0, histogram}, {1, bytes(&block, sizeof block)}}),
+                       step("ResizeForHistogram", work, work, w, h, {{0, histogram}, {1, bytes(&block, sizeof block)}}),
                        step("Swizzle", work, work, w, h), step("CopyTexture", work, out, w, h)})
         commands->append(std::move(d));
     if (refuseLast) commands->append(step("ApplySaturation", work, work, w, h));  // no parameter block

@@ -20,8 +20,8 @@ std::shared_ptr<MTLComputePipelineState> pipeline(const std::shared_ptr<MTLDevic
     return device->newComputePipelineStateWithFunction(library->newFunctionWithName(name), &error);
 }
 
-std::shared_ptr<MTLTexture> texture2D(const std::shared_ptr<MTLDevice>& device, MTLPixelFormat format,
-                                      NSUInteger w, NSUInteger h) {
+std::shared_ptr<MTLTexture> texture2D(const std::shared_ptr<MTLDevice>& device, MTLPixelFormat format, NSUInteger w,
+                                      NSUInteger h) {
     return device->newTextureWithDescriptor(
         MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, w, h, false));
 }

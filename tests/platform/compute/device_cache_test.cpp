@@ -5,15 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <atomic>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <thread>
-#include <unistd.h>
 
 #include "gpu/kernel_table.h"
 #include "platform/compute/compute_testing.h"
@@ -155,8 +155,7 @@ TEST(DeviceCache, LibraryWithoutApplyLevelsGivesNoItem) {
     EXPECT_FALSE(cache.commandQueueWithRegistryID(MTLCreateSystemDefaultDevice()->registryID()));
     ::unsetenv("HUEVISTA_KERNEL_LIBRARY");
     const std::string text = log.text();
-    EXPECT_NE(text.find("Warning: Metal newComputePipelineStateWithFunction 'ApplyLevels' failed: "),
-              std::string::npos)
+    EXPECT_NE(text.find("Warning: Metal newComputePipelineStateWithFunction 'ApplyLevels' failed: "), std::string::npos)
         << text;
     EXPECT_EQ(text.find("'ApplyLiftGammaGain'"), std::string::npos);
     EXPECT_EQ(text.find("'ResizeForHistogram'"), std::string::npos) << "no pipeline after the failure";

@@ -32,8 +32,7 @@ protected:
         std::string message;
         auto assignment = ParseParameterAssignment(text, &message);
         if (!assignment) return message;
-        return ApplyParameterAssignment(*instance, *assignment, CMTimeMake(0, 1), parser, &message) ? ""
-                                                                                                    : message;
+        return ApplyParameterAssignment(*instance, *assignment, CMTimeMake(0, 1), parser, &message) ? "" : message;
     }
     std::optional<HostValue> Value(std::uint32_t id) { return instance->valueAt(id, CMTimeMake(0, 1)); }
 
@@ -88,9 +87,8 @@ TEST_F(CommandLineApply, BadInputIsOneClearLineAndChangesNothing) {
 }
 
 TEST_F(CommandLineApply, CustomValuesGoThroughTheCallersParser) {
-    const CustomValueParser parser =
-        [](const HostParameterInfo&, std::string_view text,
-           std::string* message) -> std::shared_ptr<const FxCustomParameterValue> {
+    const CustomValueParser parser = [](const HostParameterInfo&, std::string_view text,
+                                        std::string* message) -> std::shared_ptr<const FxCustomParameterValue> {
         double value = 0;
         if (text == "bad") {
             *message = "not a number";

@@ -27,26 +27,22 @@ public:
     bool parameterChanged(std::uint32_t, CMTime, FxError*) override { return true; }
     const FxCustomParameterClass* classForCustomParameterID(std::uint32_t) override { return nullptr; }
 
-    bool pluginStateAtTimeQuality(std::vector<std::uint8_t>* state, CMTime, std::uint32_t,
-                                  FxError*) override {
+    bool pluginStateAtTimeQuality(std::vector<std::uint8_t>* state, CMTime, std::uint32_t, FxError*) override {
         *state = {1, 2, 3};
         return true;
     }
-    bool destinationImageRect(FxRect* rect, const std::vector<const FxImageTile*>& sources,
-                              const FxImageTile&, const std::vector<std::uint8_t>&, CMTime,
-                              FxError*) override {
+    bool destinationImageRect(FxRect* rect, const std::vector<const FxImageTile*>& sources, const FxImageTile&,
+                              const std::vector<std::uint8_t>&, CMTime, FxError*) override {
         *rect = sources[0]->imagePixelBounds();
         return true;
     }
-    bool sourceTileRect(FxRect* rect, std::uint32_t, const std::vector<const FxImageTile*>&,
-                        FxRect destinationTile, const FxImageTile&, const std::vector<std::uint8_t>&, CMTime,
-                        FxError*) override {
+    bool sourceTileRect(FxRect* rect, std::uint32_t, const std::vector<const FxImageTile*>&, FxRect destinationTile,
+                        const FxImageTile&, const std::vector<std::uint8_t>&, CMTime, FxError*) override {
         *rect = destinationTile;
         rect->left -= reachLeft;
         return true;
     }
-    bool renderDestinationImage(const FxImageTile& destination,
-                                const std::vector<const FxImageTile*>& sources,
+    bool renderDestinationImage(const FxImageTile& destination, const std::vector<const FxImageTile*>& sources,
                                 const std::vector<std::uint8_t>& state, CMTime, FxError* error) override {
         {
             std::unique_lock<std::mutex> guard(lock);
@@ -117,8 +113,8 @@ struct Rendered {
 };
 
 template <class Source>
-Rendered Render(Source&& source, FrameRenderOptions options, int failAt = -1, int meetInside = 0,
-                int reachLeft = 0, std::chrono::milliseconds holdFor = std::chrono::seconds(5)) {
+Rendered Render(Source&& source, FrameRenderOptions options, int failAt = -1, int meetInside = 0, int reachLeft = 0,
+                std::chrono::milliseconds holdFor = std::chrono::seconds(5)) {
     auto effect = std::make_shared<CopyEffect>();
     effect->failAt = failAt;
     effect->meetInside = meetInside;
@@ -133,8 +129,7 @@ Rendered Render(Source&& source, FrameRenderOptions options, int failAt = -1, in
 }
 
 TEST(HostFrameRender, EveryFormatComesBackWhole) {
-    for (HostPixelFormat format :
-         {HostPixelFormat::BGRA8, HostPixelFormat::RGBA16F, HostPixelFormat::RGBA32F}) {
+    for (HostPixelFormat format : {HostPixelFormat::BGRA8, HostPixelFormat::RGBA16F, HostPixelFormat::RGBA32F}) {
         const HostFrame source = Gradient(37, 23, format);
         const Rendered rendered = Render(source, FrameRenderOptions{.tileSize = 8, .threads = 4});
         ASSERT_TRUE(rendered.frame) << rendered.error.text();
@@ -263,12 +258,14 @@ TEST(HostFrameRender, TilesOverTheFramesEdgesHoldZerosOutsideIt) {
     const HostFrame frame = Gradient(width, height, HostPixelFormat::RGBA16F);
     const std::size_t pixel = BytesPerPixel(frame.format());
     for (const FxRect bounds : {FxRect{-2, -1, 3, 3}, FxRect{4, 3, 9, 7}, FxRect{-1, -1, 8, 7}, FxRect{7, 0, 9, 2}}) {
-        SCOPED_TRACE(testing::Message() << bounds.left << " " << bounds.bottom << " " << bounds.right << " " << bounds.top);
+        SCOPED_TRACE(testing::Message() << bounds.left << " " << bounds.bottom << " " << bounds.right << " "
+                                        << bounds.top);
         const auto tile = MakeSourceTile(device, frame, bounds);
         ASSERT_NE(tile, nullptr);
         const auto texture = tile->metalTextureForDevice(device);
         std::vector<std::uint8_t> texels(pixel * bounds.width() * bounds.height());
-        texture->getBytes(texels.data(), pixel * bounds.width(), MTLRegionMake2D(0, 0, bounds.width(), bounds.height()), 0);
+        texture->getBytes(texels.data(), pixel * bounds.width(), MTLRegionMake2D(0, 0, bounds.width(), bounds.height()),
+                          0);
         for (int row = 0; row < bounds.height(); ++row) {
             for (int column = 0; column < bounds.width(); ++column) {
                 // Texture row 0 is the tile's top row; frame row 0 is the frame's top row.

@@ -20,8 +20,7 @@ TEST(HostFrame, FormatsAndTheirCodes) {
 }
 
 TEST(HostFrame, EightBitFramesAreStoredBlueFirstAndRounded) {
-    const float rgba[8] = {1.0f, 0.5f, 0.0f, 1.0f, -0.2f, 2.0f, std::numeric_limits<float>::quiet_NaN(),
-                           0.25f};
+    const float rgba[8] = {1.0f, 0.5f, 0.0f, 1.0f, -0.2f, 2.0f, std::numeric_limits<float>::quiet_NaN(), 0.25f};
     const HostFrame frame = HostFrame::fromRGBAFloat(2, 1, HostPixelFormat::BGRA8, rgba);
     const std::vector<std::uint8_t> expected = {0, 128, 255, 255, 0, 255, 0, 64};
     EXPECT_EQ(std::vector<std::uint8_t>(frame.bytes().begin(), frame.bytes().end()), expected);

@@ -35,7 +35,8 @@ public:
         auto* creation = apiManager_.lock()->apiForProtocol<FxParameterCreationAPI_v5>();
         return creation->addCustomParameterWithName("", kBadge, std::make_shared<NumberValue>(1.0),
                                                     kFxParameterFlag_CUSTOM_UI) &&
-               creation->addPushButtonWithName("Press", kButton, [this] { ++presses; }, 0) &&
+               creation->addPushButtonWithName(
+                   "Press", kButton, [this] { ++presses; }, 0) &&
                creation->addPopupMenuWithName("Menu", kPopup, 0, {"a", "b", "c"}, 1) &&
                creation->addIntSliderWithName("Count", kInt, 3, 0, 10, 2, 8, 1, 0) &&
                creation->addToggleButtonWithName("Switch", kBool, false, 0) &&
@@ -150,8 +151,8 @@ TEST_F(Inspector, EachEditIsWrittenThroughTheHostAndUndone) {
     };
     const Case cases[] = {
         {"int box", kInt, [&] { widget<QSpinBox>(kInt)->setValue(9); }, HostValue{9}, HostValue{3}},
-        {"int slider", kInt, [&] { widget<QSlider>(kInt)->triggerAction(QSlider::SliderSingleStepAdd); },
-         HostValue{4}, HostValue{3}},
+        {"int slider", kInt, [&] { widget<QSlider>(kInt)->triggerAction(QSlider::SliderSingleStepAdd); }, HostValue{4},
+         HostValue{3}},
         {"float box", kFloat, [&] { widget<QDoubleSpinBox>(kFloat)->setValue(-0.75); }, HostValue{-0.75},
          HostValue{0.5}},
         {"toggle", kBool, [&] { widget<QCheckBox>(kBool)->click(); }, HostValue{true}, HostValue{false}},

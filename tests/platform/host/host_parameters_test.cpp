@@ -9,9 +9,7 @@ namespace {
 
 using namespace hosttest;
 
-CMTime Seconds(std::int64_t value, std::int32_t timescale = 1) {
-    return CMTimeMake(value, timescale);
-}
+CMTime Seconds(std::int64_t value, std::int32_t timescale = 1) { return CMTimeMake(value, timescale); }
 
 class HostParameters : public ::testing::Test {
 protected:

@@ -79,8 +79,7 @@ TEST(QtRemoteWindow, OpensATopLevelWindowOfTheSizeAsked) {
 TEST(QtRemoteWindow, WithoutAnApplicationTheReplyIsAnError) {
     const auto provider = MakeQtRemoteWindowProvider();
     std::string error;
-    provider({450, 800},
-             [&](QWidget* view, const FxError* e) { error = view == nullptr && e ? e->text() : "?"; });
+    provider({450, 800}, [&](QWidget* view, const FxError* e) { error = view == nullptr && e ? e->text() : "?"; });
     EXPECT_EQ(error, "The host has no window system.");
 }
 

@@ -194,8 +194,7 @@ TEST(HostServices, ConcurrentReadsAndWritesStayConsistent) {
             auto* set = api->apiForProtocol<FxParameterSettingAPI_v5>();
             auto* get = api->apiForProtocol<FxParameterRetrievalAPI_v6>();
             for (int i = 0; i < 200; ++i) {
-                set->setCustomParameterValue(std::make_shared<NumberValue>(t * 1000 + i), kCustom,
-                                             CMTimeMake(0, 1));
+                set->setCustomParameterValue(std::make_shared<NumberValue>(t * 1000 + i), kCustom, CMTimeMake(0, 1));
                 std::shared_ptr<FxCustomParameterValue> value;
                 if (!get->getCustomParameterValue(&value, kCustom, CMTimeMake(0, 1)) ||
                     dynamic_cast<NumberValue*>(value.get()) == nullptr) {
@@ -221,8 +220,7 @@ public:
     bool addParametersWithError(FxError* error) override {
         auto* creation = apiManager_.lock()->apiForProtocol<FxParameterCreationAPI_v5>();
         return TestEffect::addParametersWithError(error) &&
-               creation->addCustomParameterWithName("Logo", 7, std::make_shared<hosttest::NumberValue>(1),
-                                                    0x861);
+               creation->addCustomParameterWithName("Logo", 7, std::make_shared<hosttest::NumberValue>(1), 0x861);
     }
     const FxCustomParameterClass* classForCustomParameterID(std::uint32_t id) override {
         return id == 7 ? &hosttest::NumberValue::classInfo() : TestEffect::classForCustomParameterID(id);

@@ -183,14 +183,15 @@ TEST_F(UndoHistory, TheHistoryHoldsWhenSeveralThreadsWrite) {
     });
     std::mt19937 random(7);
     for (int i = 0; i < 2000; ++i) {
-        if (random() % 3 == 0) instance->redo();
-        else instance->undo();
+        if (random() % 3 == 0)
+            instance->redo();
+        else
+            instance->undo();
     }
     stop = true;
     window.join();
     service.join();
-    while (instance->undo()) {
-    }
+    while (instance->undo()) {}
     EXPECT_EQ(count(), 3);
     EXPECT_DOUBLE_EQ(level(), 0.5);
     host.drain();

@@ -49,7 +49,8 @@ TEST_F(UserEdits, AnEditIsAnUndoGroupNamedAfterTheParameterAndReachesThePlugIn) 
     ASSERT_TRUE(instance->edit(kInt, HostValue{7}));
     EXPECT_EQ(IntOf(*instance, kInt), 7);
     const auto events = instance->events();
-    ASSERT_EQ(KindsOf(events), (std::vector<Kind>{Kind::UndoGroupStarted, Kind::ParameterWritten, Kind::UndoGroupEnded}));
+    ASSERT_EQ(KindsOf(events),
+              (std::vector<Kind>{Kind::UndoGroupStarted, Kind::ParameterWritten, Kind::UndoGroupEnded}));
     EXPECT_EQ(events[0].text, "Count");
     EXPECT_EQ(events[1].openUndoGroups, 1);
     EXPECT_EQ(events[1].openActions, 0);
@@ -74,7 +75,8 @@ TEST_F(UserEdits, UndoRestoresTheValueBeforeAndRedoTheValueAfter) {
 
     // The undo was written through the host: recorded, and delivered to the plug-in.
     const auto events = instance->events();
-    const auto undone = std::find_if(events.begin(), events.end(), [](const HostEvent& e) { return e.kind == Kind::EditUndone; });
+    const auto undone =
+        std::find_if(events.begin(), events.end(), [](const HostEvent& e) { return e.kind == Kind::EditUndone; });
     ASSERT_NE(undone, events.end());
     EXPECT_EQ(undone->text, "Count");
     EXPECT_EQ((undone + 1)->kind, Kind::ParameterWritten);

@@ -51,11 +51,8 @@ private:
 class UncodableValue final : public FxCustomParameterValue {
 public:
     void encodeWithCoder(FxCoder&) const override {}
-    std::shared_ptr<FxCustomParameterValue> copyWithZone() const override {
-        return std::make_shared<UncodableValue>();
-    }
-    std::shared_ptr<FxCustomParameterValue> interpolateBetween(const FxCustomParameterValue*,
-                                                               float) const override {
+    std::shared_ptr<FxCustomParameterValue> copyWithZone() const override { return std::make_shared<UncodableValue>(); }
+    std::shared_ptr<FxCustomParameterValue> interpolateBetween(const FxCustomParameterValue*, float) const override {
         return copyWithZone();
     }
     bool isEqual(const FxCustomParameterValue* other) const override {

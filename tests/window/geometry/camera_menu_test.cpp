@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "camera_profiles/camera_list.h"
-#include "tests/window/geometry/sample_camera_list.h"
 #include "tests/support/temp_dir.h"
+#include "tests/window/geometry/sample_camera_list.h"
 #include "window/geometry/camera_menu.h"
 
 namespace {
 
 using namespace camera_menu;
-
 
 class CameraMenu : public testing::Test {
 protected:

@@ -10,8 +10,8 @@ TEST(FalseColorTables, ItemsAndIndexes) {
     struct row {
         int type, item, index;
     };
-    const row rows[] = {{0, 0, 2}, {0, 1, 3}, {0, 2, 4}, {1, 0, 0}, {1, 1, 1}, {1, 2, 5},
-                        {0, -1, 0}, {1, 3, 0}, {2, 0, 0}, {-1, 1, 0}};
+    const row rows[] = {{0, 0, 2}, {0, 1, 3},  {0, 2, 4}, {1, 0, 0}, {1, 1, 1},
+                        {1, 2, 5}, {0, -1, 0}, {1, 3, 0}, {2, 0, 0}, {-1, 1, 0}};
     for (const row& r : rows) EXPECT_EQ(false_color_of_type(r.type, r.item), r.index) << r.type << "/" << r.item;
 
     // Every index 0..5 shows in the popup it came from, at the item it came from.

@@ -70,8 +70,8 @@ TEST(RgbCurve, PressOnTheCurveInsertsBetweenPoints) {
     ASSERT_EQ(points.size(), 3u);
     EXPECT_EQ(points[1].x, hit.x);
 
-    EXPECT_EQ(rgbCurveHitTest(points, {0.5, 0.53}).x, -1.0);  // 0.03 off the curve
-    EXPECT_EQ(rgbCurveHitTest(points, {0.0, 0.0}).x, -1.0);   // no position
+    EXPECT_EQ(rgbCurveHitTest(points, {0.5, 0.53}).x, -1.0);       // 0.03 off the curve
+    EXPECT_EQ(rgbCurveHitTest(points, {0.0, 0.0}).x, -1.0);        // no position
     EXPECT_EQ(rgbCurveHitTest({{0.5, 0.5}}, {0.5, 0.5}).x, -1.0);  // one point: no curve
 }
 
@@ -166,7 +166,7 @@ TEST(HslInsertGraphPoint, KeepsOrderAndRefusesCrowding) {
 
 TEST(HslHandlePosition, ClampsToTheCanvas) {
     const CurvePointList points{{0.3, 0.0}, {0.8, 0.0}};
-    expectPoint(hslHandlePosition(points, 1, {1.4, 0.5}), {0.999, 0.0});  // past the right edge
+    expectPoint(hslHandlePosition(points, 1, {1.4, 0.5}), {0.999, 0.0});    // past the right edge
     expectPoint(hslHandlePosition(points, 0, {-0.3, 1.3}), {0.001, 0.25});  // above: display 1.0
     expectPoint(hslHandlePosition(points, 0, {0.95, 0.0}), {0.78, -0.25});  // stops left of its neighbour
 }

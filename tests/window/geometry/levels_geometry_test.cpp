@@ -58,7 +58,11 @@ TEST(LevelsHandles, Drags) {
     const row rows[] = {
         {"black to 0.2 keeps the mid's place", {0, 0.5, 1}, black, 0.2 * unit, {0.2, 0.6, 1}},
         {"then white to 0.8", {0.2, 0.6, 1}, white, -0.2 * unit, {0.2, 0.5, 0.8}},
-        {"black past the mid stops 0.01 below it", {0.1, 0.3, 1}, black, 0.5 * unit, {0.29, 0.29 + 0.71 * (0.2 / 0.9), 1}},
+        {"black past the mid stops 0.01 below it",
+         {0.1, 0.3, 1},
+         black,
+         0.5 * unit,
+         {0.29, 0.29 + 0.71 * (0.2 / 0.9), 1}},
         {"white below the mid stops 0.01 above it", {0, 0.6, 0.9}, white, -0.5 * unit, {0, (0.61) * (0.6 / 0.9), 0.61}},
         {"black below 0 clamps", {0.05, 0.5, 1}, black, -unit, {0, 0.45 / 0.95, 1}},
         {"white above 1 clamps", {0, 0.5, 0.9}, white, unit, {0, 0.5 / 0.9, 1}},

@@ -22,14 +22,14 @@ TEST(ParsePickText, FourFiniteFieldsMakeAPick) {
     };
     const Case cases[] = {
         {"1234.567:0.25:0.5:0.75", true, 1234.567, 0.25f, 0.5f, 0.75f},
-        {" 10: 0.1:0.2x:1\n", true, 10.0, 0.1f, 0.2f, 1.0f},   // leading numeric text of each field
+        {" 10: 0.1:0.2x:1\n", true, 10.0, 0.1f, 0.2f, 1.0f},  // leading numeric text of each field
         {"10:0.1:0.2:0.3:extra", true, 10.0, 0.1f, 0.2f, 0.3f},
         {"10:-.5:+1.5e-1:2E0", true, 10.0, -0.5f, 0.15f, 2.0f},
-        {"10:abc:0.2:0.3", true, 10.0, 0.0f, 0.2f, 0.3f},       // no number reads as 0
-        {"10:0.1:0.2", false, 0, 0, 0, 0},                      // fewer than four fields
+        {"10:abc:0.2:0.3", true, 10.0, 0.0f, 0.2f, 0.3f},  // no number reads as 0
+        {"10:0.1:0.2", false, 0, 0, 0, 0},                 // fewer than four fields
         {"", false, 0, 0, 0, 0},
-        {"1e999:0.1:0.2:0.3", false, 0, 0, 0, 0},               // time not finite
-        {"10:1e39:0.2:0.3", false, 0, 0, 0, 0},                 // not finite in single precision
+        {"1e999:0.1:0.2:0.3", false, 0, 0, 0, 0},  // time not finite
+        {"10:1e39:0.2:0.3", false, 0, 0, 0, 0},    // not finite in single precision
         {"10:0.1:0.2:-1e300", false, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -62,9 +62,7 @@ protected:
     std::string path = dir.file("HV_TargetColor.txt");
 };
 
-TEST_F(PickFileRead, AbsentFileKeepsThePollQuiet) {
-    EXPECT_EQ(readPickFile(path, 100.0).status, ReadStatus::absent);
-}
+TEST_F(PickFileRead, AbsentFileKeepsThePollQuiet) { EXPECT_EQ(readPickFile(path, 100.0).status, ReadStatus::absent); }
 
 TEST_F(PickFileRead, FreshPickIsTakenAndDeleted) {
     hvtest::write_file(path, "98.0:0.25:0.5:0.75");
