@@ -124,19 +124,24 @@ void PressKeys(QWidget& window, const QKeySequence& keys) {
     QApplication::sendEvent(receiver, &release);
 }
 
-bool SaveBothWindows(QWidget& viewer, QWidget* control, const std::string& path) {
-    const QPixmap left = viewer.grab();
-    const QPixmap right = control != nullptr ? control->grab() : QPixmap();
-    QImage both(left.width() + right.width(), std::max(left.height(), right.height()), QImage::Format_RGB32);
-    both.fill(Qt::black);
-    QPainter painter(&both);
-    painter.drawPixmap(0, 0, left);
-    painter.drawPixmap(left.width(), 0, right);
-    painter.end();
-    return both.save(QString::fromStdString(path));
+}  // namespace
+
+void OpenEverySection(PopupView& content) {
+    for (int i = 0; i < PopupView::sectionCount; ++i) {
+        const auto section = static_cast<PopupView::Section>(i);
+        if (!content.isOpen(section)) content.toggle(section);
+    }
 }
 
-}  // namespace
+QImage BothWindowsPicture(const QPixmap& viewer, const QPixmap& control) {
+    QImage both(viewer.width() + control.width(), std::max(viewer.height(), control.height()), QImage::Format_RGB32);
+    both.fill(Qt::black);
+    QPainter painter(&both);
+    painter.drawPixmap(0, 0, viewer);
+    painter.drawPixmap(viewer.width(), 0, control);
+    painter.end();
+    return both;
+}
 
 std::optional<WindowAction> ParseWindowAction(std::string_view text, std::string* message) {
     const std::size_t colon = text.find(':');
@@ -211,12 +216,7 @@ bool PlayWindowAction(const WindowAction& action, WindowActionScene& scene, std:
         return false;
     }
     switch (action.kind) {
-        case Kind::OpenPanels:
-            for (int i = 0; i < PopupView::sectionCount; ++i) {
-                const auto section = static_cast<PopupView::Section>(i);
-                if (!content->isOpen(section)) content->toggle(section);
-            }
-            break;
+        case Kind::OpenPanels: OpenEverySection(*content); break;
         case Kind::Drag:
             if (!Drag(action.points, *content, message)) return false;
             break;
@@ -255,12 +255,16 @@ bool PlayWindowAction(const WindowAction& action, WindowActionScene& scene, std:
             scene.out << std::endl;
             return true;
         }
-        case Kind::Screenshot:
-            if (!SaveBothWindows(scene.viewer, scene.controlWindow(), action.text)) {
+        case Kind::Screenshot: {
+            QWidget* control = scene.controlWindow();
+            const QImage both =
+                BothWindowsPicture(scene.viewer.grab(), control != nullptr ? control->grab() : QPixmap());
+            if (!both.save(QString::fromStdString(action.text))) {
                 *message = "cannot save " + action.text;
                 return false;
             }
             return true;
+        }
     }
     Settle(scene.instance);
     return true;

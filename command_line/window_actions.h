@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include <QImage>
 #include <QKeySequence>
+#include <QPixmap>
 #include <QPointF>
 
 class FxHostInstance;
@@ -51,6 +53,13 @@ struct WindowActionScene {
     std::function<PopupView*()> content;      // the control window's content view
     std::ostream& out;
 };
+
+// Opens every section of the control window's content that is closed, as a user clicking each
+// "Show" does.
+void OpenEverySection(PopupView& content);
+
+// Both windows side by side on black, the viewer at the left, as the screenshots show them.
+QImage BothWindowsPicture(const QPixmap& viewer, const QPixmap& control);
 
 // Waits until the control window is open (at most 10 s); false when it never opened.
 bool WaitForControlWindow(const WindowActionScene& scene);

@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -174,10 +173,15 @@ std::size_t DeliveredChanges(const FxHostInstance& instance) {
                                      [](const HostEvent& e) { return e.kind == HostEvent::Kind::ChangeDelivered; }));
 }
 
+// The control window, once it is open.
+QWidget* ControlWindow(const HuevistaSession& session) {
+    const std::shared_ptr<PopupControllerInterface> controller = session.record()->controller.load();
+    return controller ? controller->window() : nullptr;
+}
+
 // The control window's content view, when the window is open.
 PopupView* ControlWindowContent(const HuevistaSession& session) {
-    const std::shared_ptr<PopupControllerInterface> controller = session.record()->controller.load();
-    QWidget* window = controller ? controller->window() : nullptr;
+    QWidget* window = ControlWindow(session);
     if (window == nullptr) return nullptr;
     for (QWidget* child : window->findChildren<QWidget*>())  // the views carry no meta-object of their own
         if (auto* content = dynamic_cast<PopupView*>(child)) return content;
@@ -372,12 +376,7 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
         if (content == nullptr) return;
         controlWindowOpened.stop();
         context.out << "Control window open" << std::endl;
-        if (openEverySection) {
-            for (int i = 0; i < PopupView::sectionCount; ++i) {
-                const auto section = static_cast<PopupView::Section>(i);
-                if (!content->isOpen(section)) content->toggle(section);
-            }
-        }
+        if (openEverySection) OpenEverySection(*content);
         if (controlSize) content->window()->resize(*controlSize);
     });
     controlWindowOpened.start(20);
@@ -387,10 +386,7 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
         WindowActionScene scene{instance,
                                 *inspector,
                                 viewer,
-                                [&]() -> QWidget* {
-                                    const auto controller = session->record()->controller.load();
-                                    return controller ? controller->window() : nullptr;
-                                },
+                                [&] { return ControlWindow(*session); },
                                 [&] { return ControlWindowContent(*session); },
                                 context.out};
         if (!WaitForControlWindow(scene)) return context.fail("--act: the control window did not open");
@@ -407,10 +403,7 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
             if (panelsScreenshot) {
                 PopupView* content = ControlWindowContent(*session);
                 if (content != nullptr) {
-                    for (int i = 0; i < PopupView::sectionCount; ++i) {
-                        const auto section = static_cast<PopupView::Section>(i);
-                        if (!content->isOpen(section)) content->toggle(section);
-                    }
+                    OpenEverySection(*content);
                     context.out << "Control window content: " << content->width() << "x" << content->height()
                                 << std::endl;
                 }
@@ -421,17 +414,9 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
             }
             if (screenshot) {
                 const QPixmap left = viewer.grab();
-                const std::shared_ptr<PopupControllerInterface> controller = session->record()->controller.load();
-                QWidget* window = controller ? controller->window() : nullptr;
+                QWidget* window = ControlWindow(*session);
                 const QPixmap right = window ? window->grab() : QPixmap();
-                QImage both(left.width() + right.width(), std::max(left.height(), right.height()),
-                            QImage::Format_RGB32);
-                both.fill(Qt::black);
-                QPainter painter(&both);
-                painter.drawPixmap(0, 0, left);
-                painter.drawPixmap(left.width(), 0, right);
-                painter.end();
-                if (!both.save(QString::fromStdString(*screenshot))) {
+                if (!BothWindowsPicture(left, right).save(QString::fromStdString(*screenshot))) {
                     context.err << "huevista window: cannot save " << *screenshot << std::endl;
                     pictureFailed = true;
                 }

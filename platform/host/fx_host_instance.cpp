@@ -112,19 +112,17 @@ bool HostInstanceState::write(const std::shared_ptr<HostInstanceState>& state, s
             historyChanged = state->undoSteps.size() != undoable || state->redoSteps.size() != redoable;
         }
     }
-    if (changed) {
-        {
-            std::lock_guard<std::mutex> guard(state->observersLock);
-            for (const auto& [observerID, observer] : state->observers) observer(parameterID);
-        }
-        deliverChange(state, parameterID, time);
-    }
+    if (changed) deliverChange(state, parameterID, time);
     if (historyChanged) notifyHistory(*state);
     return true;
 }
 
 void HostInstanceState::deliverChange(const std::shared_ptr<HostInstanceState>& state, std::uint32_t parameterID,
                                       CMTime time) {
+    {
+        std::lock_guard<std::mutex> guard(state->observersLock);
+        for (const auto& [observerID, observer] : state->observers) observer(parameterID);
+    }
     state->host.serviceQueue().async([state, parameterID, time] {
         FxError error;
         const Delivery outer = currentDelivery;
@@ -298,13 +296,7 @@ bool ReplayStep(const std::shared_ptr<HostInstanceState>& state, bool undo) {
             std::for_each(step.writes.begin(), step.writes.end(), replay);
         (undo ? state->redoSteps : state->undoSteps).push_back(std::move(step));
     }
-    for (const auto& [parameterID, time] : changes) {
-        {
-            std::lock_guard<std::mutex> guard(state->observersLock);
-            for (const auto& [observerID, observer] : state->observers) observer(parameterID);
-        }
-        HostInstanceState::deliverChange(state, parameterID, time);
-    }
+    for (const auto& [parameterID, time] : changes) HostInstanceState::deliverChange(state, parameterID, time);
     HostInstanceState::notifyHistory(*state);
     return true;
 }

@@ -87,6 +87,7 @@ struct HostInstanceState {
     // Tells the history observers, without lock held.
     static void notifyHistory(HostInstanceState& state);
 
-    // Queues parameterChanged for the plug-in on a service thread and records its answer.
+    // Without lock held: tells the value observers of a changed value, then queues
+    // parameterChanged for the plug-in on a service thread and records its answer.
     static void deliverChange(const std::shared_ptr<HostInstanceState>& state, std::uint32_t parameterID, CMTime time);
 };
