@@ -5,7 +5,7 @@
 #include <random>
 
 #include "colour_science/enumerations.h"
-#include "tools/sample_data/lattice_cell.h"
+#include "kernels/lut_sampling.h"
 
 namespace sampledata {
 
@@ -15,38 +15,31 @@ constexpr std::size_t kSize = 64;
 constexpr colorscience::gamut::type kAces2065 = 13;  // ACES AP0
 constexpr colorscience::gamut::type kRec2020 = 15;
 
-// Tetrahedral lookup in a cube of `stride` floats an entry, in the render's order of operations.
-void lookup(const float* texels, std::size_t size, std::size_t stride, float r, float g, float b, float* out) {
-    std::size_t ir, ig, ib;
-    float fr, fg, fb;
-    lattice_cell(r, size, ir, fr);
-    lattice_cell(g, size, ig, fg);
-    lattice_cell(b, size, ib, fb);
-    const std::size_t dr = stride, dg = stride * size, db = stride * size * size;
-    const float* p000 = texels + ib * db + ig * dg + ir * dr;
-    const float* p111 = p000 + dr + dg + db;
-    const float hi = std::max(fr, std::max(fg, fb)), lo = std::min(fr, std::min(fg, fb));
-    const float mid = std::max(std::min(fr, fg), std::min(std::max(fr, fg), fb));
-    const std::size_t axisHi = (fr >= fg && fr >= fb) ? dr : (fg >= fb ? dg : db);
-    const std::size_t axisLo = (fb <= fg && fb <= fr) ? db : (fg <= fr ? dg : dr);
-    const float w0 = 1.0f - hi, w1 = hi - mid, w2 = mid - lo, w3 = lo;
-    const float* p1 = p000 + axisHi;
-    const float* p2 = p000 + (dr + dg + db - axisLo);
-    for (int c = 0; c < 3; ++c) out[c] = w0 * p000[c] + w1 * p1[c] + w2 * p2[c] + w3 * p111[c];
+// The render's LUT sampler over a cube of RGBA floats, red index fastest.
+hvk::CubeLut render_sampler(const float* rgba, std::uint32_t size) {
+    hv_texture_binding texture{};
+    texture.data = reinterpret_cast<unsigned char*>(const_cast<float*>(rgba));
+    texture.pixel_format = HV_PIXEL_FORMAT_RGBA32_FLOAT;
+    texture.dimensions = 3;
+    texture.width = texture.height = texture.depth = size;
+    texture.bytes_per_texel = 4 * sizeof(float);
+    texture.bytes_per_row = std::uint64_t(size) * texture.bytes_per_texel;
+    texture.bytes_per_image = std::uint64_t(size) * texture.bytes_per_row;
+    return hvk::CubeLut(texture);
 }
 
 template <typename F>
 RgbCube lattice_cube(F f) {
-    RgbCube cube(3 * kSize * kSize * kSize);
+    RgbCube cube(4 * kSize * kSize * kSize, 1.0f);
     const double last = double(kSize - 1);
     float* out = cube.data();
     for (std::size_t b = 0; b < kSize; ++b)
         for (std::size_t g = 0; g < kSize; ++g)
-            for (std::size_t r = 0; r < kSize; ++r) {
+            for (std::size_t r = 0; r < kSize; ++r, out += 4) {
                 const rgb v = f(rgb{r / last, g / last, b / last});
-                *out++ = float(v.x);
-                *out++ = float(v.y);
-                *out++ = float(v.z);
+                out[0] = float(v.x);
+                out[1] = float(v.y);
+                out[2] = float(v.z);
             }
     return cube;
 }
@@ -57,17 +50,18 @@ bool inside_code_range(const rgb& c) { return c.x >= 0 && c.x <= 1 && c.y >= 0 &
 
 rgb cube_lookup(const RgbCube& cube, std::size_t size, const rgb& code) {
     float out[3];
-    lookup(cube.data(), size, 3, float(code.x), float(code.y), float(code.z), out);
+    render_sampler(cube.data(), std::uint32_t(size)).sample(float(code.x), float(code.y), float(code.z), out);
     return {out[0], out[1], out[2]};
 }
 
 RgbCube compose_camera_match(const camerapack::pack& source, const camerapack::pack& target) {
     const camerapack::lut& forward = source.forward_lut();
     const camerapack::lut& reverse = target.reverse_lut();
-    RgbCube cube(3 * kSize * kSize * kSize);
+    const hvk::CubeLut sampler = render_sampler(reverse.data.data(), kSize);
+    RgbCube cube(4 * kSize * kSize * kSize, 1.0f);
     for (std::size_t i = 0; i < kSize * kSize * kSize; ++i) {
         const float* u = &forward.data[4 * i];
-        lookup(reverse.data.data(), kSize, 4, u[0], u[1], u[2], &cube[3 * i]);
+        sampler.sample(u[0], u[1], u[2], &cube[4 * i]);
     }
     return cube;
 }

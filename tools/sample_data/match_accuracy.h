@@ -14,7 +14,8 @@
 
 namespace sampledata {
 
-// A 64-point RGB cube, red index fastest, three floats an entry.
+// A 64-point cube of RGB values, red index fastest, held as the render holds its cubes: four
+// floats an entry, the fourth 1.
 using RgbCube = std::vector<float>;
 
 // The render's tetrahedral lookup of `code` (clamped to the cube's domain).

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "tools/sample_data/lattice_cell.h"
+#include "kernels/lut_sampling.h"
 
 namespace sampledata {
 
@@ -24,14 +24,9 @@ constexpr std::size_t kGreySteps = 4096;
 // point, its own coefficient (slot 0) and those of its seven forward neighbours.
 constexpr int kSlots = 8;
 constexpr std::array<int, 8> kSlotOfBits = {0, 1, 2, 4, 3, 5, 6, 7};
-constexpr std::array<std::ptrdiff_t, 8> kStepOfSlot = {0,
-                                                       1,
-                                                       kPoints,
-                                                       kPoints* kPoints,
-                                                       1 + kPoints,
-                                                       1 + kPoints* kPoints,
-                                                       kPoints + kPoints* kPoints,
-                                                       1 + kPoints + kPoints* kPoints};
+constexpr std::ptrdiff_t kRow = kPoints, kSlice = std::ptrdiff_t(kPoints) * kPoints;
+constexpr std::array<std::ptrdiff_t, 8> kStepOfSlot = {0,        1,          kRow,          kSlice,
+                                                       1 + kRow, 1 + kSlice, kRow + kSlice, 1 + kRow + kSlice};
 
 // The render's tetrahedron and weights for an interchange value (the LUT kernels' lattice_cell
 // and corner choice, in single precision as there).
@@ -41,7 +36,11 @@ struct Tetrahedron {
     std::array<double, 4> weight;
 };
 
-void cell(float v, std::size_t& k, float& f) { lattice_cell(v, kPoints, k, f); }
+void cell(float v, std::size_t& k, float& f) {
+    std::uint32_t index = 0;
+    hvk::lattice_cell(v, kPoints, index, f);
+    k = index;
+}
 
 Tetrahedron tetrahedron(const float* u) {
     std::size_t ir, ig, ib;
