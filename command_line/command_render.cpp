@@ -67,6 +67,8 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
     if (!out) return context.usage("--out IMG is required");
 
     std::string message;
+    RenderOutputFile output(*out);
+    if (!output.checkReplaceable(&message)) return context.fail(message);
     FrameRenderOptions render;
     if (const std::optional<std::string> tile = options.value("tile")) {
         const std::optional<int> size = ParseIntegerOption("tile", *tile, kMinimumTile, kMaximumTile, &message);
@@ -106,8 +108,11 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
     const std::shared_ptr<const ImageFileTraits> traits = std::move(image->traits);
     image.reset();
 
-    RenderOutputFile output(*out);
-    if (!output.makeTemporary(&message) ||
+    const auto writable = [&](const std::string& extension) {
+        std::string ignored;
+        return loaded.files->canWrite("image" + extension, &ignored);
+    };
+    if (!output.makeTemporary(writable, &message) ||
         !loaded.files->write(*out, output.temporary(), *rendered, traits.get(), *choices, &message) ||
         !output.commit(&message))
         return context.fail(message);

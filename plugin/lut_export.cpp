@@ -57,9 +57,8 @@ std::string WriteExportedCube(const std::string& stamp, int size, const float* c
     const std::string folder = DesktopFolder();
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    hv::files::remove_stale_temporaries(folder.c_str(), [](std::string_view name) {
-        return hv::files::temporary_beside_owner(name, "Huevista-LUT-", ".cube");
-    });
+    hv::files::remove_stale_temporaries(
+        folder.c_str(), [](std::string_view name) { return hv::files::is_temporary_beside(name, "Huevista-LUT-"); });
 
     char message[2048] = {};
     for (int copy = 1; copy <= 999; ++copy) {

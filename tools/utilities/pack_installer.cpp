@@ -57,7 +57,7 @@ InstallResult InstallPack(const CameraProfileInfo& record, const std::string& so
     // What an install killed outright left in the pack's folder.
     if (!error)
         hv::files::remove_stale_temporaries(
-            folder.c_str(), [](std::string_view name) { return hv::files::temporary_beside_owner(name, "", ".pack"); });
+            folder.c_str(), [](std::string_view name) { return hv::files::is_temporary_beside(name, ""); });
     char temporary[4096];
     const int fd = error ? -1 : hv::files::create_temporary_beside(destination.c_str(), temporary, sizeof temporary);
     if (fd < 0) {
