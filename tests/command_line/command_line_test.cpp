@@ -137,6 +137,24 @@ TEST_F(CommandLine, AStartUpFailureIsReportedAndLogged) {
     EXPECT_NE(logs.find("Failed to find camera xml file!\n"), std::string::npos) << logs;
 }
 
+// A device count the compute layer cannot take is said once, and one device does the work.
+TEST_F(CommandLine, AnUnusableDeviceCountIsSaid) {
+    for (const std::string setting : {"17", "abc", "0", "3"}) {
+        SCOPED_TRACE(setting);
+        const hvtest::ProcessResult result =
+            huevista({"export-lut", "--size", "16"}, {{"HUEVISTA_COMPUTE_DEVICES", setting}});
+        EXPECT_EQ(result.status, 0) << result.err;
+        const std::string said = "HUEVISTA_COMPUTE_DEVICES=" + setting + " is not a device count from 1 to 16";
+        const std::size_t at = result.err.find(said);
+        if (setting == "3") {
+            EXPECT_EQ(at, std::string::npos) << result.err;
+        } else {
+            EXPECT_NE(at, std::string::npos) << result.err;
+            EXPECT_EQ(at, result.err.rfind(said)) << result.err;
+        }
+    }
+}
+
 TEST_F(CommandLine, TheTablesNameParametersAndCameras) {
     const hvtest::ProcessResult params = huevista({"params"});
     ASSERT_EQ(params.status, 0) << params.err;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "camera_profiles/camera_pack_loader.h"
@@ -43,9 +44,13 @@ InstallResult InstallPack(const CameraProfileInfo& record, const std::string& so
     const std::string folder = profilesDir + "/" + pack;
     const std::string destination = folder + "/" + pack + ".pack";
 
-    if (!FileExists(source.c_str()))
+    struct stat st {};
+    if (::stat(source.c_str(), &st) != 0)
         return {kPackMissing, "The pack of " + profile_text(record) + " is not in the pack source folder " + sourceDir +
                                   " (looked for " + source + ")."};
+    if (!S_ISREG(st.st_mode))
+        return {kPackMissing, "The pack of " + profile_text(record) + " in the pack source folder is not a regular file: " +
+                                  source + "."};
     char err[kFileMessageSize];
     unsigned char* bytes = nullptr;
     unsigned length = 0;
