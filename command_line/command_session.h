@@ -49,6 +49,10 @@ std::optional<int> ParseCommandArguments(const std::vector<std::string>& argumen
 // start-up failed.
 GlobalData* OpenGlobalRecord(std::string* message);
 
+// Where the effect's log lines of this run are kept, for a failure's message: " (its log is in
+// FOLDER)", or " (it keeps no log file)" when the log folder could not be used.
+std::string WhereTheLogIs();
+
 class HuevistaSession {
 public:
     // A host with one effect instance made as a host adds the effect to a clip (properties and
