@@ -86,7 +86,9 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
         ParseImageWriteChoices(options.value("d"), options.value("compression"), *out, &message);
     if (!choices) return context.usage(message);
 
-    // The image library loads and the image is read while the effect starts and prepares its grade.
+    // The image library loads and the image is read while the effect starts and prepares its grade;
+    // under an address-space limit the library loads first, before any other thread starts.
+    if (ImageFilesLoadFirst()) LoadImageFiles(nullptr);
     std::future<LoadedImage> loading = std::async(std::launch::async, LoadSourceImage, *in, *out, format);
     std::unique_ptr<HuevistaSession> session = HuevistaSession::open(&message);
     const bool ready = session && session->assignAll(options.all("set"), &message);
