@@ -60,9 +60,7 @@ GlobalData* OpenGlobalRecord(std::string* message) {
         return nullptr;
     }
     GlobalData* record = GDHuevista::sharedInstance();
-    if (record == nullptr)
-        *message =
-            "the effect could not start with the data folder " + folder + WhereTheLogIs();
+    if (record == nullptr) *message = "the effect could not start with the data folder " + folder + WhereTheLogIs();
     return record;
 }
 

@@ -34,10 +34,9 @@ constexpr int kTrialLoadLimitMs = 120000;
 // wait for work the program never gives them, so a small stack does).
 void* Open(const std::string& path, bool limited) {
     pthread_attr_t previous, small;
-    const bool smallStacks = limited && ::pthread_getattr_default_np(&previous) == 0 &&
-                             ::pthread_attr_init(&small) == 0 &&
-                             ::pthread_attr_setstacksize(&small, kLoadingThreadStack) == 0 &&
-                             ::pthread_setattr_default_np(&small) == 0;
+    const bool smallStacks =
+        limited && ::pthread_getattr_default_np(&previous) == 0 && ::pthread_attr_init(&small) == 0 &&
+        ::pthread_attr_setstacksize(&small, kLoadingThreadStack) == 0 && ::pthread_setattr_default_np(&small) == 0;
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (smallStacks) ::pthread_setattr_default_np(&previous);
     return handle;

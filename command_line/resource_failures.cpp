@@ -59,8 +59,7 @@ const char* ResourceFailureText(const std::exception_ptr& failure) {
         // "pthread_create has failed: Resource temporarily unavailable").
         const std::string_view text = error.what();
         if (EndsWith(text, std::strerror(EAGAIN)) || EndsWith(text, std::strerror(ENOMEM))) return kNoThread;
-    } catch (...) {
-    }
+    } catch (...) {}
     return nullptr;
 }
 

@@ -32,7 +32,7 @@ Slot g_slots[kHeldTemporarySlots];
 
 // The signals whose default action ends the process (with a core dump or without); the real-time
 // signals, whose range is known only at run time, come after them.
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
                                   SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
                                   SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 
@@ -68,7 +68,7 @@ void InstallHandlers() {
     });
 }
 
-// Takes the write lock of the open file description. False when another description holds a
+// Takes a lock of that type on the open file description. False when another description holds a
 // lock on the file, or the file system has no locks.
 bool TakeLock(int fd, short type, bool wait) {
     struct flock lock {};

@@ -22,7 +22,8 @@ struct DeviceList {
     DeviceList() {
         const char* setting = std::getenv("HUEVISTA_COMPUTE_DEVICES");
         const std::optional<int> count = compute_detail::deviceCountFromSetting(setting);
-        if (!count) shrLog("HUEVISTA_COMPUTE_DEVICES=%s is not a device count from 1 to 16: one device is shown\n", setting);
+        if (!count)
+            shrLog("HUEVISTA_COMPUTE_DEVICES=%s is not a device count from 1 to 16: one device is shown\n", setting);
         for (int i = 0; i < count.value_or(1); ++i) addLocked();
     }
     std::shared_ptr<MTLDevice> addLocked() {

@@ -203,10 +203,11 @@ TEST_F(CommandLine, AnUnusableLogFolderIsSaidInOneLine) {
 TEST_F(CommandLine, AnExportMakesNoMissingHome) {
     hvtest::TempDir place;
     const std::string home = place.file("missing/alice");
-    const hvtest::ProcessResult result = huevista({"export-lut", "--size", "16"},
-                                                  {{"XDG_DATA_HOME", ""}, {"XDG_DESKTOP_DIR", ""}, {"HOME", home}});
+    const hvtest::ProcessResult result =
+        huevista({"export-lut", "--size", "16"}, {{"XDG_DATA_HOME", ""}, {"XDG_DESKTOP_DIR", ""}, {"HOME", home}});
     EXPECT_EQ(result.status, 1);
-    const std::string said = "\nhuevista export-lut: the effect wrote no LUT to " + home + "/Desktop (it keeps no log file)\n";
+    const std::string said =
+        "\nhuevista export-lut: the effect wrote no LUT to " + home + "/Desktop (it keeps no log file)\n";
     EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("\nhuevista "), result.err.rfind("\nhuevista ")) << result.err;
     EXPECT_NE(result.err.find("the Desktop " + home + "/Desktop cannot be used: the home folder " + home +

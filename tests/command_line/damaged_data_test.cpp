@@ -83,8 +83,9 @@ TEST_F(DamagedData, AnIdGivenTwiceInTheCameraListIsSaid) {
     hvtest::write_file(list, text);
     const hvtest::ProcessResult result = run({"cameras"});
     EXPECT_EQ(result.status, 0) << result.err;
-    const std::string said = "Camera list: profile id 12 is given twice: ARRI ALEXA Mini LogC3 / Wide Gamut 3 hides "
-                             "Sony FX6 S-Log3 / S-Gamut3.Cine\n";
+    const std::string said =
+        "Camera list: profile id 12 is given twice: ARRI ALEXA Mini LogC3 / Wide Gamut 3 hides "
+        "Sony FX6 S-Log3 / S-Gamut3.Cine\n";
     EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
 }
 

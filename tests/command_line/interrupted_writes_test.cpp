@@ -145,7 +145,7 @@ TEST_F(InterruptedWrites, AnInterruptedRenderLeavesNoTemporaryAndTheInputWhole) 
         int signal;
         std::vector<Moment> moments;
     };
-    const std::vector<Case> cases = {{SIGINT, moments},   {SIGTERM, moments},   {SIGHUP, {writing}},
+    const std::vector<Case> cases = {{SIGINT, moments},    {SIGTERM, moments},   {SIGHUP, {writing}},
                                      {SIGQUIT, {writing}}, {SIGUSR1, {writing}}, {SIGUSR2, {writing}},
                                      {SIGALRM, {writing}}};
     for (const auto& [signal, when] : cases) {
@@ -177,8 +177,10 @@ TEST_F(InterruptedWrites, AnInterruptedRenderLeavesNoTemporaryAndTheInputWhole) 
 // A cube under its final name is always complete: a 65-point export signalled at any moment
 // leaves either no cube or the whole cube, and no temporary file.
 TEST_F(InterruptedWrites, AnInterruptedExportLeavesNoPartialCube) {
-    const std::vector<Moment> moments = {
-        {"while writing", ".cube.huevista-tmp-"}, {"at 50 ms", "", 50ms}, {"at 90 ms", "", 90ms}, {"at 130 ms", "", 130ms}};
+    const std::vector<Moment> moments = {{"while writing", ".cube.huevista-tmp-"},
+                                         {"at 50 ms", "", 50ms},
+                                         {"at 90 ms", "", 90ms},
+                                         {"at 130 ms", "", 130ms}};
     for (const int signal : {SIGINT, SIGTERM}) {
         for (const Moment& moment : moments) {
             SCOPED_TRACE(std::string(moment.what) + (signal == SIGINT ? ", SIGINT" : ", SIGTERM"));

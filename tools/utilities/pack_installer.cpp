@@ -49,8 +49,8 @@ InstallResult InstallPack(const CameraProfileInfo& record, const std::string& so
         return {kPackMissing, "The pack of " + profile_text(record) + " is not in the pack source folder " + sourceDir +
                                   " (looked for " + source + ")."};
     if (!S_ISREG(st.st_mode))
-        return {kPackMissing, "The pack of " + profile_text(record) + " in the pack source folder is not a regular file: " +
-                                  source + "."};
+        return {kPackMissing, "The pack of " + profile_text(record) +
+                                  " in the pack source folder is not a regular file: " + source + "."};
     char err[kFileMessageSize];
     unsigned char* bytes = nullptr;
     unsigned length = 0;
