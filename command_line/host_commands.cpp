@@ -77,7 +77,7 @@ const std::vector<HostCommand>& HostCommands() {
         {"export-lut", "export-lut --size N [--set NAME_OR_ID=VALUE]...", kExportLutHelp, &RunExportLutCommand},
         {"params", "params", kParamsHelp, &RunParamsCommand},
         {"cameras", "cameras", kCamerasHelp, &RunCamerasCommand},
-        {"window", "window [--in IMG]", kWindowCommandHelp, &RunWindowCommand},
+        {"window", "window [--in IMG] [--set NAME_OR_ID=VALUE]...", kWindowCommandHelp, &RunWindowCommand},
     };
     return commands;
 }
