@@ -20,11 +20,12 @@
 #include "camera_profiles/camera_pack_loader.h"
 #include "tools/sample_data/match_accuracy.h"
 #include "tools/sample_data/sample_pack.h"
+#include "tools/sample_data/tool_command_line.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: huevista-match-accuracy [--count N] [--seed S] [--data DIR]";
-constexpr const char* kHelp =
+constexpr sampledata::ToolCommandLine kCommandLine = {
+    "huevista-match-accuracy", "usage: huevista-match-accuracy [--count N] [--seed S] [--data DIR]",
     "\n"
     "Prints, for every ordered pair of the sample cameras, how far the camera match of their packs is\n"
     "from the colour-space conversion, beside the floor that a 64-point cube allows: median, 99th\n"
@@ -34,12 +35,9 @@ constexpr const char* kHelp =
     "  --count N   colours drawn per set and pair, 1 to 1000000 (default 6000)\n"
     "  --seed S    the draws' seed, 0 to 4294967295 (default 20)\n"
     "  --data DIR  the packs of the data folder DIR/Huevista (as huevista-sample-data --out DIR\n"
-    "              writes it); default: the packs this build of the sample-data maker computes\n";
+    "              writes it); default: the packs this build of the sample-data maker computes\n"};
 
-int usage_failure(const std::string& message) {
-    std::fprintf(stderr, "huevista-match-accuracy: %s (%s)\n", message.c_str(), kUsage);
-    return 2;
-}
+int usage_failure(const std::string& message) { return sampledata::usage_failure(kCommandLine, message); }
 
 // A whole decimal number from `low` to `high`; nothing for anything else.
 std::optional<unsigned long> parse_number(const std::string& text, unsigned long low, unsigned long high) {
@@ -54,12 +52,7 @@ std::optional<unsigned long> parse_number(const std::string& text, unsigned long
 
 int main(int argc, char** argv) {
     const std::vector<std::string> words(argv + 1, argv + argc);
-    for (const std::string& word : words) {
-        if (word == "--help" || word == "-h") {
-            std::printf("%s\n%s", kUsage, kHelp);
-            return 0;
-        }
-    }
+    if (sampledata::asks_for_help(words)) return sampledata::show_help(kCommandLine);
     int count = 6000;
     unsigned seed = 20;
     std::string data;

@@ -4,14 +4,16 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/system/standard_streams.h"
 #include "tools/sample_data/data_folder.h"
+#include "tools/sample_data/tool_command_line.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: huevista-sample-data --out DIR [--utility PATH]";
-constexpr const char* kHelp =
+constexpr sampledata::ToolCommandLine kCommandLine = {
+    "huevista-sample-data", "usage: huevista-sample-data --out DIR [--utility PATH]",
     "\n"
     "Writes a complete data folder to DIR/Huevista (camera list, camera packs, view LUTs, window\n"
     "images, the utility tool with its pack source folder, the companion colour picker and a test\n"
@@ -19,12 +21,9 @@ constexpr const char* kHelp =
     "HUEVISTA_SUPPORT_DIR=DIR.\n"
     "\n"
     "  --out DIR       the folder to write Huevista into\n"
-    "  --utility PATH  the utility tool to install (default: the one built with this program)\n";
+    "  --utility PATH  the utility tool to install (default: the one built with this program)\n"};
 
-int usage_failure(const std::string& message) {
-    std::fprintf(stderr, "huevista-sample-data: %s (%s)\n", message.c_str(), kUsage);
-    return 2;
-}
+int usage_failure(const std::string& message) { return sampledata::usage_failure(kCommandLine, message); }
 
 }  // namespace
 
@@ -37,12 +36,10 @@ int main(int argc, char** argv) {
 #ifdef HV_COMPANION_PICKER_BUILD_PATH
     options.companion_picker = HV_COMPANION_PICKER_BUILD_PATH;
 #endif
+    if (sampledata::asks_for_help(std::vector<std::string>(argv + 1, argv + argc)))
+        return sampledata::show_help(kCommandLine);
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word == "--help" || word == "-h") {
-            std::printf("%s\n%s", kUsage, kHelp);
-            return 0;
-        }
         if ((word == "--out" || word == "--utility") && i + 1 == argc) return usage_failure(word + " needs a value");
         if (word == "--out") {
             options.support_folder = argv[++i];
