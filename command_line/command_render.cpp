@@ -1,6 +1,7 @@
 // huevista render: one image through the effect, rendered in tiles as a host renders a frame.
 
 #include <algorithm>
+#include <cstring>
 #include <future>
 #include <ostream>
 
@@ -10,7 +11,9 @@
 #include "command_line/image_input.h"
 #include "command_line/image_write_choices.h"
 #include "command_line/render_output_file.h"
+#include "gpu/kernel_chain_steps.h"
 #include "platform/host/host_frame_render.h"
+#include "state_record/huevista_data.h"
 
 namespace {
 
@@ -44,13 +47,18 @@ LoadedImage LoadSourceImage(const std::string& in, const std::string& out, HostP
 }
 
 // Has the effect work out its state once, as the render will: the camera profiles and tables it
-// loads stay in its caches. A failure is left for the render to report.
-void PrepareEffect(HuevistaSession& session) {
-    if (auto* effect = dynamic_cast<FxTileableEffect*>(session.instance().plugIn().get())) {
-        std::vector<std::uint8_t> state;
-        FxError ignored;
-        effect->pluginStateAtTimeQuality(&state, CommandTime(), 0, &ignored);
-    }
+// loads stay in its caches. The state record, when the effect gave one; a failure is left for the
+// render to report.
+std::optional<HuevistaData> PrepareEffect(HuevistaSession& session) {
+    auto* effect = dynamic_cast<FxTileableEffect*>(session.instance().plugIn().get());
+    std::vector<std::uint8_t> state;
+    FxError ignored;
+    if (effect == nullptr || !effect->pluginStateAtTimeQuality(&state, CommandTime(), 0, &ignored) ||
+        state.size() != sizeof(HuevistaData))
+        return std::nullopt;
+    HuevistaData data;
+    std::memcpy(&data, state.data(), sizeof data);
+    return data;
 }
 
 }  // namespace
@@ -80,7 +88,7 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
         format = *parsed;
     }
 
-    const std::optional<ImageWriteChoices> choices =
+    std::optional<ImageWriteChoices> choices =
         ParseImageWriteChoices(options.value("d"), options.value("compression"), *out, &message);
     if (!choices) return context.usage(message);
 
@@ -88,11 +96,13 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
     std::future<LoadedImage> loading = std::async(std::launch::async, LoadSourceImage, *in, *out, format);
     std::unique_ptr<HuevistaSession> session = HuevistaSession::open(&message);
     const bool ready = session && session->assignAll(options.all("set"), &message);
-    if (ready) PrepareEffect(*session);
+    const std::optional<HuevistaData> state = ready ? PrepareEffect(*session) : std::nullopt;
     LoadedImage loaded = loading.get();
     if (!loaded.image) return context.fail(loaded.message);
     if (!ready) return context.fail(message);
     std::optional<ImageFile>& image = loaded.image;
+    if (!image->notice.empty()) context.note(*in + ": " + image->notice);
+    choices->colourSpaceChanged = state && ChainChangesColourSpace(*state);
 
     render.time = CommandTime();
     render.threads = CommandRenderThreads();

@@ -21,6 +21,10 @@ int CommandContext::fail(const std::string& message) const {
     return 1;
 }
 
+void CommandContext::note(const std::string& message) const {
+    err << "huevista " << command << ": " << message << std::endl;
+}
+
 int CommandContext::usage(const std::string& message) const {
     err << "huevista " << command << ": " << message << " (see huevista " << command << " --help)" << std::endl;
     return 2;

@@ -35,6 +35,8 @@ struct CommandContext {
 
     // Writes the failure line and answers the exit status 1.
     int fail(const std::string& message) const;
+    // Writes a line about how the command goes on, in the failure lines' form.
+    void note(const std::string& message) const;
     // Writes the failure line with a pointer to the command's help and answers the exit status 2.
     int usage(const std::string& message) const;
 };
