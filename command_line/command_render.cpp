@@ -1,7 +1,6 @@
 // huevista render: one image through the effect, rendered in tiles as a host renders a frame.
 
 #include <algorithm>
-#include <cstring>
 #include <future>
 #include <ostream>
 
@@ -46,21 +45,6 @@ LoadedImage LoadSourceImage(const std::string& in, const std::string& out, HostP
     return loaded;
 }
 
-// Has the effect work out its state once, as the render will: the camera profiles and tables it
-// loads stay in its caches. The state record, when the effect gave one; a failure is left for the
-// render to report.
-std::optional<HuevistaData> PrepareEffect(HuevistaSession& session) {
-    auto* effect = dynamic_cast<FxTileableEffect*>(session.instance().plugIn().get());
-    std::vector<std::uint8_t> state;
-    FxError ignored;
-    if (effect == nullptr || !effect->pluginStateAtTimeQuality(&state, CommandTime(), 0, &ignored) ||
-        state.size() != sizeof(HuevistaData))
-        return std::nullopt;
-    HuevistaData data;
-    std::memcpy(&data, state.data(), sizeof data);
-    return data;
-}
-
 }  // namespace
 
 int RunRenderCommand(const std::vector<std::string>& arguments, const CommandContext& context) {
@@ -95,14 +79,18 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
     // The image library loads and the image is read while the effect starts and prepares its grade.
     std::future<LoadedImage> loading = std::async(std::launch::async, LoadSourceImage, *in, *out, format);
     std::unique_ptr<HuevistaSession> session = HuevistaSession::open(&message);
-    const bool ready = session && session->assignAll(options.all("set"), &message);
-    const std::optional<HuevistaData> state = ready ? PrepareEffect(*session) : std::nullopt;
+    if (session) session->requireChosenCameras();
+    // The effect works out its state once, as the render will: the camera profiles and tables it
+    // loads stay in its caches.
+    HuevistaData state{};
+    const bool ready =
+        session && session->assignAll(options.all("set"), &message) && session->prepareState(&message, &state);
     LoadedImage loaded = loading.get();
     if (!loaded.image) return context.fail(loaded.message);
     if (!ready) return context.fail(message);
     std::optional<ImageFile>& image = loaded.image;
     if (!image->notice.empty()) context.note(*in + ": " + image->notice);
-    choices->colourSpaceChanged = state && ChainChangesColourSpace(*state);
+    choices->colourSpaceChanged = ChainChangesColourSpace(state);
 
     render.time = CommandTime();
     render.threads = CommandRenderThreads();

@@ -1,6 +1,7 @@
 #include "command_line/command_session.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -15,6 +16,7 @@
 #include "plugin/custom_value_text.h"
 #include "plugin/fx_huevista_plugin.h"
 #include "plugin/parameter_ids.h"
+#include "state_record/huevista_data.h"
 
 int CommandContext::fail(const std::string& message) const {
     err << "huevista " << command << ": " << message << std::endl;
@@ -60,6 +62,17 @@ GlobalData* OpenGlobalRecord(std::string* message) {
             "the effect could not start with the data folder " + folder + " (its log is in " + LogFolderPath() + ")";
     return record;
 }
+
+namespace {
+
+std::function<void()>& AfterAssignments() {
+    static std::function<void()> action;
+    return action;
+}
+
+}  // namespace
+
+void SetAfterAssignmentsForTesting(std::function<void()> action) { AfterAssignments() = std::move(action); }
 
 HuevistaSession::~HuevistaSession() {
     if (host_) host_->drain();
@@ -114,6 +127,33 @@ bool HuevistaSession::assign(const std::string& text, std::string* message, Para
     return true;
 }
 
+void HuevistaSession::requireChosenCameras() {
+    if (const auto plugIn = std::dynamic_pointer_cast<FxHuevistaPlugIn>(instance_->plugIn()))
+        plugIn->setChosenCamerasRequired(true);
+}
+
+bool HuevistaSession::prepareState(std::string* message, HuevistaData* record) {
+    auto* effect = dynamic_cast<FxTileableEffect*>(instance_->plugIn().get());
+    if (effect == nullptr) {
+        *message = "the effect has no state to render with";
+        return false;
+    }
+    std::vector<std::uint8_t> state;
+    FxError error;
+    if (!effect->pluginStateAtTimeQuality(&state, CommandTime(), 0, &error)) {
+        *message = error.text().empty() ? "the effect could not work out its state" : error.text();
+        return false;
+    }
+    if (record != nullptr) {
+        if (state.size() != sizeof(HuevistaData)) {
+            *message = "the effect's state is not a state record";
+            return false;
+        }
+        std::memcpy(record, state.data(), sizeof(HuevistaData));
+    }
+    return true;
+}
+
 bool HuevistaSession::chooseExportSize(int entry, std::string* message) {
     const ParameterAssignment choice{std::to_string(kParamExportLUT), std::to_string(entry)};
     if (!ApplyParameterAssignment(*instance_, choice, CommandTime(), CustomValueParser(), message)) return false;
@@ -146,6 +186,7 @@ bool HuevistaSession::assignAll(const std::vector<std::string>& texts, std::stri
         if (!ApplyParameterAssignment(*instance_, fromList, CommandTime(), CustomValueParser(), message)) return false;
     }
     host_->drain();
+    if (AfterAssignments()) AfterAssignments()();
     return true;
 }
 

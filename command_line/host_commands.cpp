@@ -28,9 +28,10 @@ constexpr const char* kRenderHelp =
     "  -d TYPE              the output's data type: uint8, uint16, half or float, as its format\n"
     "                       holds them (EXR half or float; PNG uint8 or uint16; TIFF, DPX no half)\n"
     "  --compression NAME   the output's compression, as NAME or NAME:QUALITY: for TIFF none, lzw,\n"
-    "                       zip, packbits, jpeg (writes uint8); for EXR none, rle, zip, zips, piz, pxr24,\n"
-    "                       b44, b44a, dwaa, dwab; for PNG none, zip. zip takes a level of 1 to 9,\n"
-    "                       jpeg a quality of 1 to 100, dwaa and dwab a level\n"
+    "                       zip, packbits, jpeg (writes uint8); for EXR none, rle, zip, zips, piz,\n"
+    "                       pxr24, b44, b44a, dwaa, dwab; for PNG none, zip; for DPX none; for JPEG\n"
+    "                       jpeg. zip takes a level of 1 to 9, jpeg a quality of 1 to 100, dwaa and\n"
+    "                       dwab a level\n"
     "\n"
     "example: huevista render --in chart.exr --out graded.png --set \"Source Camera=12\" \\\n"
     "             --set \"Target Camera=ARRI/ALEXA Mini/LogC3 / Wide Gamut 3\" --set Exposure=0.5\n";
@@ -80,7 +81,7 @@ const std::vector<HostCommand>& HostCommands() {
         {"export-lut", "export-lut --size N [--set NAME_OR_ID=VALUE]...", kExportLutHelp, &RunExportLutCommand},
         {"params", "params", kParamsHelp, &RunParamsCommand},
         {"cameras", "cameras", kCamerasHelp, &RunCamerasCommand},
-        {"window", "window [--in IMG]", kWindowCommandHelp, &RunWindowCommand},
+        {"window", "window [--in IMG] [--set NAME_OR_ID=VALUE]...", kWindowCommandHelp, &RunWindowCommand},
     };
     return commands;
 }

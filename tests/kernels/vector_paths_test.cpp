@@ -100,6 +100,8 @@ TEST(VectorPaths, EightAtATimeMatchesOneAtATime) {
          {buffer(hueCurve), buffer(hueCurve), buffer(lightCurve),
           buffer(std::array<uint32_t, 3>{points, points, points})}},
         {"ApplyLevels", {buffer(Three{0.05f, 0.45f, 0.95f})}},
+        {"ApplyLevels", {buffer(Three{0.05f, 0.94f, 0.95f})}},  // steeper beyond the range than allowed
+        {"ApplyLevels", {buffer(Three{0.4f, 0.5f, 0.4f})}},     // the range collapsed: a step
     };
     const Pixels in = awkwardPixels();
     for (const auto& c : cases) {
