@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gpu/kernel_params.h"
 #include "platform/compute/band_execution.h"
 #include "platform/compute/compute_testing.h"
 #include "platform/compute/metal.h"
@@ -43,10 +44,6 @@ Dispatch step(const char* kernel, std::shared_ptr<MTLTexture> in, std::shared_pt
     return d;
 }
 
-struct HistogramBlock {
-    uint32_t width, pitch, rows;
-};
-
 // A 17-point cube that bends every channel by the others, so that a lookup of a wrong pixel or
 // a wrong lattice cell shows.
 std::shared_ptr<MTLTexture> bendingCube() {
@@ -72,11 +69,13 @@ TEST(BandExecution, OnlyBuffersThatStayInTheirRowsRunInBands) {
     auto work = texture(MTLPixelFormatRGBA32Float, w, h);
     auto other = texture(MTLPixelFormatRGBA32Float, w, h);
     auto out = texture(MTLPixelFormatRGBA16Float, w, h);
-    const float saturation = 1.2f;
-    const HistogramBlock block{480, 480, 20};
+    const SaturationParams saturation{1.2f};
+    const HistogramParams block{480, 480, 20};
     auto histogram = MTLCreateSystemDefaultDevice()->newBufferWithLength(480 * 20 * 4, 0);
     const auto copyIn = [&] { return step("CopyTexture", source, work, w, h); };
-    const auto saturate = [&] { return step("ApplySaturation", work, work, w, h, {{0, bytes(&saturation, 4)}}); };
+    const auto saturate = [&] {
+        return step("ApplySaturation", work, work, w, h, {{0, bytes(&saturation, sizeof saturation)}});
+    };
     const auto reduce = [&] {
         return step("ResizeForHistogram", work, work, w, h, {{0, histogram}, {1, bytes(&block, sizeof block)}});
     };
@@ -138,17 +137,19 @@ Outcome RunChain(MTLPixelFormat format, NSUInteger w, NSUInteger h, bool bands, 
     source->replaceRegion(MTLRegionMake2D(0, 0, w, h), 0, pixels.data(), w * texel);
     auto work = texture(MTLPixelFormatRGBA32Float, w, h);
     auto out = texture(format, w, h);
-    const float saturation = 1.3f, exposure[4] = {0.7f, 0, 0, 0}, levels[3] = {0.05f, 0.45f, 0.9f};
+    const SaturationParams saturation{1.3f};
+    const ExposureParams exposure{0.7f, 0, {}, 0.0f};
+    const LevelsParams levels{0.05f, 0.45f, 0.9f};
     const auto cube = bendingCube();
-    const HistogramBlock block{480, 480, 33};
+    const HistogramParams block{480, 480, 33};
     auto histogram = MTLCreateSystemDefaultDevice()->newBufferWithLength(480 * 33 * 4, 0);
     std::memset(histogram->contents(), histogramFill, histogram->length());
 
     auto commands = MTLCreateSystemDefaultDevice()->newCommandQueue()->commandBuffer();
     for (Dispatch d : {step("CopyTexture", source, work, w, h), step("Swizzle", work, work, w, h),
-                       step("ApplySaturation", work, work, w, h, {{0, bytes(&saturation, 4)}}),
-                       step("ApplyExposure", work, work, w, h, {{0, bytes(exposure, sizeof exposure)}}),
-                       step("ApplyLevels", work, work, w, h, {{0, bytes(levels, sizeof levels)}}),
+                       step("ApplySaturation", work, work, w, h, {{0, bytes(&saturation, sizeof saturation)}}),
+                       step("ApplyExposure", work, work, w, h, {{0, bytes(&exposure, sizeof exposure)}}),
+                       step("ApplyLevels", work, work, w, h, {{0, bytes(&levels, sizeof levels)}}),
                        step("Apply3dLUT", work, work, w, h, {}, cube),
                        step("ResizeForHistogram", work, work, w, h, {{0, histogram}, {1, bytes(&block, sizeof block)}}),
                        step("Swizzle", work, work, w, h), step("CopyTexture", work, out, w, h)})
