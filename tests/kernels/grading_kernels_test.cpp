@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -46,6 +47,51 @@ TEST(GradingKernels, LevelsMapBlackMidAndWhitePoints) {
     const Pixels lin = apply("ApplyLevels", {{0.5f, 0.2f, 1.0f, 1.0f}}, {buffer(LevelsParams{0.2f, 0.6f, 1.0f})});
     EXPECT_NEAR(lin[0][0], 0.375f, 1e-6);
     EXPECT_NEAR(lin[0][1], 0.0f, 1e-6);
+    // With the mid past half-way the same power goes on beyond the black and white points.
+    const float p = float(std::log(0.5) / std::log(0.65));
+    const Pixels steep = apply("ApplyLevels", {{2.0f, -0.5f, 0.3f, 1.0f}}, {buffer(LevelsParams{0.0f, 0.65f, 1.0f})});
+    EXPECT_NEAR(steep[0][0], std::pow(2.0f, p), 1e-5);
+    EXPECT_NEAR(steep[0][1], -std::pow(0.5f, p), 1e-6);
+    EXPECT_NEAR(steep[0][2], std::pow(0.3f, p), 1e-6);
+}
+
+// Every position of the sliders, pushed values included, gives finite values bounded by those going
+// in: black and white on one value give a hard step there; a mid on an end, or close to one, keeps
+// the values within the range within 0 and 1 and those beyond it within their square (measured as
+// x = (v - b) / (w - b)), where a power of thousands made them infinite.
+TEST(GradingKernels, LevelsAtTheSlidersEndsAreFiniteAndBounded) {
+    Pixels in = samplePixels();
+    in.insert(in.end(), {{-1.08f, 1.02f, 1.2f, 1.0f}, {-3.0f, 5.0f, 0.97f, 1.0f}, {0.4f, 0.41f, 0.39f, 1.0f}});
+    const struct {
+        const char* what;
+        LevelsParams levels;
+    } cases[] = {
+        {"white pushed onto black at 0", {0.0f, 0.5f, 0.0f}},
+        {"black pushed onto white at 1", {1.0f, 0.5f, 1.0f}},
+        {"all three on 0.4", {0.4f, 0.4f, 0.4f}},
+        {"mid on white", {0.0f, 1.0f, 1.0f}},
+        {"mid on black", {0.0f, 0.0f, 1.0f}},
+        {"mid as close to white as a drag takes it", {0.0f, 0.99f, 1.0f}},
+        {"mid beyond white", {0.2f, 1.0f, 0.8f}},
+        {"black above white, mid on black", {1.0f, 1.0f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double b = c.levels.black, w = c.levels.white;
+        const Pixels out = apply("ApplyLevels", in, {buffer(c.levels)});
+        ASSERT_EQ(out.size(), in.size());
+        for (size_t i = 0; i < in.size(); ++i)
+            for (int ch = 0; ch < 3; ++ch) {
+                const float v = in[i][ch], y = out[i][ch];
+                ASSERT_TRUE(std::isfinite(y)) << v << " gives " << y;
+                if (b == w) {
+                    EXPECT_EQ(y, v > b ? 1.0f : 0.0f) << v;
+                } else {
+                    const double x = (v - b) / (w - b);
+                    EXPECT_LE(std::fabs(y), std::max(1.0, x * x) * (1 + 1e-5)) << v;
+                }
+            }
+    }
 }
 
 TEST(GradingKernels, LiftGammaGainEachMoveTheirPartOfTheRange) {

@@ -88,6 +88,8 @@ TEST(VectorPaths, EightAtATimeMatchesOneAtATime) {
         {"ApplyHSLCurves",
          {buffer(hueCurve), buffer(hueCurve), buffer(lightCurve), buffer(CurveCountParams{points, points, points})}},
         {"ApplyLevels", {buffer(LevelsParams{0.05f, 0.45f, 0.95f})}},
+        {"ApplyLevels", {buffer(LevelsParams{0.05f, 0.94f, 0.95f})}},  // steeper beyond the range than allowed
+        {"ApplyLevels", {buffer(LevelsParams{0.4f, 0.5f, 0.4f})}},     // the range collapsed: a step
     };
     const Pixels in = awkwardPixels();
     for (const auto& c : cases) {
