@@ -10,7 +10,9 @@
 #include "command_line/image_input.h"
 #include "command_line/image_write_choices.h"
 #include "command_line/render_output_file.h"
+#include "gpu/kernel_chain_steps.h"
 #include "platform/host/host_frame_render.h"
+#include "state_record/huevista_data.h"
 
 namespace {
 
@@ -72,7 +74,7 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
         format = *parsed;
     }
 
-    const std::optional<ImageWriteChoices> choices =
+    std::optional<ImageWriteChoices> choices =
         ParseImageWriteChoices(options.value("d"), options.value("compression"), *out, &message);
     if (!choices) return context.usage(message);
 
@@ -84,11 +86,15 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
     if (session) session->requireChosenCameras();
     // The effect works out its state once, as the render will: the camera profiles and tables it
     // loads stay in its caches.
-    const bool ready = session && session->assignAll(options.all("set"), &message) && session->prepareState(&message);
+    HuevistaData state{};
+    const bool ready =
+        session && session->assignAll(options.all("set"), &message) && session->prepareState(&message, &state);
     LoadedImage loaded = loading.get();
     if (!loaded.image) return context.fail(loaded.message);
     if (!ready) return context.fail(message);
     std::optional<ImageFile>& image = loaded.image;
+    if (!image->notice.empty()) context.note(*in + ": " + image->notice);
+    choices->colourSpaceChanged = ChainChangesColourSpace(state);
 
     render.time = CommandTime();
     render.threads = CommandRenderThreads();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -18,10 +19,15 @@
 #include "plugin/custom_value_text.h"
 #include "plugin/fx_huevista_plugin.h"
 #include "plugin/parameter_ids.h"
+#include "state_record/huevista_data.h"
 
 int CommandContext::fail(const std::string& message) const {
     err << "huevista " << command << ": " << message << std::endl;
     return 1;
+}
+
+void CommandContext::note(const std::string& message) const {
+    err << "huevista " << command << ": " << message << std::endl;
 }
 
 int CommandContext::usage(const std::string& message) const {
@@ -133,7 +139,7 @@ void HuevistaSession::requireChosenCameras() {
         plugIn->setChosenCamerasRequired(true);
 }
 
-bool HuevistaSession::prepareState(std::string* message) {
+bool HuevistaSession::prepareState(std::string* message, HuevistaData* record) {
     auto* effect = dynamic_cast<FxTileableEffect*>(instance_->plugIn().get());
     if (effect == nullptr) {
         *message = "the effect has no state to render with";
@@ -141,9 +147,18 @@ bool HuevistaSession::prepareState(std::string* message) {
     }
     std::vector<std::uint8_t> state;
     FxError error;
-    if (effect->pluginStateAtTimeQuality(&state, CommandTime(), 0, &error)) return true;
-    *message = error.text().empty() ? "the effect could not work out its state" : error.text();
-    return false;
+    if (!effect->pluginStateAtTimeQuality(&state, CommandTime(), 0, &error)) {
+        *message = error.text().empty() ? "the effect could not work out its state" : error.text();
+        return false;
+    }
+    if (record != nullptr) {
+        if (state.size() != sizeof(HuevistaData)) {
+            *message = "the effect's state is not a state record";
+            return false;
+        }
+        std::memcpy(record, state.data(), sizeof(HuevistaData));
+    }
+    return true;
 }
 
 bool HuevistaSession::chooseExportSize(int entry, std::string* message) {

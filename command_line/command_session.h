@@ -17,6 +17,7 @@
 #include "platform/host/host_command_line.h"
 
 struct GlobalData;
+struct HuevistaData;
 
 // The host time at which the commands set parameters and render.
 inline CMTime CommandTime() { return CMTimeMake(0, 24); }
@@ -36,6 +37,8 @@ struct CommandContext {
 
     // Writes the failure line and answers the exit status 1.
     int fail(const std::string& message) const;
+    // Writes a line about how the command goes on, in the failure lines' form.
+    void note(const std::string& message) const;
     // Writes the failure line with a pointer to the command's help and answers the exit status 2.
     int usage(const std::string& message) const;
 };
@@ -86,8 +89,9 @@ public:
     void requireChosenCameras();
     // Asks the effect for its state at CommandTime() as a render or an export will: the camera
     // packs it loads stay in the effect's caches for the render. false (and the effect's error)
-    // when the state cannot be made, as when a required camera's pack no longer loads.
-    bool prepareState(std::string* message);
+    // when the state cannot be made, as when a required camera's pack no longer loads. `record`,
+    // when given, receives the state record.
+    bool prepareState(std::string* message, HuevistaData* record = nullptr);
 
     // Chooses the entry (1 "16 cubed" ... 6 "65 cubed") of the "Export LUT" popup as a user would
     // and waits for the export the plug-in runs in answer. false (and message) when the choice

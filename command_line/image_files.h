@@ -11,19 +11,25 @@
 #include "platform/host/host_frame.h"
 
 // What a written image copies from the image it was made from: the file's data type, compression,
-// metadata and whether it has alpha. Opaque outside the module.
+// metadata, windows and alpha. Opaque outside the module.
 struct ImageFileTraits;
 
 struct ImageFile {
     HostFrame frame;
-    int channels = 0;  // of the file: 1 grey, 2 grey and alpha, 3 RGB, 4 or more RGBA
+    int channels = 0;  // read: 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA
     std::shared_ptr<const ImageFileTraits> traits;
+    // One line naming the channels read and those left out, when the file has others than its
+    // colour and alpha or holds its colour in a layer; empty otherwise.
+    std::string notice;
 };
 
 // How to write an image; empty: as the image it was made from.
 struct ImageWriteChoices {
     std::string dataType;     // "uint8", "uint16", "half" or "float"
     std::string compression;  // a compression of the output's format, as "zip" or "dwaa:45"
+    // The grade put the pixels into another colour space than the source's: its colour-space
+    // metadata (primaries, transfer, colour-space names, ICC profile) is not copied.
+    bool colourSpaceChanged = false;
 };
 
 // The module's functions. Reads and writes convert on every core and hand whole images to the
@@ -32,8 +38,10 @@ class ImageFiles {
 public:
     virtual ~ImageFiles() = default;
 
-    // The first subimage of the file as a frame of that pixel format (grey copied to red, green
-    // and blue; alpha 1 when the file has none); nullopt (and message) when it cannot be read.
+    // The first subimage of the file as a frame of that pixel format: its red, green and blue
+    // channels by name (grey copied to all three) and the channel it marks as alpha (else 1),
+    // colour straight or associated with alpha as the file holds it; nullopt (and message) when it
+    // cannot be read.
     virtual std::optional<ImageFile> read(const std::string& path, HostPixelFormat format, std::string* message) = 0;
 
     // Checks that a file of that name could be written (a known format, an existing folder) before
@@ -41,9 +49,10 @@ public:
     virtual bool canWrite(const std::string& path, std::string* message) = 0;
 
     // Writes the frame as the file's name `path` says (its extension picks the format), with red,
-    // green and blue, and alpha when the source had one. The data type, compression and metadata
-    // are the source's where the format can hold them (else the format's own), unless chosen;
-    // without a source, RGBA of the frame's own data type. The bytes go into `into`, an empty
+    // green and blue, and alpha when the source had one, associated with the colour as the format
+    // holds it. The data type, compression, windows and metadata are the source's where the format
+    // can hold them (else the format's own), unless chosen; without a source, RGBA of the frame's
+    // own data type. The bytes go into `into`, an empty
     // regular file the caller made (of the same extension) and puts in place afterwards; every
     // write is checked up to and including the close. false (and message, naming `path`) when the
     // file was not written whole: a full disk, a file-size limit, an encoder's failure.

@@ -27,12 +27,11 @@
 #include <vector>
 
 #include "command_line/dpx_pixel_bytes.h"
+#include "command_line/image_alpha.h"
+#include "command_line/image_channels.h"
+#include "command_line/image_file_traits.h"
 #include "command_line/image_files.h"
-
-struct ImageFileTraits {
-    OIIO::ImageSpec spec;  // the source file's, with its metadata
-    bool alpha = false;
-};
+#include "command_line/image_output_spec.h"
 
 namespace {
 
@@ -79,19 +78,30 @@ void ForEachRowBand(int height, const Rows& rows) {
                       [&](const tbb::blocked_range<int>& band) { rows(band.begin(), band.end()); });
 }
 
-// The data type of the frame's samples, when the library has one.
-OIIO::TypeDesc SampleTypeOf(HostPixelFormat format) {
-    switch (format) {
-        case HostPixelFormat::BGRA8: return OIIO::TypeDesc::UINT8;
-        case HostPixelFormat::RGBA16F: return OIIO::TypeDesc::HALF;
-        case HostPixelFormat::RGBA32F: return OIIO::TypeDesc::FLOAT;
-    }
-    return OIIO::TypeDesc::FLOAT;
-}
-
 // Whether four channels of that type are laid out exactly as the frame's pixels (BGRA is not).
 bool IsFrameLayout(OIIO::TypeDesc type, int channels, HostPixelFormat format) {
     return channels == 4 && format != HostPixelFormat::BGRA8 && type == SampleTypeOf(format);
+}
+
+// The file's samples as read: their type, the channels a pixel holds, and where red, green, blue
+// and alpha (-1: none) lie among them.
+struct SampleLayout {
+    OIIO::TypeDesc type;
+    int stride = 0;
+    int red = 0, green = 1, blue = 2, alpha = 3;
+
+    // Whether the samples are the frame's pixels as they stand.
+    bool isFrameLayout(HostPixelFormat format) const {
+        return IsFrameLayout(type, stride, format) && red == 0 && green == 1 && blue == 2 && alpha == 3;
+    }
+};
+
+// Opens the file for reading with straight colour kept as it is stored (the library would
+// otherwise associate it with alpha on some reads and not on others).
+std::unique_ptr<OIIO::ImageInput> OpenForReading(const std::string& path) {
+    OIIO::ImageSpec config;
+    config.attribute("oiio:UnassociatedAlpha", 1);
+    return OIIO::ImageInput::open(path, &config);
 }
 
 // The encoded file, written through a descriptor of ours rather than the library's own file
@@ -167,8 +177,13 @@ FrameBytes SampleBuffer(const OIIO::ImageSpec& spec, int channels, OIIO::TypeDes
     return FrameBytes(static_cast<std::size_t>(spec.width) * spec.height * channels * type.size());
 }
 
-// The samples of `channels` channels of the file's type, from the frame: red, green, blue, alpha.
-FrameBytes FileSamplesOf(const HostFrame& frame, const OIIO::ImageSpec& spec, OIIO::TypeDesc type, int channels) {
+// How a frame's colour is written: as it is, or associated with alpha, or made straight.
+enum class AlphaConversion { None, Associate, Unassociate };
+
+// The samples of `channels` channels of the file's type, from the frame: red, green, blue, alpha,
+// the colour's association with alpha converted as `alpha` says.
+FrameBytes FileSamplesOf(const HostFrame& frame, const OIIO::ImageSpec& spec, OIIO::TypeDesc type, int channels,
+                         AlphaConversion alpha) {
     const int width = frame.width();
     const std::size_t rowBytes = static_cast<std::size_t>(width) * channels * type.size();
     FrameBytes samples = SampleBuffer(spec, channels, type);
@@ -177,6 +192,8 @@ FrameBytes FileSamplesOf(const HostFrame& frame, const OIIO::ImageSpec& spec, OI
         std::vector<float> picked(static_cast<std::size_t>(width) * channels);
         for (int y = first; y < end; ++y) {
             LoadPixelsAsRGBAFloat(frame.row(y), width, frame.format(), rgba.data());
+            if (alpha == AlphaConversion::Associate) AssociateAlpha(rgba.data(), width);
+            if (alpha == AlphaConversion::Unassociate) UnassociateAlpha(rgba.data(), width);
             if (channels != 4) {
                 for (int x = 0; x < width; ++x)
                     for (int c = 0; c < channels; ++c) picked[x * channels + c] = rgba[x * 4 + c];
@@ -189,41 +206,34 @@ FrameBytes FileSamplesOf(const HostFrame& frame, const OIIO::ImageSpec& spec, OI
     return samples;
 }
 
-// Rows [first, end) of the frame from samples of the file's type (`samples` holding row `first`
-// first), `stride` channels a pixel of which the first `channels` are used: grey is copied to red,
-// green and blue, and alpha is 1 where the file has none.
-void StoreFileRows(const unsigned char* samples, OIIO::TypeDesc type, int stride, int channels, int first, int end,
-                   HostFrame* frame) {
+// Rows [first, end) of the frame from samples laid out as `layout` says (`samples` holding row
+// `first` first): grey is copied to red, green and blue, and alpha is 1 where the file has none.
+void StoreFileRows(const unsigned char* samples, const SampleLayout& layout, int first, int end, HostFrame* frame) {
     const int width = frame->width();
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * stride * type.size();
+    const int stride = layout.stride;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * stride * layout.type.size();
     std::vector<float> values(static_cast<std::size_t>(width) * stride);
     std::vector<float> rgba(static_cast<std::size_t>(width) * 4);
     for (int y = first; y < end; ++y) {
-        OIIO::convert_pixel_values(type, samples + rowBytes * (y - first), OIIO::TypeDesc::FLOAT, values.data(),
+        OIIO::convert_pixel_values(layout.type, samples + rowBytes * (y - first), OIIO::TypeDesc::FLOAT, values.data(),
                                    width * stride);
         for (int x = 0; x < width; ++x) {
             const float* in = &values[static_cast<std::size_t>(x) * stride];
             float* out = &rgba[static_cast<std::size_t>(x) * 4];
-            if (channels <= 2) {
-                out[0] = out[1] = out[2] = in[0];
-                out[3] = channels == 2 ? in[1] : 1.0f;
-            } else {
-                out[0] = in[0];
-                out[1] = in[1];
-                out[2] = in[2];
-                out[3] = channels == 4 ? in[3] : 1.0f;
-            }
+            out[0] = in[layout.red];
+            out[1] = in[layout.green];
+            out[2] = in[layout.blue];
+            out[3] = layout.alpha >= 0 ? in[layout.alpha] : 1.0f;
         }
         StorePixelsFromRGBAFloat(rgba.data(), width, frame->format(), frame->row(y));
     }
 }
 
 // The whole frame from a whole image of samples, on every core.
-void StoreFileSamples(const unsigned char* samples, OIIO::TypeDesc type, int stride, int channels, HostFrame* frame) {
-    const std::size_t rowBytes = static_cast<std::size_t>(frame->width()) * stride * type.size();
-    ForEachRowBand(frame->height(), [&](int first, int end) {
-        StoreFileRows(samples + rowBytes * first, type, stride, channels, first, end, frame);
-    });
+void StoreFileSamples(const unsigned char* samples, const SampleLayout& layout, HostFrame* frame) {
+    const std::size_t rowBytes = static_cast<std::size_t>(frame->width()) * layout.stride * layout.type.size();
+    ForEachRowBand(frame->height(),
+                   [&](int first, int end) { StoreFileRows(samples + rowBytes * first, layout, first, end, frame); });
 }
 
 // Why a DPX file cannot hold the pixels its header declares (cut short, or a header claiming more
@@ -258,10 +268,10 @@ int BandRows(const OIIO::ImageSpec& spec, int stride, OIIO::TypeDesc type) {
 // the bands read before it; the frame's pages no band reached are never touched. Reading in bands
 // also keeps each read of the library small, whatever the image's size. Returns the first error,
 // empty when every band was read.
-std::string ReadInBands(const std::string& path, const OIIO::ImageSpec& spec, int bandRows, OIIO::TypeDesc type,
-                        int stride, int channels, HostFrame* frame) {
-    const bool direct = IsFrameLayout(type, stride, frame->format());
-    const std::size_t rowBytes = static_cast<std::size_t>(spec.width) * stride * type.size();
+std::string ReadInBands(const std::string& path, const OIIO::ImageSpec& spec, int bandRows, const SampleLayout& layout,
+                        HostFrame* frame) {
+    const bool direct = layout.isFrameLayout(frame->format());
+    const std::size_t rowBytes = static_cast<std::size_t>(spec.width) * layout.stride * layout.type.size();
     const int bands = (spec.height + bandRows - 1) / bandRows;
     tbb::enumerable_thread_specific<std::unique_ptr<OIIO::ImageInput>> readers;
     tbb::enumerable_thread_specific<std::vector<unsigned char>> buffers;
@@ -278,7 +288,7 @@ std::string ReadInBands(const std::string& path, const OIIO::ImageSpec& spec, in
             if (failed) return;
             std::unique_ptr<OIIO::ImageInput>& reader = readers.local();
             if (!reader) {
-                reader = OIIO::ImageInput::open(path);
+                reader = OpenForReading(path);
                 if (!reader) return fail(FirstLine(OIIO::geterror()));
                 reader->threads(1);
             }
@@ -294,36 +304,10 @@ std::string ReadInBands(const std::string& path, const OIIO::ImageSpec& spec, in
             const bool read = reader->read_native_scanlines(0, 0, spec.y + first, spec.y + end, spec.z, into);
             const std::string problems = reader->geterror();
             if (!read || !problems.empty()) return fail(problems.empty() ? "unreadable pixels" : FirstLine(problems));
-            if (!direct) StoreFileRows(into, type, stride, channels, first, end, frame);
+            if (!direct) StoreFileRows(into, layout, first, end, frame);
         }
     });
     return problem;
-}
-
-// The ImageSpec of the written file: the source's (metadata included) at the frame's size, scanlines
-// of red, green, blue and alpha when there is one, in the chosen or the source's data type.
-OIIO::ImageSpec OutputSpec(const HostFrame& frame, const ImageFileTraits* source, const ImageWriteChoices& choices) {
-    OIIO::ImageSpec spec = source ? source->spec : OIIO::ImageSpec();
-    const int channels = !source || source->alpha ? 4 : 3;
-    spec.x = spec.y = spec.z = 0;
-    spec.full_x = spec.full_y = spec.full_z = 0;
-    spec.width = spec.full_width = frame.width();
-    spec.height = spec.full_height = frame.height();
-    spec.depth = spec.full_depth = 1;
-    spec.tile_width = spec.tile_height = spec.tile_depth = 0;
-    spec.nchannels = channels;
-    spec.channelnames = {"R", "G", "B"};
-    if (channels == 4) spec.channelnames.emplace_back("A");
-    spec.alpha_channel = channels == 4 ? 3 : -1;
-    spec.z_channel = -1;
-    spec.channelformats.clear();
-
-    const OIIO::TypeDesc sourceType = source ? source->spec.format : SampleTypeOf(frame.format());
-    const OIIO::TypeDesc type = choices.dataType.empty() ? sourceType : OIIO::TypeDesc(choices.dataType);
-    if (type != sourceType) spec.erase_attribute("oiio:BitsPerSample");  // the source's bit depth
-    spec.set_format(type);
-    if (!choices.compression.empty()) spec.attribute("compression", choices.compression);
-    return spec;
 }
 
 class LibraryImageFiles final : public ImageFiles {
@@ -381,7 +365,7 @@ private:
             *message = "cannot read image " + path + ": no such file";
             return std::nullopt;
         }
-        auto input = OIIO::ImageInput::open(path);
+        auto input = OpenForReading(path);
         if (!input) {
             *message = "cannot read image " + path + ": " + FirstLine(OIIO::geterror());
             return std::nullopt;
@@ -402,22 +386,35 @@ private:
         // when it gives up on one: it decodes on the calling thread only.
         if (formatName == "tiff") input->threads(1);
 
-        const int channels = std::min(spec.nchannels, 4);
+        const ImageChannels picked = PickImageChannels(spec);
+        if (!picked.problem.empty()) {
+            *message = "cannot read image " + path + ": " + picked.problem;
+            return std::nullopt;
+        }
+        const bool straight = spec.get_int_attribute("oiio:UnassociatedAlpha") != 0;
         // Samples stay in the file's type (float where its channels differ), so the library only
         // decodes. Scanline files are read as they are stored, every channel, straight into memory
-        // of ours; tiled ones through the library's whole-image read.
-        const OIIO::TypeDesc type = spec.channelformats.empty() ? spec.format : OIIO::TypeDesc::FLOAT;
+        // of ours; tiled ones through the library's whole-image read of the channels used.
         const bool native = spec.tile_width == 0 && spec.channelformats.empty();
-        const int stride = native ? spec.nchannels : channels;
+        const int firstChannel = native ? 0 : picked.first();
+        SampleLayout layout;
+        layout.type = spec.channelformats.empty() ? spec.format : OIIO::TypeDesc::FLOAT;
+        layout.stride = native ? spec.nchannels : picked.end() - firstChannel;
+        layout.red = picked.red - firstChannel;
+        layout.green = picked.green - firstChannel;
+        layout.blue = picked.blue - firstChannel;
+        layout.alpha = picked.alpha >= 0 ? picked.alpha - firstChannel : -1;
+        const int stride = layout.stride;
+        const OIIO::TypeDesc type = layout.type;
         HostFrame frame = HostFrame::uninitialised(spec.width, spec.height, format);
         std::string problem;
         if (native && (formatName == "tiff" || formatName == "dpx")) {
             input->close();
-            problem = ReadInBands(path, spec, BandRows(spec, stride, type), type, stride, channels, &frame);
+            problem = ReadInBands(path, spec, BandRows(spec, stride, type), layout, &frame);
         } else {
             const auto readInto = [&](void* samples) {
                 return native ? input->read_native_scanlines(0, 0, spec.y, spec.y + spec.height, spec.z, samples)
-                              : input->read_image(0, 0, 0, channels, type, samples);
+                              : input->read_image(0, 0, firstChannel, picked.end(), type, samples);
             };
             // The TIFF reader reports a strip it could not read (a file cut short) as an error yet
             // answers success: any error at all fails the read, before anything is converted.
@@ -426,12 +423,12 @@ private:
                 if (read && problems.empty()) return std::string();
                 return problems.empty() ? std::string("unreadable pixels") : FirstLine(problems);
             };
-            if (IsFrameLayout(type, stride, format)) {
+            if (layout.isFrameLayout(format)) {
                 problem = failure(readInto(frame.data()));
             } else {
                 FrameBytes samples = SampleBuffer(spec, stride, type);
                 problem = failure(readInto(samples.data()));
-                if (problem.empty()) StoreFileSamples(samples.data(), type, stride, channels, &frame);
+                if (problem.empty()) StoreFileSamples(samples.data(), layout, &frame);
             }
             input->close();
         }
@@ -441,8 +438,10 @@ private:
         }
         auto traits = std::make_shared<ImageFileTraits>();
         traits->spec = spec;
-        traits->alpha = spec.nchannels == 2 || spec.nchannels >= 4;
-        return ImageFile{std::move(frame), spec.nchannels, std::move(traits)};
+        traits->alpha = picked.alpha >= 0;
+        traits->straightAlpha = traits->alpha && straight;
+        const int channels = (picked.grey() ? 1 : 3) + (traits->alpha ? 1 : 0);
+        return ImageFile{std::move(frame), channels, std::move(traits), picked.notice};
     }
 
     static bool writeImage(const std::string& path, const std::string& into, const HostFrame& frame,
@@ -468,15 +467,22 @@ private:
         } else {
             file.closeFile();  // the library opens the file itself; its failures are its own to report
         }
-        if (!output->open(into, OutputSpec(frame, source, choices))) return fail();
+        const OutputSpecChoice chosen = OutputSpecOf(frame, source, choices, *output);
+        if (!output->open(into, chosen.spec)) return fail();
         // The format may have changed the data type to one it holds.
         const OIIO::ImageSpec& spec = output->spec();
         const OIIO::TypeDesc type = spec.channelformats.empty() ? spec.format : OIIO::TypeDesc::FLOAT;
+        // The frame's colour is as its source held it (associated without a source).
+        const bool frameStraight = source && source->straightAlpha;
+        const AlphaConversion alpha = spec.nchannels != 4 || chosen.straightAlpha == frameStraight
+                                          ? AlphaConversion::None
+                                      : chosen.straightAlpha ? AlphaConversion::Unassociate
+                                                             : AlphaConversion::Associate;
         bool written = false;
-        if (IsFrameLayout(type, spec.nchannels, frame.format())) {
+        if (IsFrameLayout(type, spec.nchannels, frame.format()) && alpha == AlphaConversion::None) {
             written = output->write_image(type, frame.row(0));
         } else {
-            const FrameBytes samples = FileSamplesOf(frame, spec, type, spec.nchannels);
+            const FrameBytes samples = FileSamplesOf(frame, spec, type, spec.nchannels, alpha);
             written = output->write_image(type, samples.data());
         }
         // Unlike a read's, an error the writer records while answering success is about metadata the

@@ -1,6 +1,7 @@
 #pragma once
 // The render's choices of how its output is written: "-d TYPE" (the data type) and
-// "--compression NAME[:QUALITY]", checked against the output's format before any work is done.
+// "--compression NAME[:QUALITY]", checked against the output's format before any work is done: a
+// data type, compression or quality the format does not hold is refused, never replaced.
 
 #include <optional>
 #include <string>

@@ -157,6 +157,12 @@ void EncodeDisplay(ChainEncoder& e, const HuevistaData& data, const ChainFrame& 
 
 }  // namespace
 
+bool ChainChangesColourSpace(const HuevistaData& data) {
+    if (!data.sourcePackLoaded) return false;
+    const bool otherCamera = data.targetPackLoaded && data.targetCameraID != data.sourceCameraID;
+    return otherCamera || data.outputTransformOn || data.falseColorOn;
+}
+
 void EncodeKernelChain(ChainEncoder& e, const HuevistaData& data, const ChainFrame& frame) {
     // 1, 2: into the float working texture, in RGBA order.
     if (data.lutRender) {

@@ -26,3 +26,8 @@ struct ChainFrame {
 // Encodes copy in, every grading step and copy out. Throws RS::Exception::MetalException when a
 // texture, buffer or pipeline cannot be had; nothing is committed then.
 void EncodeKernelChain(ChainEncoder& encoder, const HuevistaData& data, const ChainFrame& frame);
+
+// Whether the chain leaves the image in another colour space than the one it came in: a source
+// camera's code values moved into another camera's, or replaced by an output transform or a
+// false-colour display.
+bool ChainChangesColourSpace(const HuevistaData& data);

@@ -59,12 +59,34 @@ inline void read_into_floats(const hv_texture_binding& in, const unsigned char* 
     }
 }
 
+// The largest value a copy passes: far above any value a picture holds, and far enough below the
+// float's own top (3.4e38) that the chain's matrices cannot carry it past that into an infinity,
+// whose differences are NaN, which the cube lookups turn into black. A copy brings every value
+// within it, an infinity to it and a NaN to 0, so a value above the top renders as the top.
+constexpr float kLargestValue = 1e30f;
+
+inline void bound_values(float* v, uint32_t count) {
+    uint32_t i = 0;
+#ifdef __AVX__
+    const __m256 top = _mm256_set1_ps(kLargestValue), bottom = _mm256_set1_ps(-kLargestValue);
+    for (; i + 8 <= count; i += 8) {
+        __m256 x = _mm256_loadu_ps(v + i);
+        x = _mm256_and_ps(x, _mm256_cmp_ps(x, x, _CMP_ORD_Q));  // NaN to 0
+        _mm256_storeu_ps(v + i, _mm256_min_ps(_mm256_max_ps(x, bottom), top));
+    }
+#endif
+    for (; i < count; ++i) {
+        const float x = v[i];
+        v[i] = x != x ? 0.0f : x > kLargestValue ? kLargestValue : x < -kLargestValue ? -kLargestValue : x;
+    }
+}
+
 // Orders a run's non-temporal stores before whatever follows the dispatch.
 inline void finish_streaming(bool streaming) {
     if (streaming) _mm_sfence();
 }
 
-// k4: every pixel of texture 0 into texture 1; the formats may differ.
+// k4: every pixel of texture 0 into texture 1, its values bounded; the formats may differ.
 struct CopyTextureKernel : ImageKernel {
     using ImageKernel::ImageKernel;
     void run(const hv_dispatch& d, const hv_group_range& r) const {
@@ -74,7 +96,7 @@ struct CopyTextureKernel : ImageKernel {
                                        std::min(in.depth, out.depth));
         if (box.empty() || in.data == out.data) return;
         const bool streaming = out.bytes_per_image * out.depth >= kStreamingBytes;
-        if (in.pixel_format == out.pixel_format) {
+        if (in.pixel_format == out.pixel_format && in.pixel_format == HV_PIXEL_FORMAT_BGRA8_UNORM) {
             for (uint32_t z = box.z0; z < box.z1; ++z)
                 for (uint32_t y = box.y0; y < box.y1; ++y)
                     copy_bytes(texel_address(out, box.x0, y, z), texel_address(in, box.x0, y, z),
@@ -88,17 +110,18 @@ struct CopyTextureKernel : ImageKernel {
                         const uint32_t n = std::min(kRun, box.x1 - x);
                         const unsigned char* src = texel_address(in, x, y, z);
                         unsigned char* dst = texel_address(out, x, y, z);
-                        if (out.pixel_format == HV_PIXEL_FORMAT_RGBA32_FLOAT) {
-                            read_into_floats(in, src, reinterpret_cast<float*>(dst), n, streaming, scratch);
-                            continue;
-                        }
-                        load_texels(in, src, scratch, n);
+                        const bool floats = out.pixel_format == HV_PIXEL_FORMAT_RGBA32_FLOAT;
+                        float* values = floats && !streaming ? reinterpret_cast<float*>(dst) : scratch;
+                        load_texels(in, src, values, n);
+                        bound_values(values, 4 * n);
+                        if (values != scratch) continue;
                         if (!streaming) {
                             store_texels(out, scratch, dst, n);
                             continue;
                         }
-                        store_texels(out, scratch, texels, n);
-                        copy_bytes(dst, texels, size_t(n) * out.bytes_per_texel, true);
+                        if (!floats) store_texels(out, scratch, texels, n);
+                        copy_bytes(dst, floats ? reinterpret_cast<const unsigned char*>(scratch) : texels,
+                                   size_t(n) * out.bytes_per_texel, true);
                     }
         }
         finish_streaming(streaming);

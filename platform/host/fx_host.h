@@ -7,6 +7,7 @@
 // a refused undo group or remote window.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -168,6 +169,8 @@ public:
     // observer (of values or of the history) is never called again.
     int addValueObserver(std::function<void(std::uint32_t)> observer);
     void removeValueObserver(int observerID);
+    // The observers of values and of the history that are registered now.
+    std::size_t observerCount() const;
 
     std::vector<HostEvent> events() const;
     void clearEvents();

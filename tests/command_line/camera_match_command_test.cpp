@@ -1,10 +1,12 @@
 // Colours through `huevista render` on the sample data folder, as a user renders them: the range
-// switches, and the camera match against the colour-space conversion of the same two cameras.
+// switches, the camera match against the colour-space conversion of the same two cameras, and
+// values beyond any camera's range.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,10 +26,12 @@ constexpr float kCode = 1.0f / 1023.0f;
 
 class CameraMatchCommand : public hvtest::SampleDataSuite {
 protected:
-    // Renders `in` to a float EXR with the given parameter settings and reads the result back.
-    std::vector<float> render(const std::string& in, const std::vector<std::string>& settings) {
+    // Renders `in` to a float EXR with the given parameter settings, through frames of the given
+    // pixel format, and reads the result back.
+    std::vector<float> render(const std::string& in, const std::vector<std::string>& settings,
+                              const char* pixelFormat = "rgba32f") {
         const std::string out = work.file("out-" + std::to_string(renders++) + ".exr");
-        std::vector<std::string> arguments = {"render", "--in", in, "--out", out, "--pixel-format", "rgba32f"};
+        std::vector<std::string> arguments = {"render", "--in", in, "--out", out, "--pixel-format", pixelFormat};
         for (const std::string& setting : settings) arguments.insert(arguments.end(), {"--set", setting});
         const hvtest::ProcessResult result = hvtest::RunCapturing(HUEVISTA_PATH, arguments, suiteSettings({}));
         EXPECT_EQ(result.status, 0) << result.err;
@@ -231,20 +235,18 @@ TEST_F(CameraMatchCommand, MatchEqualsTheColourSpaceConversionForColoursInsideBo
 // cameras' code values, through the camera match of several pairs. Each is measured against the
 // effect's own conversion ("CST Only"), and so is the floor: the conversion sampled on the 64-point
 // lattice of source code values and looked up as the render looks up the camera-match cube, the
-// closest that any pair of packs can come. The aim: plausible colours within 1/1023 of the floor's
-// 99th percentile and 4/1023 of its maximum; saturated colours, where the floor is within 1/1023,
-// within 4/1023 at the 99th percentile and 16/1023 at worst; greys within half a code value. Where
-// a pair's packs do not reach that, its row holds the figure they reach (with a little room), so
-// that nothing falls back unseen. In 10-bit code values.
-TEST_F(CameraMatchCommand, MatchComesAsCloseToTheConversionAsTheCubeAllows) {
+// closest that any pair of packs can come. Each pair's row holds what its fitted packs reach (with
+// a little room), or the aim the README gives where they meet it, so that no pair falls back
+// unseen. In 10-bit code values.
+TEST_F(CameraMatchCommand, MatchFallsNoFurtherFromTheConversionThanTheFittedPacksReach) {
     const struct {
         int source, target;
         double plausibleP99AboveFloor, plausibleMaxAboveFloor, saturatedP99, saturatedMax, grey;
     } pairs[] = {
-        // Every target met.
+        // The aim met whole.
         {22, 51, 1.0, 4.0, 4.0, 16.0, 0.5},
         {71, 31, 1.0, 4.0, 4.0, 16.0, 0.5},
-        // Plausible colours and greys met; saturated colours and the worst plausible colour as reached.
+        // Saturated colours, and for some pairs the worst plausible colour or greys, as reached.
         {41, 22, 1.0, 17.0, 36.0, 62.0, 0.5},
         {12, 21, 1.0, 4.0, 35.0, 57.0, 0.85},
         {12, 22, 1.0, 4.0, 17.0, 48.0, 0.5},
@@ -313,6 +315,29 @@ TEST_F(CameraMatchCommand, MatchComesAsCloseToTheConversionAsTheCubeAllows) {
                                                       std::to_string(pm.max) + "/" + std::to_string(pf.max) + " " +
                                                       std::to_string(sm.p99) + " " + std::to_string(sm.max) + " " +
                                                       std::to_string(worstGrey) + " " + std::to_string(sm.count));
+    }
+}
+
+// Values above the top of any camera's range (up to an infinity) render as the top does, and NaN as
+// 0 does, in float and half-float frames, through the camera match and the output transform.
+TEST_F(CameraMatchCommand, ValuesAboveTheTopRenderAsTheTop) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    // Pixel 0 is the top (the largest half float), pixel 1 zero; each other pixel renders as one of them.
+    const std::vector<double> values = {65504.0, 0.0, inf, 3.4e38, 1e30, nan, -inf, -3.4e38};
+    const std::vector<std::size_t> rendersAs = {0, 1, 0, 0, 0, 1, 1, 1};
+    std::vector<rgb> colours;
+    for (const double v : values) colours.push_back({v, v, v});
+    const std::string in = write("beyond.exr", colours);
+    const std::vector<std::string> grade = {"Source Camera=Sony/FX6/S-Log3 / S-Gamut3.Cine",
+                                            "Target Camera=ARRI/ALEXA Mini/LogC3 / Wide Gamut 3",
+                                            "Apply Output Transform=on"};
+    for (const char* format : {"rgba32f", "rgba16f"}) {
+        SCOPED_TRACE(format);
+        const std::vector<float> out = render(in, grade, format);
+        ASSERT_EQ(out.size(), 4 * values.size());
+        EXPECT_GT(out[0], 0.9f);  // white
+        for (std::size_t i = 2; i < values.size(); ++i)
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(out[4 * i + c], out[4 * rendersAs[i] + c]) << values[i];
     }
 }
 

@@ -1,14 +1,17 @@
 // Copies between the image formats, for tile-sized destinations and for destinations too large
 // for the caches (written around them): every texel must come out as the per-run conversion
-// of the other kernels gives it, whatever the bits (NaN, infinities, subnormals), the row
-// alignment or the format pair.
+// of the other kernels gives it, its value bounded to what the chain's arithmetic carries,
+// whatever the bits (NaN, infinities, subnormals), the row alignment or the format pair.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
+#include "gpu/kernel_params.h"
 #include "kernels/kernel_support.h"
 #include "tests/kernels/kernel_harness.h"
 
@@ -31,12 +34,15 @@ std::shared_ptr<MTLTexture> texture(MTLPixelFormat format, NSUInteger w, NSUInte
         MTLTextureDescriptor::texture2DDescriptorWithPixelFormat(format, w, h, false));
 }
 
+constexpr float kLargest = 1e30f;
+
 // What a copy of `in` (bytes of format `from`) into format `to` must hold: the same bytes for
-// the same format; otherwise each row read into floats and written back as every other
+// 8-bit texels; otherwise each row read into floats, with `bounded` NaN made 0 and every value
+// brought within +-1e30 (as a texture copy does, not a read-back), and written back as every other
 // kernel's runs do.
 std::vector<unsigned char> reference(const std::vector<unsigned char>& in, MTLPixelFormat from, MTLPixelFormat to,
-                                     NSUInteger w, NSUInteger h) {
-    if (from == to) return in;
+                                     NSUInteger w, NSUInteger h, bool bounded = true) {
+    if (from == to && from == MTLPixelFormatBGRA8Unorm) return in;
     hv_texture_binding src{}, dst{};
     src.pixel_format = uint32_t(from);
     dst.pixel_format = uint32_t(to);
@@ -45,6 +51,8 @@ std::vector<unsigned char> reference(const std::vector<unsigned char>& in, MTLPi
     std::vector<float> floats(4 * w);
     for (NSUInteger y = 0; y < h; ++y) {
         hvk::load_texels(src, in.data() + y * inRow, floats.data(), uint32_t(w));
+        if (bounded)
+            for (float& v : floats) v = std::isnan(v) ? 0.0f : std::clamp(v, -kLargest, kLargest);
         hvk::store_texels(dst, floats.data(), out.data() + y * outRow, uint32_t(w));
     }
     return out;
@@ -64,6 +72,7 @@ TEST(CopyKernels, EveryFormatPairAndSizeCopiesEveryTexel) {
         {f32, f16, 67, 19},
         {f32, f8, 67, 19},
         {f16, f16, 67, 19},
+        {f8, f8, 67, 19},
         // Float destinations over 32 MiB: 1027 x 2100 texels of 16 bytes.
         {f16, f32, 1027, 2100},
         {f32, f32, 1027, 2100},
@@ -86,9 +95,32 @@ TEST(CopyKernels, EveryFormatPairAndSizeCopiesEveryTexel) {
     }
 }
 
-struct BufferImageParams {
-    uint32_t width, pitch, height, fourth;
-};
+// Values beyond what the chain's arithmetic carries come in at its top, NaN as 0; every other value,
+// however far out of range, passes as it is. A half-float tile holds an infinity for anything above
+// 65504, which comes in as the top too.
+TEST(CopyKernels, ValuesAboveTheTopComeInAsTheTop) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float in, fromFloat, fromHalf;
+    };
+    const std::vector<Case> cases = {
+        {inf, kLargest, kLargest},      {3.4e38f, kLargest, kLargest},    {1e30f, 1e30f, kLargest},
+        {-inf, -kLargest, -kLargest},   {-3.4e38f, -kLargest, -kLargest}, {nan, 0.0f, 0.0f},
+        {65504.0f, 65504.0f, 65504.0f}, {-0.25f, -0.25f, -0.25f},         {1e-40f, 1e-40f, 0.0f},
+    };
+    Pixels pixels;
+    for (const Case& c : cases) pixels.push_back({c.in, c.in, c.in, c.in});
+    for (const MTLPixelFormat from : {MTLPixelFormatRGBA32Float, MTLPixelFormatRGBA16Float}) {
+        SCOPED_TRACE(from);
+        auto out = texture(MTLPixelFormatRGBA32Float, pixels.size(), 1);
+        ASSERT_EQ(run("CopyTexture", {{{0, row(pixels, from)}, {1, out}}, {}}, pixels.size(), 1), "");
+        const Pixels got = read(out);
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(got[i][c], from == MTLPixelFormatRGBA32Float ? cases[i].fromFloat : cases[i].fromHalf)
+                    << cases[i].in;
+    }
+}
 
 // The read-back into a buffer over 32 MiB, with a row pitch wider than the image: rows land at
 // their pitch and the padding is left alone.
@@ -104,7 +136,7 @@ TEST(CopyKernels, LargeReadBackKeepsRowsAndPadding) {
                   w, h),
               "");
     const std::vector<unsigned char> want =
-        reference(bytes, MTLPixelFormatRGBA16Float, MTLPixelFormatRGBA32Float, w, h);
+        reference(bytes, MTLPixelFormatRGBA16Float, MTLPixelFormatRGBA32Float, w, h, false);
     const auto* got = static_cast<const unsigned char*>(out->contents());
     for (NSUInteger y = 0; y < h; ++y) {
         ASSERT_EQ(std::memcmp(got + y * pitch * 16, want.data() + y * w * 16, w * 16), 0) << "row " << y;
