@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -31,7 +32,9 @@
 
 namespace {
 
-constexpr int kDragSteps = 6;  // mouse moves between two given points of a drag
+constexpr int kDragSteps = 6;
+constexpr int kAwaitRenderMs =
+    60000;  // the longest wait for a render  // mouse moves between two given points of a drag
 
 std::optional<QPointF> ParsePoint(std::string_view text) {
     const std::string whole(text);
@@ -73,22 +76,6 @@ std::string ValueText(const HostValue& value) {
         points += text;
     }
     return points;
-}
-
-// Lets the host deliver every change it queued, the plug-in's work on the main queue run and the
-// windows repaint and render again (the viewer looks for new changes every 0.1 s).
-void Settle(FxHostInstance& instance) {
-    for (int round = 0; round < 3; ++round) {
-        instance.host().drain();
-        ui::drainMainQueue();
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 300) {
-        ui::drainMainQueue();
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
 }
 
 void SendMouse(QWidget* target, QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) {
@@ -170,6 +157,20 @@ std::string ScrolledDown(const QWidget* view) {
 }
 
 }  // namespace
+
+void SettleWindows(FxHostInstance& instance) {
+    for (int round = 0; round < 3; ++round) {
+        instance.host().drain();
+        ui::drainMainQueue();
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 300) {
+        ui::drainMainQueue();
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
 
 void OpenEverySection(PopupView& content) {
     for (int i = 0; i < PopupView::sectionCount; ++i) {
@@ -264,6 +265,8 @@ std::optional<WindowAction> ParseWindowAction(std::string_view text, std::string
         const std::optional<int> milliseconds = ParseWhole(rest, 1, 60000);
         if (!milliseconds) return fail("the milliseconds are a whole number from 1 to 60000");
         action.number = *milliseconds;
+    } else if (verb == "await-render" && colon == std::string_view::npos) {
+        action.kind = WindowAction::Kind::AwaitRender;
     } else if (verb == "values" && colon == std::string_view::npos) {
         action.kind = WindowAction::Kind::Values;
     } else if (verb == "scrolled" && colon == std::string_view::npos) {
@@ -343,7 +346,7 @@ bool PlayWindowAction(const WindowAction& action, WindowActionScene& scene, std:
             TypeIntoField(*field, action.typed);
             const std::string typed = shown();
             PressKeys(*field->window(), QKeySequence(Qt::Key_Return));
-            Settle(scene.instance);
+            SettleWindows(scene.instance);
             scene.out << "field shows \"" << typed << "\" then \"" << shown() << "\"" << std::endl;
             return true;
         }
@@ -374,8 +377,23 @@ bool PlayWindowAction(const WindowAction& action, WindowActionScene& scene, std:
             scene.out << "scrolled: control " << (content != nullptr ? ScrolledDown(content) : "none") << ", inspector "
                       << ScrolledDown(&scene.inspector) << std::endl;
             return true;
+        case Kind::AwaitRender: {
+            SettleWindows(scene.instance);
+            const int before = scene.renders();
+            scene.out << "awaiting a render" << std::endl;
+            QTimer backstop;  // also wakes the wait below when nothing else does
+            backstop.setSingleShot(true);
+            backstop.start(kAwaitRenderMs);
+            while (scene.renders() == before && backstop.isActive())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (scene.renders() == before) {
+                *message = "no render came";
+                return false;
+            }
+            break;
+        }
         case Kind::Idle: {
-            Settle(scene.instance);  // what the gestures before it started
+            SettleWindows(scene.instance);  // what the gestures before it started
             const IdleCounts counts = CountWhileIdle(action.number, scene.renders);
             scene.out << "idle: " << counts.timerWakeUps << " timer wake-ups, " << counts.paints << " paints, "
                       << counts.queuedCalls << " queued calls, " << counts.renders << " renders" << std::endl;
@@ -403,6 +421,6 @@ bool PlayWindowAction(const WindowAction& action, WindowActionScene& scene, std:
             return true;
         }
     }
-    Settle(scene.instance);
+    SettleWindows(scene.instance);
     return true;
 }

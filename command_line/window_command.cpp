@@ -62,7 +62,7 @@ const char* const kWindowCommandHelp =
     "drag:X,Y:X,Y[:X,Y...] (in the control window's content), leave, key:viewer|control:KEYS,\n"
     "click:undo|redo, wheel:control:X,Y:STEPS, wheel:inspector:NAME_OR_ID:PART:STEPS,\n"
     "type:control:X,Y:TEXT, type:inspector:NAME_OR_ID:TEXT, print:NAME_OR_ID, values, history,\n"
-    "scrolled, idle:MS, screenshot:PNG.\n";
+    "scrolled, await-render, idle:MS, screenshot:PNG.\n";
 
 namespace {
 
@@ -388,25 +388,28 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     // it waits until it is there.
     const bool openEverySection = options.has("open-every-section");
     QTimer controlWindowOpened;
-    QObject::connect(&controlWindowOpened, &QTimer::timeout, &viewer, [&] {
+    bool controlWindowSeen = false;
+    const auto whenControlWindowOpen = [&] {
         PopupView* content = ControlWindowContent(*session);
-        if (content == nullptr) return;
+        if (content == nullptr || controlWindowSeen) return;
+        controlWindowSeen = true;
         controlWindowOpened.stop();
         context.out << "Control window open" << std::endl;
         if (openEverySection) OpenEverySection(*content);
         if (controlSize) content->window()->resize(*controlSize);
-    });
+    };
+    QObject::connect(&controlWindowOpened, &QTimer::timeout, &viewer, whenControlWindowOpen);
     controlWindowOpened.start(20);
     if (closeViewerAfter >= 0) QTimer::singleShot(closeViewerAfter, &viewer, [&] { viewer.close(); });
 
+    WindowActionScene scene{instance,
+                            *inspector,
+                            viewer,
+                            [&] { return ControlWindow(*session); },
+                            [&] { return ControlWindowContent(*session); },
+                            [&] { return renders; },
+                            context.out};
     if (!actions.empty()) {
-        WindowActionScene scene{instance,
-                                *inspector,
-                                viewer,
-                                [&] { return ControlWindow(*session); },
-                                [&] { return ControlWindowContent(*session); },
-                                [&] { return renders; },
-                                context.out};
         if (!WaitForControlWindow(scene)) return context.fail("--act: the control window did not open");
         for (const WindowAction& action : actions) {
             if (!PlayWindowAction(action, scene, &message)) return context.fail("--act: " + message);
@@ -418,6 +421,13 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     if (quitAfter >= 0) {
         const std::optional<std::string> screenshot = options.value("screenshot");
         QTimer::singleShot(quitAfter, &viewer, [&, screenshot] {
+            if (panelsScreenshot || screenshot) {
+                // The pictures show both windows as they stand once the control window is open and
+                // every change has been rendered and drawn, however long a loaded machine took.
+                WaitForControlWindow(scene);
+                whenControlWindowOpen();
+                SettleWindows(instance);
+            }
             if (panelsScreenshot) {
                 PopupView* content = ControlWindowContent(*session);
                 if (content != nullptr) {

@@ -286,27 +286,32 @@ TEST_F(WindowUse, AMissingProfileThatArrivesIsRendered) {
 
     std::map<std::string, std::string> ownSettings = settings();
     ownSettings["HUEVISTA_SUPPORT_DIR"] = own.path().string();
-    const std::vector<std::string> arguments = {"window",
-                                                "--in",
-                                                chart(),
-                                                "--choose",
-                                                "Source Camera=12",
-                                                "--choose",
-                                                "Target Camera=" + std::to_string(kMissingProfile),
-                                                "--screenshot"};
+    // Each run pictures both windows once every change is rendered: the arrival run once the
+    // viewer has rendered again after the pack was put in place, however long that took.
     const auto run = [&](const std::string& picture, const std::function<void()>& whileOpen) {
-        std::vector<std::string> all = arguments;
-        all.insert(all.end(), {picture, "--quit-after", "4000"});
-        RunningProgram program(all, ownSettings, work.file("out"), work.file("err"));
-        EXPECT_TRUE(program.waitForOutput("Control window open")) << hvtest::read_file(work.file("err"));
-        if (whileOpen) whileOpen();
+        std::vector<std::string> arguments = {"window",
+                                              "--in",
+                                              chart(),
+                                              "--choose",
+                                              "Source Camera=12",
+                                              "--choose",
+                                              "Target Camera=" + std::to_string(kMissingProfile)};
+        if (whileOpen)
+            arguments.insert(arguments.end(), {"--act", "await-render", "--act", "screenshot:" + picture});
+        else
+            arguments.insert(arguments.end(), {"--act", "screenshot:" + picture});
+        arguments.insert(arguments.end(), {"--quit-after", "0"});
+        RunningProgram program(arguments, ownSettings, work.file("out"), work.file("err"));
+        if (whileOpen) {
+            EXPECT_TRUE(program.waitForOutput("awaiting a render")) << hvtest::read_file(work.file("err"));
+            whileOpen();
+        }
         EXPECT_EQ(program.wait(), 0) << hvtest::read_file(work.file("err"));
         return QImage(QString::fromStdString(picture));
     };
     const QImage without = run(work.file("without.png"), nullptr);
     // Installed while the window is open, as the utility tool does: a temporary file renamed.
     const QImage arrived = run(kScreenshots + "/profile_arrived.png", [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         fs::create_directories(data / "HVProfiles" / pack);
         const fs::path target = data / "HVProfiles" / pack / (pack + ".pack");
         fs::copy_file(data / "PackSource" / pack / (pack + ".pack"), target.string() + ".part");
