@@ -226,9 +226,10 @@ std::optional<WindowAction> ParseWindowAction(std::string_view text, std::string
         action.controlWindow = window == "control";
         action.keys = QKeySequence::fromString(QString::fromUtf8(rest.substr(end + 1)), QKeySequence::PortableText);
         if (action.keys.isEmpty() || action.keys.count() != 1) return fail("not one key");
-    } else if (verb == "wheel" || verb == "type") {
+    } else if (verb == "wheel" || verb == "type" || verb == "edit") {
         const bool wheel = verb == "wheel";
         action.kind = wheel ? WindowAction::Kind::Wheel : WindowAction::Kind::Type;
+        action.enter = verb == "type";
         const std::size_t end = rest.find(':');
         const std::string_view window = rest.substr(0, end);
         if (end == std::string_view::npos || (window != "control" && window != "inspector"))
@@ -345,6 +346,7 @@ bool PlayWindowAction(const WindowAction& action, WindowActionScene& scene, std:
             };
             TypeIntoField(*field, action.typed);
             const std::string typed = shown();
+            if (!action.enter) break;  // the edit left unfinished
             PressKeys(*field->window(), QKeySequence(Qt::Key_Return));
             SettleWindows(scene.instance);
             scene.out << "field shows \"" << typed << "\" then \"" << shown() << "\"" << std::endl;

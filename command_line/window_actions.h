@@ -40,7 +40,8 @@ struct WindowAction {
                       // window's content, or "type:inspector:NAME_OR_ID:TEXT" into a parameter's
                       // box: clicks into it, deletes its text, types TEXT and presses Return;
                       // prints "field shows \"BEFORE\" then \"AFTER\"", what the field showed as
-                      // Return was pressed and what it shows after
+                      // Return was pressed and what it shows after. "edit:" instead of "type:"
+                      // types the same without Return, leaving the edit unfinished
         Print,        // "print:NAME_OR_ID": prints "NAME=VALUE" of the host's value
         Values,       // "values": prints "NAME=VALUE" of every parameter the host holds a value of
         History,      // "history": prints "history: undo on|off, redo on|off" from the buttons,
@@ -62,6 +63,7 @@ struct WindowAction {
     std::string part;             // Wheel in the inspector: the part of the row
     int number = 0;               // Wheel: the notches; Idle: the milliseconds
     QString typed;                // Type: the text typed
+    bool enter = true;            // Type: Return pressed after the text
 };
 
 // One action from its text; nullopt (and message) when it cannot be read.

@@ -61,8 +61,8 @@ const char* const kWindowCommandHelp =
     "--act ACTION (repeatable) plays a user's gestures in order: open-panels,\n"
     "drag:X,Y:X,Y[:X,Y...] (in the control window's content), leave, key:viewer|control:KEYS,\n"
     "click:undo|redo, wheel:control:X,Y:STEPS, wheel:inspector:NAME_OR_ID:PART:STEPS,\n"
-    "type:control:X,Y:TEXT, type:inspector:NAME_OR_ID:TEXT, print:NAME_OR_ID, values, history,\n"
-    "scrolled, await-render, idle:MS, screenshot:PNG.\n";
+    "type:control:X,Y:TEXT, type:inspector:NAME_OR_ID:TEXT (edit: for no Return), print:NAME_OR_ID,\n"
+    "values, history, scrolled, await-render, idle:MS, screenshot:PNG.\n";
 
 namespace {
 

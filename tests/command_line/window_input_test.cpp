@@ -43,6 +43,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const std::string kXvfbRun = "/usr/bin/xvfb-run";
+
 // A control of the control window and where it is in the window's content, every section open.
 struct Place {
     std::string what;
@@ -131,14 +133,18 @@ class WindowInput : public hvtest::SampleDataSuite {
 protected:
     // The program on the test chart with the cameras of a project already open (nothing to undo),
     // exported cubes going to a folder of the test's own.
-    hvtest::ProcessResult window(std::vector<std::string> arguments) const {
-        std::map<std::string, std::string> settings = suiteSettings({{"QT_QPA_PLATFORM", "offscreen"}});
+    // Under a real X server (xvfb-run) when asked, else on the offscreen display.
+    hvtest::ProcessResult window(std::vector<std::string> arguments, bool realXServer = false) const {
+        std::map<std::string, std::string> settings =
+            suiteSettings({{"QT_QPA_PLATFORM", realXServer ? "xcb" : "offscreen"}});
         settings.emplace("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
         settings.emplace("XDG_CONFIG_HOME", work.file("config"));
         settings.emplace("XDG_DESKTOP_DIR", desktop());
         arguments.insert(arguments.begin(), {"window", "--in", chart(), "--set", "Source Camera=12", "--set",
                                              "Target Camera=21", "--quit-after", "200"});
-        return hvtest::RunCapturing(HUEVISTA_PATH, arguments, settings);
+        if (!realXServer) return hvtest::RunCapturing(HUEVISTA_PATH, arguments, settings);
+        arguments.insert(arguments.begin(), {"-a", HUEVISTA_PATH});
+        return hvtest::RunCapturing(kXvfbRun, arguments, settings);
     }
     std::string desktop() const { return work.file("Desktop"); }
     static std::string screenshots() {
@@ -281,23 +287,57 @@ TEST_P(WindowInputField, EntersTheNumberItShowsAndRefusesTextThatIsNone) {
 }
 
 // A value typed and entered leaves the field with focus and no unfinished edit: the Undo and Redo
-// keys there undo and redo the entry through the host, as they do anywhere else.
+// keys there undo and redo the entry through the host, as they do anywhere else. While a text is
+// being typed (no Return yet), Undo is the field's own and the host's value stays.
 TEST_P(WindowInputField, TheUndoKeysWorkThereOnceAValueIsEntered) {
     const std::vector<Field> fields = ValueFields();
     const auto found = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return f.name == GetParam(); });
     ASSERT_NE(found, fields.end());
     const Field& field = *found;
     const std::string window = field.gesture.rfind("type:control:", 0) == 0 ? "control" : "viewer";
-    const std::string print = "print:" + field.parameter;
-    const hvtest::ProcessResult result = this->window(
-        {"--act", "open-panels", "--act", print, "--act", field.gesture + "2", "--act", print, "--act",
-         "key:" + window + ":Ctrl+Z", "--act", print, "--act", "key:" + window + ":Shift+Ctrl+Z", "--act", print});
+    const std::string print = "print:" + field.parameter, undo = "key:" + window + ":Ctrl+Z";
+    const std::string unfinished = "edit:" + field.gesture.substr(std::string("type:").size()) + "3";
+    const hvtest::ProcessResult result = this->window({"--act", "open-panels",
+                                                       "--act", print,
+                                                       "--act", field.gesture + "2",
+                                                       "--act", print,
+                                                       "--act", undo,
+                                                       "--act", print,
+                                                       "--act", "key:" + window + ":Shift+Ctrl+Z",
+                                                       "--act", print,
+                                                       "--act", unfinished,
+                                                       "--act", undo,
+                                                       "--act", print});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> values = LinesStartingWith(result.out, field.parameter + "=");
-    ASSERT_EQ(values.size(), 4u) << result.out;
+    ASSERT_EQ(values.size(), 5u) << result.out;
     ASSERT_NE(values[1], values[0]) << "typing a number changed nothing";
     EXPECT_EQ(values[2], values[0]) << "not undone";
     EXPECT_EQ(values[3], values[1]) << "not redone";
+    EXPECT_EQ(values[4], values[3]) << "an unfinished edit's Undo undid the host's last step";
+}
+
+// The same keys as a window system delivers them, under a real X server (Xvfb) when one can be
+// started: in the control window's Exposure field and in the inspector's, each right after a
+// value was typed and entered there.
+TEST_F(WindowInput, TheUndoKeysWorkInAnEnteredFieldUnderARealXServer) {
+    if (!fs::exists(kXvfbRun)) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::vector<Field> fields = ValueFields();
+    const std::string exposureField = fields.front().gesture;
+    ASSERT_EQ(fields.front().parameter, "Exposure");
+    const hvtest::ProcessResult result = window({"--act", "open-panels",    "--act", exposureField + "2",
+                                                 "--act", "print:Exposure", "--act", "key:control:Ctrl+Z",
+                                                 "--act", "print:Exposure", "--act", "key:control:Shift+Ctrl+Z",
+                                                 "--act", "print:Exposure", "--act", "type:inspector:Exposure:1",
+                                                 "--act", "print:Exposure", "--act", "key:viewer:Ctrl+Z",
+                                                 "--act", "print:Exposure", "--act", "key:viewer:Shift+Ctrl+Z",
+                                                 "--act", "print:Exposure"},
+                                                true);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(
+        LinesStartingWith(result.out, "Exposure="),
+        (std::vector<std::string>{"Exposure=2", "Exposure=0", "Exposure=2", "Exposure=1", "Exposure=2", "Exposure=1"}))
+        << result.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothWindows, WindowInputField,
