@@ -47,3 +47,12 @@ IdleCounts CountWhileIdle(int milliseconds, const std::function<int()>& renders)
     counts.renders = renders() - rendersBefore;
     return counts;
 }
+
+GuiEventCount::GuiEventCount() { qApp->installEventFilter(this); }
+
+GuiEventCount::~GuiEventCount() { qApp->removeEventFilter(this); }
+
+bool GuiEventCount::eventFilter(QObject*, QEvent*) {
+    ++events;
+    return false;
+}

@@ -32,9 +32,9 @@
 
 namespace {
 
-constexpr int kDragSteps = 6;
-constexpr int kAwaitRenderMs =
-    60000;  // the longest wait for a render  // mouse moves between two given points of a drag
+constexpr int kDragSteps = 6;           // mouse moves between two given points of a drag
+constexpr int kAwaitRenderMs = 60000;   // the longest wait for a render
+constexpr int kMostSettleRounds = 100;  // a backstop against events that never stop coming
 
 std::optional<QPointF> ParsePoint(std::string_view text) {
     const std::string whole(text);
@@ -159,16 +159,15 @@ std::string ScrolledDown(const QWidget* view) {
 }  // namespace
 
 void SettleWindows(FxHostInstance& instance) {
-    for (int round = 0; round < 3; ++round) {
+    // Round after round until one finds nothing to do: every change the host delivers, the work it
+    // queues for the main thread, and what that posts (renders, layouts, paints) in turn. Counted,
+    // never timed, so a loaded machine only takes longer.
+    for (int round = 0; round < kMostSettleRounds; ++round) {
+        const GuiEventCount count;
         instance.host().drain();
         ui::drainMainQueue();
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 300) {
-        ui::drainMainQueue();
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QApplication::processEvents(QEventLoop::AllEvents);
+        if (count.events == 0 && round > 0) break;
     }
 }
 
