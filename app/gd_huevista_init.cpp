@@ -31,10 +31,13 @@
 #include "platform/system/paths.h"
 #include "resources/file_functions.h"
 #include "resources/rs_bitmap.h"
+#include "state_record/huevista_version.h"
 
 namespace {
 
-constexpr double kLoggedVersion = 1.22;
+// The version as the start-up logs it: 1.22.
+constexpr double kLoggedVersion =
+    kHuevistaVersion.major + kHuevistaVersion.minor / 10.0 + kHuevistaVersion.build / 100.0;
 // How long the teardown waits for a profile download to end.
 constexpr std::chrono::seconds kDownloadWaitAtTeardown{10};
 

@@ -94,15 +94,13 @@ math::matrix4<float> matrix_payload(chunk_type type, const char* payload, unsign
     throw std::runtime_error("Invalid points in pack chunk " + std::to_string(static_cast<std::uint32_t>(type)) + ".");
 }
 
-// What every camera curve satisfies, checked because the checksum leaves the tables out when the
-// gamma key is set while the render still decodes with them: finite numbers, x strictly
-// increasing, y never decreasing.
+// The checksum leaves the tables out when the gamma key is set while the render still decodes
+// with them, so a table is checked for what its spline cannot evaluate: a value that is not a
+// finite number. Any order of finite points evaluates (repeated x, as a clamped curve's inverse
+// has, take the right-hand point; x out of order are searched in turn), so none is refused.
 void check_camera_curve(chunk_type type, const std::vector<math::vector2<float>>& points) {
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const math::vector2<float>& point = points[i];
+    for (const math::vector2<float>& point : points)
         if (!std::isfinite(point.x) || !std::isfinite(point.y)) invalid_points(type);
-        if (i > 0 && !(points[i - 1].x < point.x && points[i - 1].y <= point.y)) invalid_points(type);
-    }
 }
 
 void require_point_table(chunk_type type, unsigned int size) {

@@ -53,8 +53,8 @@ public:
     // std::runtime_error "Pack chunk runs past the end of the file." for a handled chunk whose
     // size exceeds the bytes left (checked before its memory is allocated); std::runtime_error
     // "Invalid size of pack chunk N." for a payload that breaks its kind's size rules;
-    // std::runtime_error "Invalid points in pack chunk N." for a point table that no camera curve
-    // could be (a value not finite, an x not above the one before, a y below it).
+    // std::runtime_error "Invalid points in pack chunk N." for a point table holding a value that
+    // is not a finite number.
     pack load(const std::string& path);
 
     // Reads the pack as load does and throws the same errors, but streams each LUT through its

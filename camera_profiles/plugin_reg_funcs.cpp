@@ -1,18 +1,16 @@
 #include "camera_profiles/plugin_reg_funcs.h"
 
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 
 #include "global_record/camera_records.h"
 #include "global_record/global_data.h"
 #include "global_record/popup_controller_interface.h"
 #include "platform/log/shr_log.h"
+#include "platform/system/detached_threads.h"
 #include "platform/system/run_program.h"
 
 namespace {
@@ -35,22 +33,9 @@ struct BusyFlagRelease {
 
 // The download threads still running. Made once and never destroyed: a thread may end while the
 // process exits.
-struct DownloadsRunning {
-    std::mutex mutex;
-    std::condition_variable done;
-    int count = 0;
-};
-
-DownloadsRunning& downloadsRunning() {
-    static DownloadsRunning* running = new DownloadsRunning();
-    return *running;
-}
-
-void downloadEnded() {
-    DownloadsRunning& running = downloadsRunning();
-    std::lock_guard lock(running.mutex);
-    --running.count;
-    running.done.notify_all();
+DetachedThreads& downloadThreads() {
+    static DetachedThreads* threads = new DetachedThreads();
+    return *threads;
 }
 
 }  // namespace
@@ -77,27 +62,20 @@ void PluginRegFuncs::LaunchDownloader(GlobalData* data, int source, int target) 
     }
     std::uint8_t idle = 0;
     if (!data->utilityBusy.compare_exchange_strong(idle, 1)) return;
-    {
-        DownloadsRunning& running = downloadsRunning();
-        std::lock_guard lock(running.mutex);
-        ++running.count;
-    }
     try {
-        std::thread([data, ids = std::move(ids), description = std::move(description), source, target]() mutable {
-            ProfileDownloadThreadMain(data, std::move(ids), std::move(description), source, target);
-            downloadEnded();  // after the thread's last use of the record
-        }).detach();
+        // Counted until the thread's last use of the record.
+        downloadThreads().start(
+            [data, ids = std::move(ids), description = std::move(description), source, target]() mutable {
+                ProfileDownloadThreadMain(data, std::move(ids), std::move(description), source, target);
+            });
     } catch (...) {
-        downloadEnded();
         data->utilityBusy.store(0);
         throw;
     }
 }
 
 bool PluginRegFuncs::WaitForDownload(std::chrono::milliseconds timeout) {
-    DownloadsRunning& running = downloadsRunning();
-    std::unique_lock lock(running.mutex);
-    return running.done.wait_for(lock, timeout, [&] { return running.count == 0; });
+    return downloadThreads().waitForAll(timeout);
 }
 
 void PluginRegFuncs::ProfileDownloadThreadMain(GlobalData* data, std::string ids, std::string description, int source,

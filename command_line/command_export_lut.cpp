@@ -30,7 +30,9 @@ int RunExportLutCommand(const std::vector<std::string>& arguments, const Command
     std::string message;
     std::unique_ptr<HuevistaSession> session = HuevistaSession::open(&message);
     if (!session) return context.fail(message);
-    if (!session->assignAll(options.all("set"), &message)) return context.fail(message);
+    session->requireChosenCameras();
+    if (!session->assignAll(options.all("set"), &message) || !session->prepareState(&message))
+        return context.fail(message);
     if (!session->chooseExportSize(entry, &message)) return context.fail(message);
 
     const std::optional<HostValue> popup = session->instance().valueAt(kParamExportLUT, CommandTime());

@@ -43,16 +43,6 @@ LoadedImage LoadSourceImage(const std::string& in, const std::string& out, HostP
     return loaded;
 }
 
-// Has the effect work out its state once, as the render will: the camera profiles and tables it
-// loads stay in its caches. A failure is left for the render to report.
-void PrepareEffect(HuevistaSession& session) {
-    if (auto* effect = dynamic_cast<FxTileableEffect*>(session.instance().plugIn().get())) {
-        std::vector<std::uint8_t> state;
-        FxError ignored;
-        effect->pluginStateAtTimeQuality(&state, CommandTime(), 0, &ignored);
-    }
-}
-
 }  // namespace
 
 int RunRenderCommand(const std::vector<std::string>& arguments, const CommandContext& context) {
@@ -87,8 +77,10 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
     // The image library loads and the image is read while the effect starts and prepares its grade.
     std::future<LoadedImage> loading = std::async(std::launch::async, LoadSourceImage, *in, *out, format);
     std::unique_ptr<HuevistaSession> session = HuevistaSession::open(&message);
-    const bool ready = session && session->assignAll(options.all("set"), &message);
-    if (ready) PrepareEffect(*session);
+    if (session) session->requireChosenCameras();
+    // The effect works out its state once, as the render will: the camera profiles and tables it
+    // loads stay in its caches.
+    const bool ready = session && session->assignAll(options.all("set"), &message) && session->prepareState(&message);
     LoadedImage loaded = loading.get();
     if (!loaded.image) return context.fail(loaded.message);
     if (!ready) return context.fail(message);

@@ -57,6 +57,17 @@ GlobalData* OpenGlobalRecord(std::string* message) {
     return record;
 }
 
+namespace {
+
+std::function<void()>& AfterAssignments() {
+    static std::function<void()> action;
+    return action;
+}
+
+}  // namespace
+
+void SetAfterAssignmentsForTesting(std::function<void()> action) { AfterAssignments() = std::move(action); }
+
 HuevistaSession::~HuevistaSession() {
     if (host_) host_->drain();
     instance_.reset();
@@ -110,6 +121,24 @@ bool HuevistaSession::assign(const std::string& text, std::string* message, Para
     return true;
 }
 
+void HuevistaSession::requireChosenCameras() {
+    if (const auto plugIn = std::dynamic_pointer_cast<FxHuevistaPlugIn>(instance_->plugIn()))
+        plugIn->setChosenCamerasRequired(true);
+}
+
+bool HuevistaSession::prepareState(std::string* message) {
+    auto* effect = dynamic_cast<FxTileableEffect*>(instance_->plugIn().get());
+    if (effect == nullptr) {
+        *message = "the effect has no state to render with";
+        return false;
+    }
+    std::vector<std::uint8_t> state;
+    FxError error;
+    if (effect->pluginStateAtTimeQuality(&state, CommandTime(), 0, &error)) return true;
+    *message = error.text().empty() ? "the effect could not work out its state" : error.text();
+    return false;
+}
+
 bool HuevistaSession::chooseExportSize(int entry, std::string* message) {
     const ParameterAssignment choice{std::to_string(kParamExportLUT), std::to_string(entry)};
     if (!ApplyParameterAssignment(*instance_, choice, CommandTime(), CustomValueParser(), message)) return false;
@@ -142,6 +171,7 @@ bool HuevistaSession::assignAll(const std::vector<std::string>& texts, std::stri
         if (!ApplyParameterAssignment(*instance_, fromList, CommandTime(), CustomValueParser(), message)) return false;
     }
     host_->drain();
+    if (AfterAssignments()) AfterAssignments()();
     return true;
 }
 

@@ -4,6 +4,7 @@
 // parameter assignments are made as a user makes them in the inspector. Cameras may be named by
 // profile id or by "Make/Model/Profile".
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -49,6 +50,10 @@ std::optional<int> ParseCommandArguments(const std::vector<std::string>& argumen
 // start-up failed.
 GlobalData* OpenGlobalRecord(std::string* message);
 
+// For tests: an action run at the end of every assignAll, after the assignments were checked and
+// made, before the command goes on (to change the data folder exactly there); empty to remove it.
+void SetAfterAssignmentsForTesting(std::function<void()> action);
+
 class HuevistaSession {
 public:
     // A host with one effect instance made as a host adds the effect to a clip (properties and
@@ -70,6 +75,15 @@ public:
     // Every assignment in order; stops at the first that fails. Waits for the plug-in to have
     // handled the changes.
     bool assignAll(const std::vector<std::string>& texts, std::string* message);
+
+    // Makes a chosen camera that cannot be applied fail the effect's state, and so the render and
+    // the export, instead of leaving that side without a camera (as the window does): a command
+    // given its cameras never reports a result made without one.
+    void requireChosenCameras();
+    // Asks the effect for its state at CommandTime() as a render or an export will: the camera
+    // packs it loads stay in the effect's caches for the render. false (and the effect's error)
+    // when the state cannot be made, as when a required camera's pack no longer loads.
+    bool prepareState(std::string* message);
 
     // Chooses the entry (1 "16 cubed" ... 6 "65 cubed") of the "Export LUT" popup as a user would
     // and waits for the export the plug-in runs in answer. false (and message) when the choice

@@ -27,7 +27,7 @@ constexpr const char* kRenderHelp =
     "  -d TYPE              the output's data type: uint8, uint16, half or float\n"
     "  --compression NAME   the output's compression, as NAME or NAME:QUALITY: for TIFF none, lzw,\n"
     "                       zip, packbits, jpeg, ccittrle; for EXR none, rle, zip, zips, piz, pxr24,\n"
-    "                       b44, b44a, dwaa, dwab; for PNG none, zip\n"
+    "                       b44, b44a, dwaa, dwab; for PNG none, zip; for DPX none; for JPEG jpeg\n"
     "\n"
     "example: huevista render --in chart.exr --out graded.png --set \"Source Camera=12\" \\\n"
     "             --set \"Target Camera=ARRI/ALEXA Mini/LogC3 / Wide Gamut 3\" --set Exposure=0.5\n";
@@ -77,7 +77,7 @@ const std::vector<HostCommand>& HostCommands() {
         {"export-lut", "export-lut --size N [--set NAME_OR_ID=VALUE]...", kExportLutHelp, &RunExportLutCommand},
         {"params", "params", kParamsHelp, &RunParamsCommand},
         {"cameras", "cameras", kCamerasHelp, &RunCamerasCommand},
-        {"window", "window [--in IMG]", kWindowCommandHelp, &RunWindowCommand},
+        {"window", "window [--in IMG] [--set NAME_OR_ID=VALUE]...", kWindowCommandHelp, &RunWindowCommand},
     };
     return commands;
 }

@@ -29,6 +29,7 @@
 #include "command_line/image_input.h"
 #include "command_line/window_actions.h"
 #include "command_line/window_command.h"
+#include "command_line/window_start.h"
 #include "global_record/gd_huevista.h"
 #include "global_record/popup_controller_factory.h"
 #include "platform/host/host_command_line.h"
@@ -240,6 +241,12 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
             if (!*size) return context.usage(std::string("--") + option + ": not a size WxH: " + *text);
         }
     }
+    std::vector<WindowAction> actions;
+    for (const std::string& text : options.all("act")) {
+        std::optional<WindowAction> action = ParseWindowAction(text, &message);
+        if (!action) return context.usage("--act: " + message);
+        actions.push_back(std::move(*action));
+    }
     std::optional<HostFrame> image;
     if (const std::optional<std::string> in = options.value("in")) {
         ImageFiles* files = LoadImageFiles(&message);
@@ -251,10 +258,7 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
         image = RampFrame();
     }
 
-    static int argc = 1;
-    static char name[] = "huevista";
-    static char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
+    const std::unique_ptr<QApplication> application = StartWindowToolkit(context);
     // The start-up loads the control window on the main thread through this factory.
     RegisterPopupControllerFactory(
         [] {
@@ -269,10 +273,8 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     if (!session->assignAll(options.all("set"), &message)) return context.fail(message);
     // The values given on the command line are the project the windows open on, not edits to undo.
     session->instance().forgetHistory();
-    session->host().setRemoteWindowProvider(MakeQtRemoteWindowProvider());
-    ui::drainMainQueue();  // the controller
-
-    // The values to enter in the inspector, checked before any window opens.
+    // The values to enter in the inspector, checked before the control window is made: one made
+    // and left unshown would be torn down after the toolkit, with a burst of its warnings.
     std::vector<std::pair<std::uint32_t, HostValue>> choices;
     for (const std::string& text : options.all("choose")) {
         const std::optional<ParameterAssignment> assignment = ParseParameterAssignment(text, &message);
@@ -283,15 +285,11 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
         if (!value) return context.usage("--choose: " + message);
         choices.emplace_back(parameter->parameterID, *value);
     }
-
-    std::vector<WindowAction> actions;
-    for (const std::string& text : options.all("act")) {
-        std::optional<WindowAction> action = ParseWindowAction(text, &message);
-        if (!action) return context.usage("--act: " + message);
-        actions.push_back(std::move(*action));
-    }
+    session->host().setRemoteWindowProvider(MakeQtRemoteWindowProvider());
+    ui::drainMainQueue();  // the controller
 
     const HostFrame source = std::move(*image);
+    WarnOfMissingBundleImages(context);
 
     QWidget viewer;
     viewer.setWindowTitle(QStringLiteral("Huevista viewer"));

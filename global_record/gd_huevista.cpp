@@ -1,13 +1,12 @@
 #include "global_record/gd_huevista.h"
 
-#include <condition_variable>
 #include <cstdlib>
 #include <exception>
 #include <system_error>
-#include <thread>
 
 #include "global_record/log_rotation.h"
 #include "platform/log/shr_log.h"
+#include "platform/system/detached_threads.h"
 
 namespace {
 
@@ -61,44 +60,23 @@ namespace {
 
 // The rotations still running. Made once and never destroyed: a detached rotation may finish
 // while the process exits.
-struct RotationsRunning {
-    std::mutex mutex;
-    std::condition_variable done;
-    int count = 0;
-};
-
-RotationsRunning& rotationsRunning() {
-    static RotationsRunning* running = new RotationsRunning();
-    return *running;
+DetachedThreads& rotationThreads() {
+    static DetachedThreads* threads = new DetachedThreads();
+    return *threads;
 }
 
 }  // namespace
 
 void GDHuevista::rotate_logs(const std::string& logFolder, const std::string& excluding) {
-    RotationsRunning& running = rotationsRunning();
-    {
-        std::lock_guard lock(running.mutex);
-        ++running.count;
-    }
     try {
-        std::thread([logFolder, excluding] {
-            RotateLogsThreadMain(logFolder, excluding);
-            RotationsRunning& r = rotationsRunning();
-            std::lock_guard lock(r.mutex);
-            --r.count;
-            r.done.notify_all();
-        }).detach();
+        rotationThreads().start([logFolder, excluding] { RotateLogsThreadMain(logFolder, excluding); });
     } catch (const std::system_error& e) {
-        std::lock_guard lock(running.mutex);
-        --running.count;
         throw std::system_error(e.code(), "thread constructor failed");
     }
 }
 
 bool GDHuevista::waitForLogRotations(std::chrono::milliseconds timeout) {
-    RotationsRunning& running = rotationsRunning();
-    std::unique_lock lock(running.mutex);
-    return running.done.wait_for(lock, timeout, [&] { return running.count == 0; });
+    return rotationThreads().waitForAll(timeout);
 }
 
 void GDHuevista::destroyInstance() { processCreation().destroyInstance(); }

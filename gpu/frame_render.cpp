@@ -32,5 +32,5 @@ bool RenderFrameTile(GlobalData* global, const FxImageTile& destinationImage,
     const std::shared_ptr<MTLTexture> destination = destinationImage.metalTextureForDevice(device);
     const std::shared_ptr<MTLTexture> source =
         !sourceImages.empty() && sourceImages[0] ? sourceImages[0]->metalTextureForDevice(device) : nullptr;
-    return RenderKernelChain(global, registryID, destination, source, &data, histogramRequest, error);
+    return RenderKernelChain(global, {registryID, destination, source, nullptr}, &data, histogramRequest, error);
 }

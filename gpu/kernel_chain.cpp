@@ -1,6 +1,7 @@
 #include "gpu/kernel_chain.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "global_record/global_data.h"
@@ -70,6 +71,139 @@ void CheckInPacks(DataManager::DataManager& packs, const HuevistaData& data, con
     if (frame.targetPack) packs.CameraPackCI(static_cast<unsigned>(data.targetCameraID));
 }
 
+// Checks the frame's packs and GPU objects back in, under the render lock, on every way out of
+// the render; once the frame has run, the GPU object cache also drops what has been idle.
+class FrameCheckIn {
+public:
+    FrameCheckIn(GlobalData& global, const HuevistaData& data, std::uint64_t registryID, ChainFrame& frame)
+        : global_(global), data_(data), registryID_(registryID), frame_(frame) {}
+    ~FrameCheckIn() {
+        PthreadLockGuard renderLock(global_.renderLock);
+        CheckInFrameGPUObjects(global_, frame_.textures, frame_.splines, ChoiceOf(data_, registryID_));
+        CheckInPacks(*global_.dataManager, data_, frame_);
+        if (ran_) global_.gpuCache->Expire(registryID_);
+    }
+    FrameCheckIn(const FrameCheckIn&) = delete;
+    FrameCheckIn& operator=(const FrameCheckIn&) = delete;
+
+    void frameRan() { ran_ = true; }
+
+private:
+    GlobalData& global_;
+    const HuevistaData& data_;
+    std::uint64_t registryID_;
+    ChainFrame& frame_;
+    bool ran_ = false;
+};
+
+// The instance's histogram request, taken by this render and set again on every way out unless
+// the render handed a histogram over.
+class HistogramRequestTaken {
+public:
+    explicit HistogramRequestTaken(std::atomic<bool>& request) : request_(request) {}
+    ~HistogramRequestTaken() {
+        if (taken_) request_ = true;
+    }
+    HistogramRequestTaken(const HistogramRequestTaken&) = delete;
+    HistogramRequestTaken& operator=(const HistogramRequestTaken&) = delete;
+
+    bool take() { return taken_ = request_.exchange(false); }
+    void handedOver() { taken_ = false; }
+
+private:
+    std::atomic<bool>& request_;
+    bool taken_ = false;
+};
+
+// The command queue the frame runs on: the caller's, or one borrowed from the GPU's pool and
+// returned when the loan goes.
+class QueueLoan {
+public:
+    QueueLoan(FxMTLDeviceCache& cache, std::shared_ptr<MTLCommandQueue> callerQueue)
+        : cache_(cache), queue_(std::move(callerQueue)), borrowed_(false) {}
+    ~QueueLoan() {
+        if (borrowed_) cache_.returnCommandQueueToCache(queue_);
+    }
+    QueueLoan(const QueueLoan&) = delete;
+    QueueLoan& operator=(const QueueLoan&) = delete;
+
+    // The queue, borrowing one of the GPU's when the caller lent none; null when none is free.
+    const std::shared_ptr<MTLCommandQueue>& queue(std::uint64_t registryID) {
+        if (!queue_) {
+            queue_ = cache_.commandQueueWithRegistryID(registryID);
+            borrowed_ = queue_ != nullptr;
+        }
+        return queue_;
+    }
+
+private:
+    FxMTLDeviceCache& cache_;
+    std::shared_ptr<MTLCommandQueue> queue_;
+    bool borrowed_;
+};
+
+// Checks the frame's packs and GPU objects out under the render lock, and takes the histogram
+// request there; false (with the error stored) when they could not all be had.
+bool CheckOutFrame(GlobalData& global, std::uint64_t registryID, HuevistaData& data, ChainFrame& frame,
+                   HistogramRequestTaken& histogram, FxError* error) {
+    PthreadLockGuard renderLock(global.renderLock);
+    DataManager::DataManager& packs = *global.dataManager;
+    bool gathered = false;
+    try {
+        if (data.sourcePackLoaded) frame.sourcePack = CheckOutPack(packs, data.sourceCameraID);
+        if (frame.sourcePack && data.targetPackLoaded) frame.targetPack = CheckOutPack(packs, data.targetCameraID);
+        MatchRecordToPacks(data, frame.sourcePack != nullptr, frame.targetPack != nullptr);
+        gathered = GatherFrameGPUObjects(global, frame.textures, frame.splines, frame.sourcePack, frame.targetPack,
+                                         ChoiceOf(data, registryID), error);
+    } catch (...) {
+        // Anything else a pack's check-out throws (a std::bad_alloc) fails the frame; the pack
+        // already had is checked back in with the frame, and nothing leaves the render.
+        gathered = false;
+        try {
+            shrLog("Failed to check out the camera packs!\n%s\n", RS::CurrentExceptionText());
+            FxStoreErrorDescription(error, kFxError_GPUObjectsFailed, "Failed to load Metal textures!");
+        } catch (...) {}
+    }
+    data.histogramWanted = histogram.take() ? 1 : 0;
+    return gathered;
+}
+
+// Encodes the whole chain into one command buffer of `queue` and runs it; nothing when it
+// completed, else why not. A frame that could not be encoded whole is not run at all.
+std::optional<std::string> RunFrame(FxMTLDeviceCache& deviceCache, std::uint64_t registryID, MTLCommandQueue& queue,
+                                    const HuevistaData& data, ChainFrame& frame) {
+    std::shared_ptr<MTLDevice> device = deviceCache.deviceWithRegistryID(registryID);
+    if (!device) device = queue.device();
+    std::string encodingFailure;
+    std::shared_ptr<MTLCommandBuffer> commandBuffer = queue.commandBuffer();
+    commandBuffer->setLabel("Huevista Command Buffer");
+    commandBuffer->enqueue();
+    {
+        std::shared_ptr<MTLComputeCommandEncoder> encoder = commandBuffer->computeCommandEncoder();
+        try {
+            const std::int32_t rows = HistogramRowCount(data.width, data.height);
+            if (data.histogramWanted && rows > 0) {
+                frame.histogram = device->newBufferWithLength(std::uint64_t(rows) * kHistogramWidth * 4,
+                                                              MTLResourceStorageModeShared);
+                if (!frame.histogram) throw RS::Exception::MetalException("Failed to allocate the histogram buffer");
+                frame.histogramRows = static_cast<std::uint32_t>(rows);
+            }
+            ChainEncoder chainEncoder(deviceCache, registryID, device, encoder, std::uint64_t(data.width),
+                                      std::uint64_t(data.height));
+            EncodeKernelChain(chainEncoder, data, frame);
+        } catch (const std::exception& e) {
+            encodingFailure = e.what();
+        }
+        encoder->endEncoding();
+    }
+    if (!encodingFailure.empty()) return encodingFailure;
+    commandBuffer->commit();
+    commandBuffer->waitUntilCompleted();
+    if (const std::shared_ptr<const MTLError> gpuError = commandBuffer->error())
+        return gpuError->localizedDescription();
+    return std::nullopt;
+}
+
 bool RenderFailed(FxError* error, const std::string& description) {
     const std::string message = "Error: render failed: " + description;
     shrLog("%s\n", message.c_str());
@@ -86,117 +220,42 @@ bool NoCommandQueue(FxError* error) {
     return false;
 }
 
-bool RenderKernelChain(GlobalData* global, std::uint64_t registryID, const std::shared_ptr<MTLTexture>& destination,
-                       const std::shared_ptr<MTLTexture>& source, HuevistaData* data,
-                       std::atomic<bool>& histogramRequest, FxError* error,
-                       const std::shared_ptr<MTLCommandQueue>& callerQueue) {
+bool RenderKernelChain(GlobalData* global, const ChainTarget& target, HuevistaData* data,
+                       std::atomic<bool>& histogramRequest, FxError* error) {
     if (global == nullptr) {
         shrLog("Failed to retrieve global data handle in render!");
         FxStoreErrorDescription(error, kFxError_NoGlobalData, "Failed to retrieve global data handle in render!");
         return false;
     }
-    if (data->width <= 0 || data->height <= 0 || !destination || (!data->lutRender && !source)) {
+    if (data->width <= 0 || data->height <= 0 || !target.destination || (!data->lutRender && !target.source)) {
         shrLog("Unable to render a tile of %d x %d pixels\n", data->width, data->height);
         FxStoreErrorDescription(error, kFxError_InvalidParameter, "Unable to render a tile without pixels or texture");
         return false;
     }
 
     ChainFrame frame;
-    frame.source = source;
-    frame.destination = destination;
-    bool gathered = false;
-    bool histogramWanted = false;
-    {
-        PthreadLockGuard renderLock(global->renderLock);
-        DataManager::DataManager& packs = *global->dataManager;
-        try {
-            if (data->sourcePackLoaded) frame.sourcePack = CheckOutPack(packs, data->sourceCameraID);
-            if (frame.sourcePack && data->targetPackLoaded)
-                frame.targetPack = CheckOutPack(packs, data->targetCameraID);
-            MatchRecordToPacks(*data, frame.sourcePack != nullptr, frame.targetPack != nullptr);
-            gathered = GatherFrameGPUObjects(*global, frame.textures, frame.splines, frame.sourcePack, frame.targetPack,
-                                             ChoiceOf(*data, registryID), error);
-        } catch (...) {
-            // Anything else a pack's check-out throws (a std::bad_alloc) fails the frame; the pack
-            // already had is checked back in below, and nothing leaves the render.
-            gathered = false;
-            try {
-                shrLog("Failed to check out the camera packs!\n%s\n", RS::CurrentExceptionText());
-                FxStoreErrorDescription(error, kFxError_GPUObjectsFailed, "Failed to load Metal textures!");
-            } catch (...) {}
-        }
-        histogramWanted = histogramRequest.exchange(false);
-        data->histogramWanted = histogramWanted ? 1 : 0;
-        if (!gathered) CheckInPacks(packs, *data, frame);
-    }
-    if (!gathered) {
-        if (histogramWanted) histogramRequest = true;
-        return false;
-    }
-
+    frame.source = target.source;
+    frame.destination = target.destination;
     FxMTLDeviceCache& deviceCache = *FxMTLDeviceCache::deviceCache();
-    const std::shared_ptr<MTLCommandQueue> queue =
-        callerQueue ? callerQueue : deviceCache.commandQueueWithRegistryID(registryID);
-    if (!queue) {
-        if (histogramWanted) histogramRequest = true;
-        PthreadLockGuard renderLock(global->renderLock);
-        CheckInFrameGPUObjects(*global, frame.textures, frame.splines, ChoiceOf(*data, registryID));
-        CheckInPacks(*global->dataManager, *data, frame);
-        return NoCommandQueue(error);
-    }
-    std::shared_ptr<MTLDevice> device = deviceCache.deviceWithRegistryID(registryID);
-    if (!device) device = queue->device();
-    const std::int32_t rows = HistogramRowCount(data->width, data->height);
-    std::string encodingFailure;
-    std::shared_ptr<MTLCommandBuffer> commandBuffer = queue->commandBuffer();
-    commandBuffer->setLabel("Huevista Command Buffer");
-    commandBuffer->enqueue();
-    {
-        std::shared_ptr<MTLComputeCommandEncoder> encoder = commandBuffer->computeCommandEncoder();
-        try {
-            if (histogramWanted && rows > 0) {
-                frame.histogram = device->newBufferWithLength(std::uint64_t(rows) * kHistogramWidth * 4,
-                                                              MTLResourceStorageModeShared);
-                if (!frame.histogram) throw RS::Exception::MetalException("Failed to allocate the histogram buffer");
-                frame.histogramRows = static_cast<std::uint32_t>(rows);
-            }
-            ChainEncoder chainEncoder(deviceCache, registryID, device, encoder, std::uint64_t(data->width),
-                                      std::uint64_t(data->height));
-            EncodeKernelChain(chainEncoder, *data, frame);
-        } catch (const std::exception& e) {
-            encodingFailure = e.what();
-        }
-        encoder->endEncoding();
-    }
-    // A frame that could not be encoded whole is not run at all.
-    if (encodingFailure.empty()) {
-        commandBuffer->commit();
-        commandBuffer->waitUntilCompleted();
-    }
-    const std::shared_ptr<const MTLError> gpuError = encodingFailure.empty() ? commandBuffer->error() : nullptr;
-    const bool succeeded = encodingFailure.empty() && !gpuError;
+    // Destroyed in the reverse order: the histogram request and the check-in before the queue goes
+    // back.
+    QueueLoan loan(deviceCache, target.callerQueue);
+    FrameCheckIn checkIn(*global, *data, target.registryID, frame);
+    HistogramRequestTaken histogram(histogramRequest);
+    if (!CheckOutFrame(*global, target.registryID, *data, frame, histogram, error)) return false;
+
+    const std::shared_ptr<MTLCommandQueue>& queue = loan.queue(target.registryID);
+    if (!queue) return NoCommandQueue(error);
+    const std::optional<std::string> failure = RunFrame(deviceCache, target.registryID, *queue, *data, frame);
+    checkIn.frameRan();
+    if (failure) return RenderFailed(error, *failure);
 
     // Only a completed render has a histogram to hand over.
-    if (histogramWanted) {
-        if (succeeded) {
-            HistogramCounts counts = CountHistogram(
-                frame.histogram ? static_cast<const std::uint8_t*>(frame.histogram->contents()) : nullptr,
-                frame.histogram ? rows : 0);
-            HandOverHistogram(*global, counts);
-        } else {
-            histogramRequest = true;
-        }
+    if (data->histogramWanted) {
+        const auto* texels = frame.histogram ? static_cast<const std::uint8_t*>(frame.histogram->contents()) : nullptr;
+        HistogramCounts counts = CountHistogram(texels, static_cast<std::int32_t>(frame.histogramRows));
+        HandOverHistogram(*global, counts);
+        histogram.handedOver();
     }
-
-    {
-        PthreadLockGuard renderLock(global->renderLock);
-        CheckInFrameGPUObjects(*global, frame.textures, frame.splines, ChoiceOf(*data, registryID));
-        CheckInPacks(*global->dataManager, *data, frame);
-        global->gpuCache->Expire(registryID);
-    }
-    if (!callerQueue) deviceCache.returnCommandQueueToCache(queue);
-
-    if (!encodingFailure.empty()) return RenderFailed(error, encodingFailure);
-    if (gpuError) return RenderFailed(error, gpuError->localizedDescription());
     return true;
 }

@@ -13,13 +13,23 @@
 
 struct GlobalData;
 
-// Grades `source` into `destination` (or `destination` in place when data->lutRender is set, with
-// no source) on the GPU `registryID`, with a command queue borrowed from that GPU's pool once the
-// frame's packs and GPU objects are checked out and returned when the GPU has finished. (A render
-// waiting for the render lock thus holds no queue, and the camera-match composition that another
-// render runs under that lock can borrow one.) A caller that holds a queue of that GPU for longer
-// work (the LUT export, which reads the cube back on it) passes it as `callerQueue`: the chain then
-// runs on it and neither borrows nor returns one.
+// Where one render of the chain runs: the GPU, the texture it grades into and the one it grades
+// from, and a queue of that GPU that the caller lends for the whole render (null: none).
+struct ChainTarget {
+    std::uint64_t registryID = 0;
+    std::shared_ptr<MTLTexture> destination;
+    std::shared_ptr<MTLTexture> source;
+    std::shared_ptr<MTLCommandQueue> callerQueue;
+};
+
+// Grades the target's source into its destination (or the destination in place when
+// data->lutRender is set, with no source) on the GPU of its registry id, with a command queue
+// borrowed from that GPU's pool once the frame's packs and GPU objects are checked out and
+// returned when the GPU has finished. (A render waiting for the render lock thus holds no queue,
+// and the camera-match composition that another render runs under that lock can borrow one.) A
+// caller that holds a queue of that GPU for longer work (the LUT export, which reads the cube back
+// on it) lends it as the target's `callerQueue`: the chain then runs on it and neither borrows
+// nor returns one.
 //
 // The record must carry width, height, pixelFormat and lutRender; the call writes
 // histogramWanted, and clears the flags of a pack that no longer loads. histogramRequest is the
@@ -32,10 +42,8 @@ struct GlobalData;
 // command queue of the GPU is in use, or no GPU has that id; 101003 "Error: render failed: ..." when
 // the frame could not be encoded or its command buffer failed. Every pack and GPU object is
 // checked in on every path, and the render lock is never held while encoding or waiting.
-bool RenderKernelChain(GlobalData* global, std::uint64_t registryID, const std::shared_ptr<MTLTexture>& destination,
-                       const std::shared_ptr<MTLTexture>& source, HuevistaData* data,
-                       std::atomic<bool>& histogramRequest, FxError* error,
-                       const std::shared_ptr<MTLCommandQueue>& callerQueue = nullptr);
+bool RenderKernelChain(GlobalData* global, const ChainTarget& target, HuevistaData* data,
+                       std::atomic<bool>& histogramRequest, FxError* error);
 
 // Logs "Failed to get command queue for rendering!" and stores error 101000.
 bool NoCommandQueue(FxError* error);

@@ -170,46 +170,37 @@ struct SkinTone {
     }
 };
 
-// Direction of falling colour temperature at the D65 white in CIE xy (towards 5000 K), and
-// the perpendicular green direction.
-constexpr float kWarmX = 0.8198f, kWarmY = 0.5727f;
-constexpr float kGreenX = -0.5727f, kGreenY = 0.8198f;
 // The chromaticity shift that shows at full strength, as the factor that takes a shift to its
 // strength.
 constexpr float kPerFullShift = 1.0f / 0.02f;
 
-// Luminance y tinted towards `positive` or `negative` by how strong the shift is (clamped to
-// [-1, 1]).
-template <class T>
-void tinted(T y, T strength, vector3<float> positive, vector3<float> negative, T& r, T& g, T& b) {
-    strength = clamp_below(clamp_above(strength, T(1.0f)), T(-1.0f));
-    const auto towardsPositive = ge(strength, T(0.0f));
-    const T a = magnitude(strength);
-    r = y * (T(1.0f) + a * pick(towardsPositive, T(positive.x), T(negative.x)));
-    g = y * (T(1.0f) + a * pick(towardsPositive, T(positive.y), T(negative.y)));
-    b = y * (T(1.0f) + a * pick(towardsPositive, T(positive.z), T(negative.z)));
-}
-
-// Temperature: warmer than the project white shows amber, cooler blue, by how far; luminance
-// stays the pixel's.
-struct Temperature {
-    template <class T>
-    static void show(const Scene<T>& s, T& r, T& g, T& b) {
-        T dx(0.0f), dy(0.0f);
-        offset(s, dx, dy);
-        const T along = (dx * T(kWarmX) + dy * T(kWarmY)) * T(kPerFullShift);
-        tinted(s.y, along, {0.9f, 0.2f, -0.9f}, {-0.8f, -0.3f, 1.5f}, r, g, b);
-    }
+// A display of how far the chromaticity lies from the project white along one direction in CIE
+// xy: luminance tinted towards `positive` that way and `negative` the other, by how far (at full
+// strength from a shift of 0.02); luminance stays the pixel's.
+struct Shift {
+    float x, y;
+    vector3<float> positive, negative;
 };
 
-// Tint: greener than the project white shows green, more magenta shows magenta.
-struct Tint {
+// Temperature: along falling colour temperature at the D65 white (towards 5000 K), warmer than
+// the project white shows amber, cooler blue.
+constexpr Shift kTemperature{0.8198f, 0.5727f, {0.9f, 0.2f, -0.9f}, {-0.8f, -0.3f, 1.5f}};
+// Tint: along the perpendicular green direction, greener shows green, more magenta magenta.
+constexpr Shift kTint{-0.5727f, 0.8198f, {-0.8f, 0.6f, -0.8f}, {0.7f, -0.6f, 0.7f}};
+
+template <const Shift& shift>
+struct ShiftDisplay {
     template <class T>
     static void show(const Scene<T>& s, T& r, T& g, T& b) {
         T dx(0.0f), dy(0.0f);
         offset(s, dx, dy);
-        const T along = (dx * T(kGreenX) + dy * T(kGreenY)) * T(kPerFullShift);
-        tinted(s.y, along, {-0.8f, 0.6f, -0.8f}, {0.7f, -0.6f, 0.7f}, r, g, b);
+        const T along = (dx * T(shift.x) + dy * T(shift.y)) * T(kPerFullShift);
+        const T strength = clamp_below(clamp_above(along, T(1.0f)), T(-1.0f));
+        const auto towardsPositive = ge(strength, T(0.0f));
+        const T a = magnitude(strength);
+        r = s.y * (T(1.0f) + a * pick(towardsPositive, T(shift.positive.x), T(shift.negative.x)));
+        g = s.y * (T(1.0f) + a * pick(towardsPositive, T(shift.positive.y), T(shift.negative.y)));
+        b = s.y * (T(1.0f) + a * pick(towardsPositive, T(shift.positive.z), T(shift.negative.z)));
     }
 };
 
@@ -217,5 +208,5 @@ struct Tint {
 
 HV_EXPORT_KERNEL(ApplyMiddleGreyFalseColor, FalseColorKernel<MiddleGrey>)
 HV_EXPORT_KERNEL(ApplySkinToneFalseColor, FalseColorKernel<SkinTone>)
-HV_EXPORT_KERNEL(ApplyTempFalseColor, FalseColorKernel<Temperature>)
-HV_EXPORT_KERNEL(ApplyTintFalseColor, FalseColorKernel<Tint>)
+HV_EXPORT_KERNEL(ApplyTempFalseColor, FalseColorKernel<ShiftDisplay<kTemperature>>)
+HV_EXPORT_KERNEL(ApplyTintFalseColor, FalseColorKernel<ShiftDisplay<kTint>>)

@@ -71,10 +71,15 @@ public:
     static void initHuevistaData(HuevistaData* data);
     // Reads every parameter at time into the record and derives the chain's decisions. Checks the
     // chosen packs out of the camera pack cache (and in again) under the render lock to learn
-    // their ranges; a pack that does not load is logged and its side has no camera. false on a
-    // parameter read that fails (no error), a missing retrieval interface (code 14) or a missing
-    // global record (code 101001).
+    // their ranges; a pack that does not load is logged and its side has no camera, unless chosen
+    // cameras are required (then code 5, with the camera and why). false on a parameter read that
+    // fails (no error), a missing retrieval interface (code 14) or a missing global record (code
+    // 101001).
     bool getParameters(HuevistaData* data, CMTime time, FxError* error);
+    // Whether a chosen camera whose pack does not load fails the state request, and so the frame's
+    // render and a LUT export, instead of leaving its side without a camera as the window does.
+    // Off by default; a command that was given its cameras turns it on.
+    void setChosenCamerasRequired(bool required) { _chosenCamerasRequired.store(required); }
     // The state of the frame at time: exactly the bytes of one record. Code 5 for a null pointer.
     bool pluginState(std::vector<std::uint8_t>* pluginState, CMTime time, FxError* error);
     // What the host calls; the quality is ignored.
@@ -127,6 +132,7 @@ public:
 private:
     std::weak_ptr<PROAPIAccessing> _apiManager;
     std::atomic<bool> _histogramDataDirty{true};
+    std::atomic<bool> _chosenCamerasRequired{false};
     mutable std::mutex _exportMutex;
     std::string _lastExportedLUTPath;  // guarded by _exportMutex
     // The pending one-shot timer of createViewForParameterID; only touched on the main thread.

@@ -41,8 +41,3 @@ private:
     std::atomic<std::int32_t> _minor;
     std::atomic<std::int32_t> _build;
 };
-
-// The version the effect carries in its version parameters: 1.2.2.
-inline constexpr std::int32_t kHuevistaVersionMajor = 1;
-inline constexpr std::int32_t kHuevistaVersionMinor = 2;
-inline constexpr std::int32_t kHuevistaVersionBuild = 2;

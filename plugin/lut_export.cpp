@@ -211,7 +211,7 @@ bool FxHuevistaPlugIn::renderLUT(float* cube, int size, CMTime time, FxError* er
     // The export leaves the instance's histogram request to the next frame render: the window
     // shows the histogram of the picture, not of the cube.
     std::atomic<bool> noHistogram{false};
-    const bool rendered = RenderKernelChain(global, registryID, texture, nullptr, &data, noHistogram, error, queue) &&
+    const bool rendered = RenderKernelChain(global, {registryID, texture, nullptr, queue}, &data, noHistogram, error) &&
                           ReadBack(deviceCache, registryID, queue, texture, size, cube, error);
     deviceCache.returnCommandQueueToCache(queue);
     return rendered;

@@ -10,6 +10,7 @@
 #include "plugin/fx_version_number.h"
 #include "plugin/parameter_ids.h"
 #include "plugin/parameter_names.h"
+#include "state_record/huevista_version.h"
 #include "state_record/value_holders/fx_curve.h"
 #include "state_record/value_holders/spline_curve_data2.h"
 
@@ -104,7 +105,7 @@ bool FxHuevistaPlugIn::addParametersWithError(FxError* error) {
     }
 
     const auto version =
-        FxVersionNumber::initWithMajor(kHuevistaVersionMajor, kHuevistaVersionMinor, kHuevistaVersionBuild);
+        FxVersionNumber::initWithMajor(kHuevistaVersion.major, kHuevistaVersion.minor, kHuevistaVersion.build);
     const auto curveDefault = DefaultCurve(0);
     const auto hslCurveDefault = DefaultCurve(1);
 

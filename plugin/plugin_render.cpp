@@ -43,6 +43,6 @@ bool FxHuevistaPlugIn::renderDestinationImage(const FxImageTile& destinationImag
 bool FxHuevistaPlugIn::renderDestinationImage(const std::shared_ptr<MTLTexture>& destination,
                                               const std::shared_ptr<MTLTexture>& source, std::uint64_t registryID,
                                               HuevistaData* data, FxError* error) {
-    return RenderKernelChain(GDHuevista::sharedInstance(), registryID, destination, source, data, _histogramDataDirty,
-                             error);
+    return RenderKernelChain(GDHuevista::sharedInstance(), {registryID, destination, source, nullptr}, data,
+                             _histogramDataDirty, error);
 }

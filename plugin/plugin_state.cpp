@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "colour_science/enumerations.h"
 #include "global_record/gd_huevista.h"
@@ -49,15 +50,21 @@ std::int32_t RangeOfSwitch(bool fullRange) {
 }
 
 // Checks the pack of one side out (the caller checks it in) for its code-value range. A pack that
-// does not load is logged and the side has no camera: id 1, range 2, not loaded.
-void ProbePack(DataManager::DataManager& packs, std::int32_t* cameraID, std::int32_t* dataRange, std::uint8_t* loaded) {
+// does not load is logged and the side has no camera: id 1, range 2, not loaded; the answer is
+// then what the side's camera was and why its pack did not load ("" when it loaded).
+std::string ProbePack(DataManager::DataManager& packs, const char* side, std::int32_t* cameraID,
+                      std::int32_t* dataRange, std::uint8_t* loaded) {
     try {
         *dataRange = packs.CameraPackCO(static_cast<unsigned>(*cameraID))->data_range();
         *loaded = 1;
+        return {};
     } catch (const RS::Exception::INVALID_DATAexception& e) {
         shrLog("Could not load camera profile: %s\n", e.what());
+        const std::string why = std::string("the profile of the ") + side + " (id " + std::to_string(*cameraID) +
+                                ") could not be loaded: " + e.what();
         *cameraID = 1;
         *dataRange = 2;
+        return why;
     }
 }
 
@@ -105,15 +112,18 @@ bool FxHuevistaPlugIn::getParameters(HuevistaData* data, CMTime time, FxError* e
     if (!retrieval->getIntValue(&data->targetCameraID, kParamTargetCamera, time)) return false;
 
     // Probe the packs for their code-value ranges; only the ranges are kept.
+    std::string notLoaded;  // the chosen camera whose pack did not load, and why
     {
         PthreadLockGuard renderLock(global->renderLock);
         DataManager::DataManager& packs = *global->dataManager;
         bool probed = true;
         try {
             if (data->sourceCameraID >= 2)
-                ProbePack(packs, &data->sourceCameraID, &data->sourceDataRange, &data->sourcePackLoaded);
+                notLoaded = ProbePack(packs, "Source Camera", &data->sourceCameraID, &data->sourceDataRange,
+                                      &data->sourcePackLoaded);
             if (data->sourcePackLoaded && data->targetCameraID >= 2)
-                ProbePack(packs, &data->targetCameraID, &data->targetDataRange, &data->targetPackLoaded);
+                notLoaded = ProbePack(packs, "Target Camera", &data->targetCameraID, &data->targetDataRange,
+                                      &data->targetPackLoaded);
         } catch (...) {
             // Anything but a pack that does not load (a std::bad_alloc) fails the state request,
             // after the pack already probed is checked back in.
@@ -125,6 +135,10 @@ bool FxHuevistaPlugIn::getParameters(HuevistaData* data, CMTime time, FxError* e
         if (data->sourcePackLoaded) packs.CameraPackCI(static_cast<unsigned>(data->sourceCameraID));
         if (data->targetPackLoaded) packs.CameraPackCI(static_cast<unsigned>(data->targetCameraID));
         if (!probed) return false;
+    }
+    if (!notLoaded.empty() && _chosenCamerasRequired.load()) {
+        FxStoreErrorDescription(error, kFxError_InvalidParameter, notLoaded);
+        return false;
     }
     auto* gamut = apiManager->apiForProtocol<FxColorGamutAPI_v2>();
     data->hostGamut = (gamut != nullptr && gamut->colorPrimaries() != 0) ? 15 : 12;

@@ -1,6 +1,7 @@
 #include "window/popup_button_view.h"
 
 #include "platform/ui/bundle.h"
+#include "state_record/huevista_version.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -30,4 +31,6 @@ PopupButtonView::PopupButtonView(const QRectF& f, QWidget* parent) : ui::View(pa
     ui::setFrame(label_, labelFrame_);
 }
 
-QString PopupButtonView::versionText() { return QString::asprintf("ver. %i.%i%i", 1, 2, 2); }
+QString PopupButtonView::versionText() {
+    return QString::asprintf("ver. %i.%i%i", kHuevistaVersion.major, kHuevistaVersion.minor, kHuevistaVersion.build);
+}

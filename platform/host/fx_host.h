@@ -7,6 +7,7 @@
 // a refused undo group or remote window.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -172,6 +173,8 @@ public:
     // Removed with removeValueObserver.
     int addDeliveryObserver(std::function<void(std::uint32_t)> observer);
     void removeValueObserver(int observerID);
+    // The observers of values and of the history that are registered now.
+    std::size_t observerCount() const;
 
     std::vector<HostEvent> events() const;
     void clearEvents();

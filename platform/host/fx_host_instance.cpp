@@ -365,6 +365,11 @@ void FxHostInstance::removeValueObserver(int observerID) {
     state_->deliveryObservers.erase(observerID);
 }
 
+std::size_t FxHostInstance::observerCount() const {
+    std::lock_guard<std::mutex> guard(state_->observersLock);
+    return state_->observers.size() + state_->historyObservers.size();
+}
+
 std::vector<HostEvent> FxHostInstance::events() const {
     std::lock_guard<std::mutex> guard(state_->lock);
     return state_->events;

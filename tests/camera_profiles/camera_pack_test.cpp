@@ -315,9 +315,9 @@ TEST_F(Packs, HostileChunkSizesAreRejected) {
 }
 
 // The checksum leaves the point tables out when the gamma key is set, yet the render decodes with
-// them: a table that no camera curve could be (a value not finite, x not increasing, y falling) is
-// refused whatever the checksum says.
-TEST_F(Packs, PointTablesThatAreNoCameraCurveAreRefused) {
+// them: a table holding a value that is not a finite number is refused whatever the checksum says.
+// Every other table is a curve the spline evaluates, in whatever order its x come.
+TEST_F(Packs, PointTablesTheSplineCannotEvaluateAreRefused) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
@@ -332,12 +332,19 @@ TEST_F(Packs, PointTablesThatAreNoCameraCurveAreRefused) {
          chunk_type::cv_to_lin,
          {0.5f, -inf},
          "Invalid points in pack chunk 14."},
-        {"two equal x",
-         chunk_type::cv_to_lin,
-         {0, 0, 0.5f, 0.2f, 0.5f, 0.3f, 1, 1},
-         "Invalid points in pack chunk 14."},
-        {"x falling", chunk_type::lin_to_cv, {0, 0, 0.6f, 0.5f, 0.4f, 0.6f, 1, 1}, "Invalid points in pack chunk 15."},
-        {"y falling", chunk_type::cv_to_lin, {0, 0, 0.5f, 1000, 1, 1}, "Invalid points in pack chunk 14."},
+        {"a not-a-number after sound points",
+         chunk_type::lin_to_cv,
+         {0, 0, 0.25f, 0.3f, 0.5f, 0.6f, 1, nan},
+         "Invalid points in pack chunk 15."},
+        // The inverse of a curve clamped at its black, sampled at even code values: the first
+        // codes all decode to the black's linear value.
+        {"a clamped curve's inverse: x repeated at the start",
+         chunk_type::lin_to_cv,
+         {-0.0125f, 0, -0.0125f, 0.03125f, -0.0125f, 0.0625f, -0.0125f, 0.09375f, 0.0f, 0.125f, 0.18f, 0.41f, 1, 0.6f},
+         "loaded"},
+        {"two equal x", chunk_type::cv_to_lin, {0, 0, 0.5f, 0.2f, 0.5f, 0.3f, 1, 1}, "loaded"},
+        {"x falling", chunk_type::lin_to_cv, {0, 0, 0.6f, 0.5f, 0.4f, 0.6f, 1, 1}, "loaded"},
+        {"y falling", chunk_type::cv_to_lin, {0, 0, 0.5f, 1000, 1, 1}, "loaded"},
         {"y level over a stretch", chunk_type::cv_to_lin, {0, 0, 0.5f, 0.25f, 0.75f, 0.25f, 1, 1}, "loaded"},
         {"below zero and above one", chunk_type::lin_to_cv, {-0.1f, -2, 0, 0, 65504, 3}, "loaded"},
     };

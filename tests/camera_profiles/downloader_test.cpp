@@ -103,21 +103,34 @@ protected:
     std::shared_ptr<ButtonWatcher> controller = std::make_shared<ButtonWatcher>();
 };
 
+// One profile to fetch, the source's or, when the source needs nothing, the target's: the tool
+// gets its id and "<model> - <profile>", the profile's presence is checked after the tool ran, and
+// the button stays only while it is still missing.
 TEST_F(Downloader, OneProfileGivesModelAndProfileName) {
-    install("sany_slog3");
-    PluginRegFuncs::LaunchDownloader(&record, 12, 0);
-    wait_until_idle();
-    EXPECT_EQ(tool_calls(), (std::vector<std::vector<std::string>>{{"DOWNLOAD", "12", "FX 9 - S-Log3"}}));
-    EXPECT_EQ(controller->seen(), std::vector<bool>{false});
-    EXPECT_EQ(profile(12)->in_filesystem.load(), 1);
-}
-
-TEST_F(Downloader, TargetOnlyIsCheckedWhenSourceNeedsNothing) {
-    PluginRegFuncs::LaunchDownloader(&record, 1, 34);
-    wait_until_idle();
-    EXPECT_EQ(tool_calls(), (std::vector<std::vector<std::string>>{{"DOWNLOAD", "34", "Alexa - LogC3"}}));
-    EXPECT_EQ(controller->seen(), std::vector<bool>{true});  // still missing
-    EXPECT_EQ(profile(34)->in_filesystem.load(), 0);
+    const struct {
+        const char* what;
+        const char* installed;  // the pack in place when the tool ends, or null
+        std::uint32_t source, target;
+        std::vector<std::string> call;
+        std::uint32_t checked;  // the profile whose presence is stored
+        bool stillMissing;
+    } cases[] = {
+        {"the source", "sany_slog3", 12, 0, {"DOWNLOAD", "12", "FX 9 - S-Log3"}, 12, false},
+        {"the target only", nullptr, 1, 34, {"DOWNLOAD", "34", "Alexa - LogC3"}, 34, true},
+    };
+    std::size_t runs = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.installed) install(c.installed);
+        PluginRegFuncs::LaunchDownloader(&record, c.source, c.target);
+        wait_until_idle();
+        ++runs;
+        ASSERT_EQ(tool_calls().size(), runs);
+        EXPECT_EQ(tool_calls().back(), c.call);
+        ASSERT_EQ(controller->seen().size(), runs);
+        EXPECT_EQ(controller->seen().back(), c.stillMissing);
+        EXPECT_EQ(profile(c.checked)->in_filesystem.load(), c.stillMissing ? 0 : 1);
+    }
 }
 
 TEST_F(Downloader, TwoProfilesStopCheckingAtTheFirstMissing) {

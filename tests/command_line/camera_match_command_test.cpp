@@ -231,20 +231,18 @@ TEST_F(CameraMatchCommand, MatchEqualsTheColourSpaceConversionForColoursInsideBo
 // cameras' code values, through the camera match of several pairs. Each is measured against the
 // effect's own conversion ("CST Only"), and so is the floor: the conversion sampled on the 64-point
 // lattice of source code values and looked up as the render looks up the camera-match cube, the
-// closest that any pair of packs can come. The aim: plausible colours within 1/1023 of the floor's
-// 99th percentile and 4/1023 of its maximum; saturated colours, where the floor is within 1/1023,
-// within 4/1023 at the 99th percentile and 16/1023 at worst; greys within half a code value. Where
-// a pair's packs do not reach that, its row holds the figure they reach (with a little room), so
-// that nothing falls back unseen. In 10-bit code values.
-TEST_F(CameraMatchCommand, MatchComesAsCloseToTheConversionAsTheCubeAllows) {
+// closest that any pair of packs can come. Each pair's row holds what its fitted packs reach (with
+// a little room), or the aim the README gives where they meet it, so that no pair falls back
+// unseen. In 10-bit code values.
+TEST_F(CameraMatchCommand, MatchFallsNoFurtherFromTheConversionThanTheFittedPacksReach) {
     const struct {
         int source, target;
         double plausibleP99AboveFloor, plausibleMaxAboveFloor, saturatedP99, saturatedMax, grey;
     } pairs[] = {
-        // Every target met.
+        // The aim met whole.
         {22, 51, 1.0, 4.0, 4.0, 16.0, 0.5},
         {71, 31, 1.0, 4.0, 4.0, 16.0, 0.5},
-        // Plausible colours and greys met; saturated colours and the worst plausible colour as reached.
+        // Saturated colours, and for some pairs the worst plausible colour or greys, as reached.
         {41, 22, 1.0, 17.0, 36.0, 62.0, 0.5},
         {12, 21, 1.0, 4.0, 35.0, 57.0, 0.85},
         {12, 22, 1.0, 4.0, 17.0, 48.0, 0.5},

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,18 +36,31 @@ std::string WriteRamp(const std::string& path) {
 
 std::size_t LineCount(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
+// The program's help lists every command with each option that the command's own usage names.
 TEST_F(CommandLine, EveryCommandHasItsHelp) {
+    const hvtest::ProcessResult help = huevista({"--help"});
+    EXPECT_EQ(help.status, 0);
     for (const std::string command : {"render", "export-lut", "params", "cameras", "window"}) {
         SCOPED_TRACE(command);
         const hvtest::ProcessResult result = huevista({command, "--help"}, {{"HUEVISTA_SUPPORT_DIR", "/nonexistent"}});
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.out.rfind("usage: huevista " + command, 0), 0u) << result.out;
         EXPECT_EQ(result.err, "");
+
+        std::size_t from = help.out.find("  huevista " + command + " ");
+        if (from == std::string::npos) from = help.out.find("  huevista " + command + "\n");
+        ASSERT_NE(from, std::string::npos) << help.out;
+        const std::size_t to = std::min(help.out.find("\n  huevista ", from + 1), help.out.find("\n\n", from));
+        const std::string line = help.out.substr(from, to - from);
+        std::istringstream usage(result.out.substr(0, result.out.find("\n\n")));
+        for (std::string word; usage >> word;) {
+            word.erase(0, word.find_first_not_of('['));
+            word = word.substr(0, word.find_first_of("]="));
+            if (word.size() > 1 && word[0] == '-') {
+                EXPECT_NE(line.find(word), std::string::npos) << word << " in " << line;
+            }
+        }
     }
-    const hvtest::ProcessResult help = huevista({"--help"});
-    EXPECT_EQ(help.status, 0);
-    for (const std::string command : {"render", "export-lut", "params", "cameras", "window"})
-        EXPECT_NE(help.out.find("huevista " + command), std::string::npos);
     EXPECT_EQ(huevista({}).status, 2);  // no command: the help on standard error
 }
 

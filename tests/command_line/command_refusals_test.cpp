@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <thread>
@@ -52,22 +53,25 @@ protected:
         return cubes;
     }
 
-    // The pack's bytes with the y of the third point of its code-value-to-linear table (chunk kind
-    // 14) set to 1000, leaving every other byte and the stored checksum as they were.
-    static std::string withCurvePointRaised(std::string bytes) {
+    // The pack's bytes with the point table of chunk kind `kind` changed by `change` (on its floats
+    // x, y, x, y...), leaving every other byte and the stored checksum as they were.
+    static std::string withPointTable(std::string bytes, std::uint32_t kind,
+                                      const std::function<void(float* table, std::size_t points)>& change) {
         for (std::size_t at = 8; at + 8 <= bytes.size();) {
             std::uint32_t size = 0;
             std::uint32_t type = 0;
             std::memcpy(&size, &bytes[at], 4);
             std::memcpy(&type, &bytes[at + 4], 4);
-            if (type == 14 && size >= 24) {
-                const float raised = 1000.0f;
-                std::memcpy(&bytes[at + 8 + 2 * 8 + 4], &raised, 4);
+            if (type == kind && size >= 32) {
+                std::vector<float> table(size / 4);
+                std::memcpy(table.data(), &bytes[at + 8], size);
+                change(table.data(), size / 8);
+                std::memcpy(&bytes[at + 8], table.data(), size);
                 return bytes;
             }
             at += 8 + std::size_t{size};
         }
-        ADD_FAILURE() << "the pack has no code-value-to-linear table";
+        ADD_FAILURE() << "the pack has no point table of kind " << kind;
         return bytes;
     }
 
@@ -151,8 +155,13 @@ TEST_F(CommandRefusals, AChosenCameraWhosePackDoesNotLoadIsRefusedAndListedAsDam
              hvtest::write_file(pack, bytes);
          },
          "Checksum does not match"},
-        {"a y of the code-value-to-linear table set to 1000 (the checksum leaves the tables out)",
-         [&] { hvtest::write_file(pack, withCurvePointRaised(intact)); }, "Invalid points in pack chunk 14."},
+        {"a y of the code-value-to-linear table not a number (the checksum leaves the tables out)",
+         [&] {
+             hvtest::write_file(pack, withPointTable(intact, 14, [](float* table, std::size_t) {
+                                    table[2 * 2 + 1] = std::numeric_limits<float>::quiet_NaN();
+                                }));
+         },
+         "Invalid points in pack chunk 14."},
         {"truncated", [&] { hvtest::write_file(pack, intact.substr(0, intact.size() / 3)); }, "runs past the end"},
         {"empty", [&] { hvtest::write_file(pack, std::string()); }, "Checksum does not match"},
         {"a folder with the pack's name",
@@ -193,6 +202,27 @@ TEST_F(CommandRefusals, AChosenCameraWhosePackDoesNotLoadIsRefusedAndListedAsDam
     }
     // The restored pack is taken again.
     EXPECT_EQ(huevista(commands[1], settings).status, 0);
+}
+
+// A curve clamped at its black has an inverse whose first points share one x: a sound table that
+// the pack's checksum leaves out. The camera is listed as installed and renders.
+TEST_F(CommandRefusals, APackWhoseInverseCurveRepeatsItsFirstXIsTaken) {
+    const std::string folder = dataFolderWithOwnPack();
+    const std::string pack = packFile(folder);
+    hvtest::write_file(pack, withPointTable(hvtest::read_file(pack), 15, [](float* table, std::size_t points) {
+                           ASSERT_GT(points, 9u);
+                           for (std::size_t i = 1; i < 9; ++i) table[2 * i] = table[0];
+                       }));
+    const std::map<std::string, std::string> settings = {{"HUEVISTA_SUPPORT_DIR", folder}};
+    const hvtest::ProcessResult cameras = huevista({"cameras"}, settings);
+    EXPECT_EQ(cameras.status, 0) << cameras.err;
+    EXPECT_NE(cameras.out.find("\n12\tSony/FX6/S-Log3 / S-Gamut3.Cine\tFull\tinstalled\n"), std::string::npos)
+        << cameras.out;
+    const hvtest::ProcessResult rendered = huevista({"render", "--in", chart(), "--out", work.file("out.exr"), "--set",
+                                                     "Source Camera=12", "--set", "Target Camera=21"},
+                                                    settings);
+    EXPECT_EQ(rendered.status, 0) << rendered.err;
+    EXPECT_TRUE(fs::exists(work.file("out.exr")));
 }
 
 TEST_F(CommandRefusals, ExportLutCannotBeSetByNameOrId) {

@@ -56,6 +56,9 @@ protected:
         return lines;
     }
 
+    // The name of every run log, whenever it started.
+    const std::regex runLogName{std::string(kLogPrefix) + R"(\d{4}(-\d{2}){5}\.txt)"};
+
     // A run log name of an earlier run, `secondsAgo` before now (local time).
     std::string earlierRunLog(long secondsAgo) const {
         const std::time_t then = std::time(nullptr) - secondsAgo;
@@ -70,8 +73,7 @@ TEST_F(ProcessLogs, ProcessesStartedTogetherKeepEveryLineWhole) {
     runTogether();
 
     std::map<std::string, int> counts;
-    for (const std::string& line : linesOf(std::regex(std::string(kLogPrefix) + R"(\d{4}(-\d{2}){5}\.txt)")))
-        ++counts[line];
+    for (const std::string& line : linesOf(runLogName)) ++counts[line];
     // Each process logs its start and its teardown; nothing else, nothing torn, nothing lost.
     const std::map<std::string, int> expected{{"Huevista VEVE 1.220000", kProcesses},
                                               {"Destroying global data structures", kProcesses}};
@@ -96,8 +98,7 @@ TEST_F(ProcessLogs, ConcurrentRotationsFoldEachEarlierRunOnce) {
     runTogether();
 
     // The earlier runs that are gone were folded, oldest first, each exactly once and whole; one
-    // still there is untouched. (Processes that started in a later second than others leave the
-    // folding to a later run when they find the lock taken.)
+    // still there is untouched.
     std::string expected = "numbered line\n";
     int folded = 0;
     for (int run = 0; run < 4; ++run) {
@@ -112,6 +113,20 @@ TEST_F(ProcessLogs, ConcurrentRotationsFoldEachEarlierRunOnce) {
     EXPECT_EQ(text.size(), expected.size()) << folded << " runs folded";
     EXPECT_TRUE(text == expected) << "the numbered log holds torn, doubled or missing lines";
     EXPECT_FALSE(fs::exists(logFolder() + std::string(kLogPrefix) + "02.txt"));
+
+    // Processes that all started in one second share one run log, and the first of them to take
+    // the folder's lock folds every earlier run. (One that started a second later sees that shared
+    // log as a run less than a minute old and leaves the folding to a later run, and so does
+    // every process that lists the folder after it.)
+    int ownRunLogs = 0;
+    for (const auto& entry : fs::directory_iterator(logFolder())) {
+        const std::string name = entry.path().filename().string();
+        const auto earlier = [&](const std::string& path) { return fs::path(path).filename() == name; };
+        if (std::regex_match(name, runLogName) && std::none_of(runLogs.begin(), runLogs.end(), earlier)) ++ownRunLogs;
+    }
+    if (ownRunLogs == 1) {
+        EXPECT_EQ(folded, 4) << "the processes folded no earlier run";
+    }
 }
 
 }  // namespace

@@ -1,17 +1,18 @@
 // huevista window: starts on the sample data, shows the viewer and the control window, and quits;
-// offscreen and under a real X server (Xvfb) when one can be started. Opened on the demo's grade,
-// the control window shows the images the build put beside the program where the window's own
-// layout places them. The pictures are left in the build folder for a person to look at.
+// offscreen and under a real X server (Xvfb) when one can be started. The control window shows the
+// images the build put beside the program where the window's own layout places them. The pictures
+// are left in the build folder for a person to look at. What the command refuses is one line.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QRect>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 
-#include "tests/command_line/huevista_process.h"
-#include "tests/command_line/sample_data_suite.h"
+#include "tests/command_line/command_line_suite.h"
 #include "tests/support/control_window_probes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_nib_in_process.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-class WindowCommand : public hvtest::SampleDataSuite {
+class WindowCommand : public hvtest::CommandLineSuite {
 protected:
     hvtest::ProcessResult run(const std::string& program, std::vector<std::string> arguments,
                               std::map<std::string, std::string> settings) const {
@@ -43,29 +44,6 @@ protected:
         EXPECT_GT(qGray(picture.pixel(2, 2)), 100);           // the viewer's light window ground
     }
 };
-
-TEST_F(WindowCommand, OpensBothWindowsOffscreenAndQuits) {
-    const std::string picture = std::string(HUEVISTA_BINARY_DIR) + "/huevista_window.png";
-    std::filesystem::remove(picture);
-    const hvtest::ProcessResult result =
-        run(HUEVISTA_PATH, {"window", "--in", chart(), "--quit-after", "1500", "--screenshot", picture},
-            {{"QT_QPA_PLATFORM", "offscreen"}});
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("control 450x800"), std::string::npos) << result.out;
-    expectBothWindows(picture);
-}
-
-TEST_F(WindowCommand, OpensBothWindowsUnderARealXServer) {
-    const std::string xvfbRun = "/usr/bin/xvfb-run";
-    if (!std::filesystem::exists(xvfbRun)) GTEST_SKIP() << "xvfb-run is not installed";
-    const std::string picture = work.file("xvfb_window.png");
-    const hvtest::ProcessResult result =
-        run(xvfbRun, {"-a", HUEVISTA_PATH, "window", "--quit-after", "1500", "--screenshot", picture},
-            {{"QT_QPA_PLATFORM", "xcb"}});
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("control 450x800"), std::string::npos) << result.out;
-    expectBothWindows(picture);
-}
 
 // The viewer's width, from the line "Windows: viewer WxH, control WxH".
 int ViewerWidth(const std::string& out) {
@@ -104,15 +82,6 @@ TEST_F(WindowCommand, CamerasChosenInTheInspectorChangeThePictureAndTheCameraSel
     EXPECT_EQ(hvtest::differingPixels(before, after, QRect(viewerWidth, 600, 450, 150)), 0);
 }
 
-TEST_F(WindowCommand, AChoiceTheInspectorCannotTakeIsAUsageFailure) {
-    for (const char* choice : {"Source Camera", "Source Camera=0", "Nothing=1", "ShowWindow=1"}) {
-        const hvtest::ProcessResult result =
-            run(HUEVISTA_PATH, {"window", "--choose", choice}, {{"QT_QPA_PLATFORM", "offscreen"}});
-        EXPECT_EQ(result.status, 2) << choice;
-        EXPECT_NE(result.err.find("huevista window: --choose: "), std::string::npos) << result.err;
-    }
-}
-
 // The demo's grade: Sony FX6 to ARRI ALEXA Mini through the target's view, a third of a stop darker,
 // warmer highlights, more saturation, a gentle S-curve.
 const std::vector<std::string> kDemoGrade = {
@@ -147,15 +116,19 @@ void ExpectImagesInContentPicture(const std::string& panels) {
     EXPECT_GT(light, 10) << "the picker at " << hvtest::describe(inside) << " shows no image";
 }
 
-TEST_F(WindowCommand, TheControlWindowOnTheDemoGradeShowsItsImagesInPlace) {
+// Both windows open and quit, offscreen and under a real X server, on the ramp and on the demo's
+// grade; the control window shows the images the build put beside the program.
+TEST_F(WindowCommand, BothWindowsOpenWithTheControlWindowsImagesInPlace) {
     struct Display {
         const char* name;     // of the pictures
         const char* program;  // run directly, or through xvfb-run
         const char* platform;
+        bool demoGrade;  // on the chart with the demo's grade, else on the ramp with nothing set
     };
     const Display displays[] = {
-        {"huevista_window_demo_grade", HUEVISTA_PATH, "offscreen"},
-        {"huevista_window_demo_grade_xvfb", "/usr/bin/xvfb-run", "xcb"},
+        {"huevista_window_demo_grade", HUEVISTA_PATH, "offscreen", true},
+        {"huevista_window_demo_grade_xvfb", "/usr/bin/xvfb-run", "xcb", true},
+        {"huevista_window_xvfb", "/usr/bin/xvfb-run", "xcb", false},
     };
     for (const Display& display : displays) {
         SCOPED_TRACE(display.name);
@@ -167,35 +140,91 @@ TEST_F(WindowCommand, TheControlWindowOnTheDemoGradeShowsItsImagesInPlace) {
         std::filesystem::remove(panels);
         std::vector<std::string> arguments;
         if (xvfb) arguments = {"-a", HUEVISTA_PATH};
-        const std::vector<std::string> window = {
-            "window", "--in", chart(), "--quit-after", "2500", "--screenshot", both, "--panels-screenshot", panels};
+        const std::vector<std::string> window = {"window", "--quit-after",        "2500", "--screenshot",
+                                                 both,     "--panels-screenshot", panels};
         arguments.insert(arguments.end(), window.begin(), window.end());
-        arguments.insert(arguments.end(), kDemoGrade.begin(), kDemoGrade.end());
+        if (display.demoGrade) {
+            arguments.insert(arguments.end(), {"--in", chart()});
+            arguments.insert(arguments.end(), kDemoGrade.begin(), kDemoGrade.end());
+        }
         // The images the build put beside the program, not another bundle folder.
         const hvtest::ProcessResult result = run(display.program, arguments,
                                                  {{"QT_QPA_PLATFORM", display.platform},
                                                   {"HUEVISTA_BUNDLE_DIR", ""},
                                                   {"XDG_CONFIG_HOME", work.file("config")}});
         ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find("control 450x800"), std::string::npos) << result.out;
         expectBothWindows(both);
         ExpectImagesInContentPicture(panels);
     }
 }
 
-TEST_F(WindowCommand, ASettingOutOfRangeIsAOneLineFailureBeforeAnyWindowOpens) {
-    const hvtest::ProcessResult result =
-        run(HUEVISTA_PATH, {"window", "--set", "Exposure=99"}, {{"QT_QPA_PLATFORM", "offscreen"}});
-    EXPECT_EQ(result.status, 1);
-    // The toolkit may warn first (a missing runtime folder); the program's own line names the parameter.
-    EXPECT_NE(result.err.find("huevista window: \"Exposure\""), std::string::npos) << result.err;
-    EXPECT_EQ(result.out.find("Windows:"), std::string::npos) << result.out;
-}
-
-TEST_F(WindowCommand, AnUnreadableImageIsAOneLineFailure) {
-    const hvtest::ProcessResult result =
-        run(HUEVISTA_PATH, {"window", "--in", work.file("missing.exr")}, {{"QT_QPA_PLATFORM", "offscreen"}});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err.rfind("huevista window: ", 0), 0u) << result.err;
+// What the command refuses, and a window that opens without its images: one line of the
+// command's own (the toolkit's messages and the effect's log lines aside, as the log keeps those),
+// and no window where it refuses.
+TEST_F(WindowCommand, EachRefusalIsOneLine) {
+    const std::string missing = work.file("missing.exr");
+    const std::string noBundle = work.file("no-bundle");
+    // The toolkit warns of a missing runtime folder; this one is there, private as it must be.
+    std::filesystem::create_directory(work.file("runtime"));
+    std::filesystem::permissions(work.file("runtime"), std::filesystem::perms::owner_all);
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> settings;
+        int status;
+        std::string line;  // the command's line, whole or its start
+    } cases[] = {
+        {"an inspector value without a value", {"--choose", "Source Camera"}, {}, 2, "huevista window: --choose: "},
+        {"an inspector value out of range", {"--choose", "Source Camera=0"}, {}, 2, "huevista window: --choose: "},
+        {"an unknown parameter", {"--choose", "Nothing=1"}, {}, 2, "huevista window: --choose: "},
+        {"a button", {"--choose", "ShowWindow=1"}, {}, 2, "huevista window: --choose: "},
+        {"an unknown action", {"--act", "bogus"}, {}, 2, "huevista window: --act: "},
+        {"a setting out of range", {"--set", "Exposure=99"}, {}, 1, "huevista window: \"Exposure\""},
+        {"an image that is not there", {"--in", missing}, {}, 1, "huevista window: cannot read image " + missing},
+        {"no display named",
+         {},
+         {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+         1,
+         "huevista window: no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen\n"},
+        {"a display that is not there",
+         {},
+         {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":77"}},
+         1,
+         "huevista window: no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen\n"},
+        {"a platform the toolkit does not have",
+         {},
+         {{"QT_QPA_PLATFORM", "bogus"}},
+         1,
+         "huevista window: no display: set DISPLAY, or QT_QPA_PLATFORM=offscreen\n"},
+        {"a bundle folder that is not there",
+         {"--quit-after", "500"},
+         {{"HUEVISTA_BUNDLE_DIR", noBundle}},
+         0,
+         "huevista window: the window's images are not in " + noBundle + " "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> arguments = {"window"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        std::map<std::string, std::string> settings = c.settings;
+        settings.emplace("QT_QPA_PLATFORM", "offscreen");
+        settings.emplace("XDG_RUNTIME_DIR", work.file("runtime"));
+        const hvtest::ProcessResult result = run(HUEVISTA_PATH, arguments, settings);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        const std::string said = commandMessages(result.err);
+        const std::size_t at = said.find(c.line);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "no line \"" << c.line << "\" in:\n" << said;
+            continue;
+        }
+        EXPECT_EQ(said.find("huevista window: ", at + 1), std::string::npos) << said;
+        if (c.status != 0) {
+            EXPECT_EQ(at, 0u) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_EQ(result.out.find("Windows:"), std::string::npos) << result.out;
+        }
+    }
 }
 
 }  // namespace

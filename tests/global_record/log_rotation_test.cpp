@@ -17,6 +17,7 @@
 #include "global_record/gd_huevista.h"
 #include "global_record/log_rotation.h"
 #include "platform/log/shr_log.h"
+#include "tests/support/failing_reads.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -415,15 +416,23 @@ TEST_F(LogRotation, RunLogThatCannotBeReadIsNeverDeleted) {
     const std::string live = runLog(0);
     write(live, "live\n");
     const std::string unreadable = runLog(-300);
-    fs::create_directory(unreadable);  // opens, but cannot be read through as a file
-    const std::string readable = runLog(-200);
-    write(readable, "readable\n");
+    write(unreadable, "one\ntwo\n");
+    const std::string folder = runLog(-200);
+    fs::create_directory(folder);  // not a regular file: no run log at all
 
+    // The disk fails every read of the run log while this rotation folds it: whatever reached the
+    // numbered log (its header) is a duplicate, and the run log stays whole.
+    if (!hvtest::RunWithFailingReads([&] { RotateLogsThreadMain(folder_, live); }))
+        GTEST_SKIP() << "this system refuses a seccomp filter, so no read can be made to fail";
+    EXPECT_EQ(read(unreadable), "one\ntwo\n");
+    EXPECT_EQ(read(numbered(1)).find("one"), std::string::npos);
+
+    // Once it reads again, a later rotation folds it.
     RotateLogsThreadMain(folder_, live);
-
-    EXPECT_TRUE(fs::is_directory(unreadable));
-    EXPECT_FALSE(fs::exists(readable));
-    EXPECT_NE(read(numbered(1)).find(name(readable) + "\nreadable\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(unreadable));
+    EXPECT_EQ(read(numbered(1)), name(unreadable) + "\n" + name(unreadable) + "\none\ntwo\n");
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(read(live), "live\n");
 }
 
 TEST_F(LogRotation, MissingLogFolderEndsTheRotationWithTheListingError) {

@@ -3,18 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "gpu/kernel_params.h"
 #include "tests/kernels/sample_pixels.h"
 
 namespace {
 
 using namespace kernel_test;
-
-struct BufferImageParams {
-    uint32_t width, pitch, height, fourth;
-};
-struct HistogramParams {
-    uint32_t width, pitch, rows;
-};
 
 Pixels ramp(int w, int h) {
     Pixels p;

@@ -11,6 +11,7 @@
 
 #include "colour_science/colour_tables.h"
 #include "colour_science/transfer_curves.h"
+#include "gpu/kernel_params.h"
 #include "kernels/curve_table.h"
 #include "maths/linear_spline.h"
 #include "tests/kernels/sample_pixels.h"
@@ -29,14 +30,6 @@ bool nearCpu(float got, float exact) {
     if (got == exact || (got != got && exact != exact)) return true;  // infinities and NaNs alike
     return std::fabs(got - exact) <= kCpuTolerance * std::max(1.0f, std::fabs(exact));
 }
-
-struct ColorConversionParams {
-    int32_t fromGamut, toGamut, fromTransfer, toTransfer;
-};
-struct ViewTransformParams {
-    uint32_t count;
-    int32_t gamut, transfer;
-};
 
 // The primaries conversion of a case, as the CPU makes it.
 math::matrix4<float> primaries(const ColorConversionParams& p) {

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "gpu/kernel_params.h"
 #include "kernels/kernel_support.h"
 #include "tests/kernels/kernel_harness.h"
 
@@ -85,10 +86,6 @@ TEST(CopyKernels, EveryFormatPairAndSizeCopiesEveryTexel) {
                                                  << ": first difference at byte " << (mismatch.first - got.begin());
     }
 }
-
-struct BufferImageParams {
-    uint32_t width, pitch, height, fourth;
-};
 
 // The read-back into a buffer over 32 MiB, with a row pitch wider than the image: rows land at
 // their pitch and the padding is left alone.

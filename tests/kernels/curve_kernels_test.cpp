@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "colour_science/transfer_curves.h"
+#include "gpu/kernel_params.h"
 #include "kernels/curve_spline.h"
 #include "maths/constrained_cubic_spline.h"
 #include "maths/linear_spline.h"
@@ -18,10 +19,6 @@ namespace {
 
 using namespace kernel_test;
 using math::vector2;
-
-struct CurveCounts {
-    uint32_t first, second, third;
-};
 
 // Inputs on, between, below and above the points.
 Pixels probes() {
@@ -190,9 +187,10 @@ TEST(CurveKernels, RgbCurvesGiveEachChannelItsOwnCurve) {
     const auto green = toolCurve({{0.0f, 0.1f}, {1.0f, 0.9f}});
     const auto blue = toolCurve({{0.0f, 0.0f}, {0.2f, 0.1f}, {0.6f, 0.3f}, {1.0f, 1.0f}});
     const Pixels in = probes();
-    const Pixels out = apply("ApplyRGBCurves", in,
-                             {buffer(CurveCounts{uint32_t(red.size()), uint32_t(green.size()), uint32_t(blue.size())}),
-                              buffer(red), buffer(green), buffer(blue)});
+    const Pixels out =
+        apply("ApplyRGBCurves", in,
+              {buffer(CurveCountParams{uint32_t(red.size()), uint32_t(green.size()), uint32_t(blue.size())}),
+               buffer(red), buffer(green), buffer(blue)});
     for (size_t i = 0; i < in.size(); ++i) {
         EXPECT_EQ(out[i][0], cpu(red, in[i][0]));
         EXPECT_EQ(out[i][1], cpu(green, in[i][1]));

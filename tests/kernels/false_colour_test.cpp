@@ -8,6 +8,7 @@
 
 #include "colour_science/colour_tables.h"
 #include "colour_science/transfer_curves.h"
+#include "gpu/kernel_params.h"
 #include "kernels/curve_table.h"
 #include "tests/kernels/sample_pixels.h"
 
@@ -15,11 +16,6 @@ namespace {
 
 using namespace kernel_test;
 using math::vector3;
-
-struct FalseColorParams {
-    uint32_t count;
-    int32_t gamut, transfer;
-};
 
 // Camera code values that are linear already (a straight cv_to_lin), Rec.709 primaries, and a
 // Rec.709 project with a linear read-out: decoding the display with the Rec.709 curve gives back

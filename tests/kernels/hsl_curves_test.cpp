@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "colour_science/pixel_matrices.h"
+#include "gpu/kernel_params.h"
 #include "maths/vector2.h"
 #include "tests/kernels/sample_pixels.h"
 
@@ -14,10 +15,6 @@ namespace {
 
 using namespace kernel_test;
 using math::vector2;
-
-struct CurveCounts {
-    uint32_t first, second, third;
-};
 
 // A curve over hue as the curve helper makes it from stored points (x = hue + 0.1).
 std::vector<vector2<float>> hslCurve(const std::vector<vector2<double>>& stored) {
@@ -46,7 +43,7 @@ Pixels run(const Pixels& in, const std::vector<vector2<float>>& hue, const std::
     std::string error;
     Pixels out = apply("ApplyHSLCurves", in,
                        {buffer(h), buffer(s), buffer(l),
-                        buffer(CurveCounts{uint32_t(h.size()), uint32_t(s.size()), uint32_t(l.size())})},
+                        buffer(CurveCountParams{uint32_t(h.size()), uint32_t(s.size()), uint32_t(l.size())})},
                        MTLPixelFormatRGBA32Float, &error);
     EXPECT_EQ(error, "");
     return out;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "gpu/kernel_params.h"
 #include "tests/kernels/sample_pixels.h"
 
 namespace {
@@ -12,10 +13,6 @@ namespace {
 using namespace kernel_test;
 
 std::array<float, 3> warm(float r, float g, float b) { return {r * r, 0.5f * g + 0.25f, std::sqrt(b)}; }
-
-struct BufferImageParams {
-    uint32_t width, pitch, height, fourth;
-};
 
 TEST(LutKernels, IdentityCubeKeepsInRangeColours) {
     auto lut = cube(17, [](float r, float g, float b) { return std::array<float, 3>{r, g, b}; });

@@ -6,17 +6,12 @@
 
 #include "colour_science/colour_tables.h"
 #include "colour_science/transfer_curve_conventions.h"
+#include "gpu/kernel_params.h"
 #include "tests/kernels/sample_pixels.h"
 
 namespace {
 
 using namespace kernel_test;
-
-struct ExposureParams {
-    float exposure;
-    uint8_t clip, pad[3] = {0, 0, 0};
-    float clipLevel;
-};
 
 TEST(PointwiseKernels, NeutralSettingsAreExactIdentities) {
     const auto identity = math::matrix4<float>::identity();

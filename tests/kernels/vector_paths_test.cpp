@@ -10,23 +10,12 @@
 #include <random>
 
 #include "colour_science/colour_tables.h"
+#include "gpu/kernel_params.h"
 #include "tests/kernels/sample_pixels.h"
 
 namespace {
 
 using namespace kernel_test;
-
-struct ExposureBlock {
-    float exposure;
-    uint8_t clip, pad[3] = {0, 0, 0};
-    float clipLevel;
-};
-struct Three {
-    float a, b, c;
-};
-struct Wheels {
-    float shadowsHue, shadowsAmount, midsHue, midsAmount, highsHue, highsAmount;
-};
 
 // Colours over the whole float range and around [0, 1], with zeros of both signs, subnormals,
 // infinities and NaN on every channel, alpha included.
@@ -88,18 +77,19 @@ TEST(VectorPaths, EightAtATimeMatchesOneAtATime) {
         {"Swizzle", {}},
         {"FullToLimitedConversion", {}},
         {"LimitedToFullConversion", {}},
-        {"ApplyExposure", {buffer(ExposureBlock{0.7f, 0, {}, 0.0f})}},
-        {"ApplyExposure", {buffer(ExposureBlock{-1.3f, 1, {}, 0.9f})}},
+        {"ApplyExposure", {buffer(ExposureParams{0.7f, 0, {}, 0.0f})}},
+        {"ApplyExposure", {buffer(ExposureParams{-1.3f, 1, {}, 0.9f})}},
         {"Apply4x4Matrix", {buffer(m709)}},
         {"ApplyWhiteBalance", {buffer(m709), buffer(m709), buffer(m709)}},
-        {"ApplySaturation", {buffer(1.4f)}},
-        {"ApplySaturation", {buffer(0.0f)}},
-        {"ApplyColorWheels", {buffer(Wheels{0.3f, 0.4f, 2.0f, 0.2f, -1.0f, 0.6f})}},
-        {"ApplyLiftGammaGain", {buffer(Three{0.05f, 0.1f, -0.05f})}},
+        {"ApplySaturation", {buffer(SaturationParams{1.4f})}},
+        {"ApplySaturation", {buffer(SaturationParams{0.0f})}},
+        {"ApplyColorWheels", {buffer(ColorWheelParams{0.3f, 0.4f, 2.0f, 0.2f, -1.0f, 0.6f})}},
+        {"ApplyLiftGammaGain", {buffer(LiftGammaGainParams{0.05f, 0.1f, -0.05f})}},
         {"ApplyHSLCurves",
-         {buffer(hueCurve), buffer(hueCurve), buffer(lightCurve),
-          buffer(std::array<uint32_t, 3>{points, points, points})}},
-        {"ApplyLevels", {buffer(Three{0.05f, 0.45f, 0.95f})}},
+         {buffer(hueCurve), buffer(hueCurve), buffer(lightCurve), buffer(CurveCountParams{points, points, points})}},
+        {"ApplyLevels", {buffer(LevelsParams{0.05f, 0.45f, 0.95f})}},
+        {"ApplyLevels", {buffer(LevelsParams{0.05f, 0.94f, 0.95f})}},  // steeper beyond the range than allowed
+        {"ApplyLevels", {buffer(LevelsParams{0.4f, 0.5f, 0.4f})}},     // the range collapsed: a step
     };
     const Pixels in = awkwardPixels();
     for (const auto& c : cases) {

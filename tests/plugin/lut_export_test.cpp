@@ -60,10 +60,19 @@ protected:
     FxHost host{HuevistaFactory()};
 };
 
-TEST_F(LutExport, ExportSizesTable) {
-    const int expected[] = {0, 16, 17, 32, 33, 64, 65, 65, 0};
-    for (int value = 0; value <= 8; ++value) EXPECT_EQ(FxHuevistaPlugIn::GetExportLutSize(value), expected[value]);
-    EXPECT_EQ(FxHuevistaPlugIn::GetExportLutSize(-1), 0);
+// Each entry of the popup exports the size its label names ("33 cubed": 33); a value past the
+// last entry exports the last entry's size, and "Select Size" or any other value none.
+TEST_F(LutExport, EachEntryExportsTheSizeItsLabelNames) {
+    auto instance = NewInstance(host);
+    const std::vector<std::string> entries = instance->parameter(40)->menuEntries;
+    ASSERT_EQ(entries.size(), 7u);
+    for (int value = 1; value < 7; ++value) {
+        const std::string& label = entries[value];
+        ASSERT_EQ(label.substr(label.find(' ')), " cubed");
+        EXPECT_EQ(FxHuevistaPlugIn::GetExportLutSize(value), std::stoi(label)) << label;
+    }
+    EXPECT_EQ(FxHuevistaPlugIn::GetExportLutSize(7), FxHuevistaPlugIn::GetExportLutSize(6));
+    for (int value : {0, 8, -1}) EXPECT_EQ(FxHuevistaPlugIn::GetExportLutSize(value), 0) << value;
 }
 
 // With no camera and every tool at its default the exported cube is the identity; the popup

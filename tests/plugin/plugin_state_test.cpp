@@ -77,6 +77,8 @@ struct CameraCase {
     bool sourceLoaded, targetLoaded, match;
 };
 
+void PrintTo(const CameraCase& c, std::ostream* os) { *os << c.name; }
+
 class PlugInStateCameras : public PlugInState, public ::testing::WithParamInterface<CameraCase> {};
 
 TEST_P(PlugInStateCameras, LoadsPacksAndDecidesTheMatch) {

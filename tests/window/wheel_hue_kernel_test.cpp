@@ -1,5 +1,6 @@
 // The colour wheels' hue agrees with the colour-wheel kernel: a knob dragged towards a colour of
 // the wheel's picture makes a grey image take on that colour.
+#include "gpu/kernel_params.h"
 #include "platform/ui/nib_object.h"
 #include "tests/kernels/kernel_harness.h"
 #include "tests/window/qt_test_environment.h"
@@ -13,10 +14,6 @@
 #include <cmath>
 
 namespace {
-
-struct WheelParams {
-    float shadowsHue, shadowsAmount, midsHue, midsAmount, highsHue, highsAmount;
-};
 
 struct LastBalls : ColorCorrectionOwner {
     ColorBallInfo balls{};
@@ -54,7 +51,7 @@ TEST(WheelHue, AKnobDraggedTowardsAColourPushesTheImageTowardsIt) {
         ASSERT_GT(owner.balls.m[0], 0.3);
 
         const kernel_test::Pixels grey{{0.5f, 0.5f, 0.5f, 1.0f}};
-        const WheelParams params{0, 0, float(owner.balls.m[1]), float(owner.balls.m[0]), 0, 0};
+        const ColorWheelParams params{0, 0, float(owner.balls.m[1]), float(owner.balls.m[0]), 0, 0};
         const kernel_test::Pixels out = kernel_test::apply("ApplyColorWheels", grey, {kernel_test::buffer(params)});
         float rise[3];
         for (int k = 0; k < 3; ++k) rise[k] = out[0][k] - 0.5f;

@@ -36,8 +36,12 @@ int main(int argc, char** argv) {
     std::string error;
     const auto arguments = colour_picker::parseArguments(words, error);
     if (!arguments) {
-        std::fprintf(stderr, "%s\n%s", error.c_str(), colour_picker::kUsage);
+        std::fprintf(stderr, "Huevista: %s (%s)\n", error.c_str(), colour_picker::kUsage);
         return 2;
+    }
+    if (arguments->help) {
+        std::printf("%s\n%s", colour_picker::kUsage, colour_picker::kHelp);
+        return 0;
     }
     if (arguments->colour) return writePick(arguments->kind, *arguments->colour);
 

@@ -36,6 +36,12 @@ std::optional<math::vector3<float>> parseColour(const std::string& text) {
 
 std::optional<Arguments> parseArguments(const std::vector<std::string>& words, std::string& error) {
     Arguments arguments;
+    for (const std::string& word : words) {
+        if (word == "--help" || word == "-h") {
+            arguments.help = true;
+            return arguments;
+        }
+    }
     bool haveKind = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];

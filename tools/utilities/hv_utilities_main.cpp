@@ -21,6 +21,17 @@ namespace {
 
 using namespace hvutilities;
 
+constexpr const char* kUsage = "usage: HVUtilities DOWNLOAD <profile id> [<profile id>] <description>";
+constexpr const char* kHelp =
+    "\n"
+    "Installs the camera packs of one or two profile ids of the camera list (as huevista cameras\n"
+    "lists them) from the pack source folder, HUEVISTA_PACK_SOURCE (default: the data folder's\n"
+    "\"PackSource\"), into the data folder's \"HVProfiles\", each checked against its checksum\n"
+    "first. The data folder is HUEVISTA_SUPPORT_DIR/Huevista. The description, the last word, is\n"
+    "printed as what is being installed.\n"
+    "\n"
+    "example: HVUtilities DOWNLOAD 12 \"Model - Profile\"\n";
+
 bool parse_id(const std::string& text, std::uint32_t& id) {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
     id = static_cast<std::uint32_t>(std::stoul(text));
@@ -77,7 +88,11 @@ int download(const std::vector<std::string>& ids, const std::string& description
 int main(int argc, char** argv) {
     if (!OpenClosedStandardStreams()) return kBadRequest;
     const std::vector<std::string> words(argv + 1, argv + argc);
-    if (words.size() < 3 || words.size() > 4 || words[0] != "DOWNLOAD")
-        return fail(kBadRequest, "usage: HVUtilities DOWNLOAD <profile id> [<profile id>] <description>");
+    // Only the first word asks for help: the description at the end is free text.
+    if (!words.empty() && (words[0] == "--help" || words[0] == "-h")) {
+        std::printf("%s\n%s", kUsage, kHelp);
+        return kInstalled;
+    }
+    if (words.size() < 3 || words.size() > 4 || words[0] != "DOWNLOAD") return fail(kBadRequest, kUsage);
     return download(std::vector<std::string>(words.begin() + 1, words.end() - 1), words.back());
 }

@@ -53,6 +53,29 @@ float searchSmallest(float lo, float hi, float step, Error error) {
     return best;
 }
 
+// One step of the target solve: changes `colour` by the amount (searched in steps of 0.001 from
+// `neutral` up to `neutral + span` when the target's `component` lies above the colour's, else
+// from `neutral - span` up to `neutral`) that brings its `component` closest to the target's, and
+// answers that amount. A hue lies above another when it is nearer going up round the circle.
+template <typename Change>
+float moveTowards(Pixel& colour, const HSL& target, float HSL::*component, float neutral, float span, Change change) {
+    constexpr float kStep = 0.001f;
+    float gap = target.*component - rgbToHsl(colour.rgb()).*component;
+    if (component == &HSL::hue) {
+        if (gap < 0.0f) gap += 1.0f;
+        if (gap > 0.5f) gap -= 1.0f;
+    }
+    const bool up = gap > 0.0f;
+    const float amount =
+        searchSmallest(up ? neutral : neutral - span, up ? neutral + span : neutral, kStep, [&](float v) {
+            Pixel p = colour;
+            change(p, v);
+            return std::fabs(target.*component - rgbToHsl(p.rgb()).*component);
+        });
+    change(colour, amount);
+    return amount;
+}
+
 // The stored height of a factor between 0.5 and 1.5 (the inverse of the drag bar's h + 0.5).
 double factorHeight(double v) {
     if (v < 0.5) return -0.25;
@@ -149,45 +172,21 @@ SourcePin pinSourceColour(const math::vector3<float>& source, std::array<CurvePo
 }
 
 TargetSolve solveTarget(const math::vector3<float>& source, const math::vector3<float>& target) {
-    constexpr float kStep = 0.001f;
     const float halfPi = static_cast<float>(std::numbers::pi / 2.0);
     const Pixel s = pixelOf({source.x, source.y, source.z});
-    const HSL src = rgbToHsl(s.rgb());
     const HSL tgt = rgbToHsl({target.x, target.y, target.z});
     TargetSolve out;
 
-    // Hue: rotate towards the target's hue the shorter way round.
-    float d = tgt.hue - src.hue;
-    if (d < 0.0f) d += 1.0f;
-    if (d > 0.5f) d -= 1.0f;
-    const float rotation = searchSmallest(d > 0.0f ? 0.0f : -halfPi, d > 0.0f ? halfPi : 0.0f, kStep, [&](float a) {
-        Pixel p = s;
-        colorscience::rotatePixel(p.c, a);
-        return std::fabs(tgt.hue - rgbToHsl(p.rgb()).hue);
-    });
-    Pixel rotated = s;
-    colorscience::rotatePixel(rotated.c, rotation);
+    // The hue rotated towards the target's the shorter way round, then saturated, then lit, each
+    // step from what the one before made.
+    Pixel colour = s;
+    out.rotation =
+        moveTowards(colour, tgt, &HSL::hue, 0.0f, halfPi, [](Pixel& p, float a) { colorscience::rotatePixel(p.c, a); });
+    out.saturation = moveTowards(colour, tgt, &HSL::saturation, 1.0f, 0.5f,
+                                 [](Pixel& p, float v) { colorscience::saturatePixel(p.c, v); });
+    out.gain = moveTowards(colour, tgt, &HSL::lightness, 1.0f, 0.5f,
+                           [&](Pixel& p, float g) { colorscience::gainPixel(p.c, s.c, g); });
 
-    const bool moreSaturated = tgt.saturation - rgbToHsl(rotated.rgb()).saturation > 0.0f;
-    const float saturation =
-        searchSmallest(moreSaturated ? 1.0f : 0.5f, moreSaturated ? 1.5f : 1.0f, kStep, [&](float v) {
-            Pixel p = rotated;
-            colorscience::saturatePixel(p.c, v);
-            return std::fabs(tgt.saturation - rgbToHsl(p.rgb()).saturation);
-        });
-    Pixel saturated = rotated;
-    colorscience::saturatePixel(saturated.c, saturation);
-
-    const bool lighter = tgt.lightness - rgbToHsl(saturated.rgb()).lightness > 0.0f;
-    const float gain = searchSmallest(lighter ? 1.0f : 0.5f, lighter ? 1.5f : 1.0f, kStep, [&](float g) {
-        Pixel p = saturated;
-        colorscience::gainPixel(p.c, s.c, g);
-        return std::fabs(tgt.lightness - rgbToHsl(p.rgb()).lightness);
-    });
-
-    out.rotation = rotation;
-    out.saturation = saturation;
-    out.gain = gain;
     const double pi = std::numbers::pi;
     out.hueHeight = out.rotation < -pi / 2.0 ? -0.25 : (std::min(out.rotation, pi / 2.0) + pi / 2.0) * 0.5 / pi - 0.25;
     out.saturationHeight = factorHeight(out.saturation);

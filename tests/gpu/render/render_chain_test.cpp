@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 
+#include "gpu/data_manager.h"
+#include "gpu/data_manager_metal.h"
 #include "gpu/frame_histogram.h"
+#include "gpu/fx_mtl_device_cache.h"
+#include "gpu/pthread_lock_guard.h"
 #include "platform/compute/compute_testing.h"
 #include "platform/compute/mtl_device.h"
 #include "platform/host/host_frame_render.h"
+#include "tests/gpu/fake_clock.h"
 #include "tests/gpu/render/render_fixture.h"
 #include "tests/support/allocation_failure.h"
 
@@ -135,6 +141,57 @@ TEST(RenderChain, RunningOutOfMemoryInTheCheckOutFailsOnlyThatFrame) {
 
     const TileRender next = RenderOneTile(host, *instance, frame, FxRect{0, 0, 16, 9});
     ASSERT_TRUE(next.ok) << next.error.text();
+}
+
+// Whichever way a render ends (completed, its command buffer failed, no free command queue,
+// memory running out in the check-out), every camera pack and GPU object it checked out is
+// checked back in: an expiry pass once they have been idle drops them all.
+TEST(RenderChain, EveryWayOutChecksEveryPackAndObjectBackIn) {
+    FakeClock clock;
+    GlobalData& record = *TestGlobalRecord();
+    FxHost host(HuevistaFactory());
+    auto instance = NewInstance(host);
+    // The camera match with white balance and the output transform: packs, models, the match's
+    // cube, the white-balance matrix and the view LUT.
+    for (auto [id, value] : std::initializer_list<std::pair<const char*, std::string>>{
+             {"3", std::to_string(kCameraA.id)}, {"5", std::to_string(kCameraB.id)}, {"8", "400"}, {"11", "1"}})
+        Set(host, *instance, id, value);
+    const HostFrame frame = FrameOf(16, 9, HostPixelFormat::RGBA32F, Chart(16, 9));
+    FxMTLDeviceCache& queues = *FxMTLDeviceCache::deviceCache();
+    const std::uint64_t gpu = MTLCreateSystemDefaultDevice()->registryID();
+    std::vector<std::shared_ptr<MTLCommandQueue>> held;
+
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        bool ok;
+        std::size_t failAllocationFrom;
+    } cases[] = {
+        {"completed", [] {}, true, 0},
+        {"command buffer failed", [] { compute_testing::failNextCommandBuffer("the GPU went away"); }, false, 0},
+        {"no free command queue",
+         [&] {
+             for (std::size_t i = 0; i < FxMTLDeviceCacheItem::kCommandQueuePoolSize; ++i)
+                 held.push_back(queues.commandQueueWithRegistryID(gpu));
+         },
+         false, 0},
+        {"memory ran out in the check-out", [] {}, false, 1 << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.set(record.nextExpiryTime + 1);  // past any expiry pass so far, on the real clock too
+        c.before();
+        const TileRender render = RenderOneTile(host, *instance, frame, FxRect{0, 0, 16, 9}, c.failAllocationFrom);
+        for (const auto& queue : held) queues.returnCommandQueueToCache(queue);
+        held.clear();
+        EXPECT_EQ(render.ok, c.ok) << render.error.text();
+
+        clock.advance(10000);
+        PthreadLockGuard lock(record.renderLock);
+        record.gpuCache->Expire(gpu);
+        EXPECT_EQ(record.gpuCache->cachedObjectCount(), 0u);
+        EXPECT_EQ(record.dataManager->cachedPackCount(), 0u);
+    }
 }
 
 // A project colour space outside 0..3 is Rec.2020 (3) in every step: output transform and the

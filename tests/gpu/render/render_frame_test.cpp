@@ -96,6 +96,8 @@ struct MatchCase {
     float tolerance;  // in code values of the target camera
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
+
 class CameraMatch : public ::testing::TestWithParam<MatchCase> {};
 
 // Camera A's chart rendered to camera B equals the colour science of the two cameras computed on

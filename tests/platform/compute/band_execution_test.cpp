@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gpu/kernel_params.h"
 #include "platform/compute/band_execution.h"
 #include "platform/compute/compute_testing.h"
 #include "platform/compute/metal.h"
@@ -43,16 +44,23 @@ Dispatch step(const char* kernel, std::shared_ptr<MTLTexture> in, std::shared_pt
     return d;
 }
 
-struct HistogramBlock {
-    uint32_t width, pitch, rows;
-};
-
-TEST(BandExecution, KernelsDeclareTheirFootprints) {
-    EXPECT_EQ(pipeline("ApplyLevels")->function().footprint(), HV_FOOTPRINT_PIXEL);
-    EXPECT_EQ(pipeline("CopyTexture")->function().footprint(), HV_FOOTPRINT_PIXEL);
-    EXPECT_EQ(pipeline("Apply3dLUT")->function().footprint(), HV_FOOTPRINT_PIXEL);
-    EXPECT_EQ(pipeline("ResizeForHistogram")->function().footprint(), HV_FOOTPRINT_ROW_LOCAL);
-    EXPECT_EQ(pipeline("Apply3dLUTBuffers")->function().footprint(), HV_FOOTPRINT_OTHER);
+// A 17-point cube that bends every channel by the others, so that a lookup of a wrong pixel or
+// a wrong lattice cell shows.
+std::shared_ptr<MTLTexture> bendingCube() {
+    constexpr unsigned n = 17;
+    MTLTextureDescriptor d;
+    d.textureType = MTLTextureType3D;
+    d.width = d.height = d.depth = n;
+    auto cube = MTLCreateSystemDefaultDevice()->newTextureWithDescriptor(d);
+    std::vector<float> texels;
+    for (unsigned b = 0; b < n; ++b)
+        for (unsigned g = 0; g < n; ++g)
+            for (unsigned r = 0; r < n; ++r) {
+                const float x = r / (n - 1.0f), y = g / (n - 1.0f), z = b / (n - 1.0f);
+                texels.insert(texels.end(), {x * x + 0.1f * z, 0.8f * y + 0.2f * x * z, z * (1.2f - 0.3f * y), 1});
+            }
+    cube->replaceRegion(MTLRegionMake3D(0, 0, 0, n, n, n), 0, 0, texels.data(), n * 16, n * n * 16);
+    return cube;
 }
 
 TEST(BandExecution, OnlyBuffersThatStayInTheirRowsRunInBands) {
@@ -61,11 +69,13 @@ TEST(BandExecution, OnlyBuffersThatStayInTheirRowsRunInBands) {
     auto work = texture(MTLPixelFormatRGBA32Float, w, h);
     auto other = texture(MTLPixelFormatRGBA32Float, w, h);
     auto out = texture(MTLPixelFormatRGBA16Float, w, h);
-    const float saturation = 1.2f;
-    const HistogramBlock block{480, 480, 20};
+    const SaturationParams saturation{1.2f};
+    const HistogramParams block{480, 480, 20};
     auto histogram = MTLCreateSystemDefaultDevice()->newBufferWithLength(480 * 20 * 4, 0);
     const auto copyIn = [&] { return step("CopyTexture", source, work, w, h); };
-    const auto saturate = [&] { return step("ApplySaturation", work, work, w, h, {{0, bytes(&saturation, 4)}}); };
+    const auto saturate = [&] {
+        return step("ApplySaturation", work, work, w, h, {{0, bytes(&saturation, sizeof saturation)}});
+    };
     const auto reduce = [&] {
         return step("ResizeForHistogram", work, work, w, h, {{0, histogram}, {1, bytes(&block, sizeof block)}});
     };
@@ -102,9 +112,9 @@ TEST(BandExecution, OnlyBuffersThatStayInTheirRowsRunInBands) {
     for (const Case& c : cases) EXPECT_EQ(compute_detail::canRunInBands(c.dispatches), c.banded) << c.name;
 }
 
-// A frame of w x h through copy in, reordering, two grading steps, the histogram and copy out,
-// run band by band or step by step; the tile's bytes and the histogram's (its buffer filled with
-// `histogramFill` before).
+// A frame of w x h through copy in, reordering, four grading steps (one of them a cube that it
+// reads whole), the histogram and copy out, run band by band or step by step; the tile's bytes and
+// the histogram's (its buffer filled with `histogramFill` before).
 struct Outcome {
     std::vector<uint8_t> tile;
     std::vector<uint8_t> histogram;
@@ -127,15 +137,20 @@ Outcome RunChain(MTLPixelFormat format, NSUInteger w, NSUInteger h, bool bands, 
     source->replaceRegion(MTLRegionMake2D(0, 0, w, h), 0, pixels.data(), w * texel);
     auto work = texture(MTLPixelFormatRGBA32Float, w, h);
     auto out = texture(format, w, h);
-    const float saturation = 1.3f, exposure[4] = {0.7f, 0, 0, 0};
-    const HistogramBlock block{480, 480, 33};
+    const SaturationParams saturation{1.3f};
+    const ExposureParams exposure{0.7f, 0, {}, 0.0f};
+    const LevelsParams levels{0.05f, 0.45f, 0.9f};
+    const auto cube = bendingCube();
+    const HistogramParams block{480, 480, 33};
     auto histogram = MTLCreateSystemDefaultDevice()->newBufferWithLength(480 * 33 * 4, 0);
     std::memset(histogram->contents(), histogramFill, histogram->length());
 
     auto commands = MTLCreateSystemDefaultDevice()->newCommandQueue()->commandBuffer();
     for (Dispatch d : {step("CopyTexture", source, work, w, h), step("Swizzle", work, work, w, h),
-                       step("ApplySaturation", work, work, w, h, {{0, bytes(&saturation, 4)}}),
-                       step("ApplyExposure", work, work, w, h, {{0, bytes(exposure, sizeof exposure)}}),
+                       step("ApplySaturation", work, work, w, h, {{0, bytes(&saturation, sizeof saturation)}}),
+                       step("ApplyExposure", work, work, w, h, {{0, bytes(&exposure, sizeof exposure)}}),
+                       step("ApplyLevels", work, work, w, h, {{0, bytes(&levels, sizeof levels)}}),
+                       step("Apply3dLUT", work, work, w, h, {}, cube),
                        step("ResizeForHistogram", work, work, w, h, {{0, histogram}, {1, bytes(&block, sizeof block)}}),
                        step("Swizzle", work, work, w, h), step("CopyTexture", work, out, w, h)})
         commands->append(std::move(d));

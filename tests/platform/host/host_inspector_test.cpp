@@ -264,10 +264,15 @@ TEST_F(Inspector, AnInspectorGoneWhileOthersWriteIsLeftAlone) {
     std::thread writer([&] {
         for (int i = 0; !stop; ++i) set->setIntValue(i % 10, kInt, host.currentTime());
     });
+    const std::size_t observers = instance->observerCount();  // the fixture's inspector's
     for (int round = 0; round < 20; ++round) {
         auto another = std::make_unique<HostInspector>(*instance);
+        EXPECT_GT(instance->observerCount(), observers);
         QApplication::processEvents();
         another.reset();
+        // Nothing of the gone inspector is left for a write to call (the host's removal waits for
+        // a call in progress).
+        EXPECT_EQ(instance->observerCount(), observers) << "round " << round;
         QApplication::processEvents();
     }
     stop = true;
