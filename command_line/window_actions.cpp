@@ -1,17 +1,28 @@
 #include "command_line/window_actions.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "command_line/idle_counter.h"
+#include "command_line/window_gestures.h"
 #include "platform/host/fx_host.h"
 #include "platform/host/host_command_line.h"
 #include "platform/host/host_inspector.h"
@@ -19,16 +30,11 @@
 #include "state_record/value_holders/fx_curve.h"
 #include "window/popup_view.h"
 
-// The toolkit's own entry for a key press from the window system: the shortcut map first (the
-// shortcut-override event to the receiver, then the shortcuts), as the window system's key
-// delivery does. Exported by the toolkit's GUI library (its test library presses keys with it).
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
-                                               const QString& text = QString(), bool autorep = false, ushort count = 1);
-
 namespace {
 
-constexpr int kDragSteps = 6;            // mouse moves between two given points of a drag
-constexpr int kActivationWaitMs = 5000;  // longest wait for the window system to activate a window
+constexpr int kDragSteps = 6;           // mouse moves between two given points of a drag
+constexpr int kAwaitRenderMs = 60000;   // the longest wait for a render
+constexpr int kMostSettleRounds = 100;  // a backstop against events that never stop coming
 
 std::optional<QPointF> ParsePoint(std::string_view text) {
     const std::string whole(text);
@@ -36,6 +42,21 @@ std::optional<QPointF> ParsePoint(std::string_view text) {
     char rest = 0;
     if (std::sscanf(whole.c_str(), "%lf,%lf%c", &x, &y, &rest) != 2) return std::nullopt;
     return QPointF(x, y);
+}
+
+// A whole number from low to high, the whole text.
+std::optional<int> ParseWhole(std::string_view text, int low, int high) {
+    const std::string whole(text);
+    int number = 0;
+    char rest = 0;
+    if (std::sscanf(whole.c_str(), "%d%c", &number, &rest) != 1 || number < low || number > high) return std::nullopt;
+    return number;
+}
+
+constexpr std::string_view kRowParts[] = {"name", "slider", "box", "menu", "toggle", "button", "view"};
+
+bool IsRowPart(std::string_view part) {
+    return std::find(std::begin(kRowParts), std::end(kRowParts), part) != std::end(kRowParts);
 }
 
 std::string ValueText(const HostValue& value) {
@@ -46,29 +67,15 @@ std::string ValueText(const HostValue& value) {
         std::snprintf(text, sizeof text, "%.9g", *number);
         return text;
     }
-    const SplineCurveInfo curve = FxCurve::CurveOf(std::get<HostCustomValue>(value).decoded.get());
+    const FxCustomParameterValue* custom = std::get<HostCustomValue>(value).decoded.get();
+    if (dynamic_cast<const FxCurve*>(custom) == nullptr) return "(not shown)";
+    const SplineCurveInfo curve = FxCurve::CurveOf(custom);
     std::string points;
     for (int i = 0; i < 10; ++i) {
         std::snprintf(text, sizeof text, "%s%.6g,%.6g", i == 0 ? "" : " ", curve.x[i], curve.y[i]);
         points += text;
     }
     return points;
-}
-
-// Lets the host deliver every change it queued, the plug-in's work on the main queue run and the
-// windows repaint and render again (the viewer looks for new changes every 0.1 s).
-void Settle(FxHostInstance& instance) {
-    for (int round = 0; round < 3; ++round) {
-        instance.host().drain();
-        ui::drainMainQueue();
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 300) {
-        ui::drainMainQueue();
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
 }
 
 void SendMouse(QWidget* target, QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) {
@@ -99,32 +106,70 @@ bool Drag(const std::vector<QPointF>& points, PopupView& content, std::string* m
     return true;
 }
 
-// Raises the window and waits until the window system says it is active: a window system answers
-// an activation in its own time, and until then a key press would reach no active window, so no
-// shortcut would take it.
-void ActivateAndWait(QWidget& window) {
-    window.activateWindow();
-    QElapsedTimer timer;
-    timer.start();
-    do {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (QApplication::activeWindow() == &window) return;
-    } while (timer.elapsed() < kActivationWaitMs);
+// The part of a parameter's row in the inspector (see kRowParts); nullptr when the row has none.
+QWidget* RowPart(const HostInspector& inspector, std::uint32_t parameterID, const std::string& part) {
+    QWidget* row = inspector.row(parameterID);
+    if (row == nullptr || part == "view") return row;
+    if (part == "name") return row->findChild<QLabel*>();
+    if (part == "slider") return row->findChild<QSlider*>();
+    if (part == "box") return row->findChild<QAbstractSpinBox*>();
+    if (part == "menu") return row->findChild<QComboBox*>();
+    if (part == "toggle") return row->findChild<QCheckBox*>();
+    return row->findChild<QPushButton*>();
 }
 
-void PressKeys(QWidget& window, const QKeySequence& keys) {
-    ActivateAndWait(window);
-    QWidget* focus = QApplication::focusWidget();
-    QWidget* receiver = focus != nullptr && focus->window() == &window ? focus : &window;
-    const int key = keys[0].key();
-    const Qt::KeyboardModifiers modifiers = keys[0].keyboardModifiers();
-    if (qt_sendShortcutOverrideEvent(receiver, 0, key, modifiers)) return;
-    QKeyEvent press(QEvent::KeyPress, key, modifiers), release(QEvent::KeyRelease, key, modifiers);
-    QApplication::sendEvent(receiver, &press);
-    QApplication::sendEvent(receiver, &release);
+// The widget that a window system hands the pointer's events to at a point of a view, and the
+// point in its own coordinates.
+std::pair<QWidget*, QPointF> UnderPointer(QWidget& view, const QPointF& at) {
+    QWidget* deepest = view.childAt(at.toPoint());
+    if (deepest == nullptr) deepest = &view;
+    return {deepest, deepest->mapFrom(&view, at)};
+}
+
+// The widget of the gesture: the widget under a point of the control window's content or the
+// part of a parameter's row, with the point it is worked at. nullptr (and message) when there is
+// none.
+std::pair<QWidget*, QPointF> GestureTarget(const WindowAction& action, PopupView* content,
+                                           const WindowActionScene& scene, std::string* message) {
+    if (action.controlWindow) return UnderPointer(*content, action.points.front());
+    const std::optional<HostParameterInfo> parameter = FindParameter(scene.instance, action.text, message);
+    if (!parameter) return {};
+    QWidget* part =
+        RowPart(scene.inspector, parameter->parameterID, action.kind == WindowAction::Kind::Type ? "box" : action.part);
+    if (part == nullptr) {
+        *message = "the inspector shows no " + (action.kind == WindowAction::Kind::Type ? "box" : action.part) +
+                   " for \"" + parameter->name + "\"";
+        return {};
+    }
+    return UnderPointer(*part, QPointF(part->width() / 2.0, part->height() / 2.0));
+}
+
+// "Y of MAX": how far down the scroll area that holds the view is scrolled, and how far it can be;
+// "none" when no scroll area holds it.
+std::string ScrolledDown(const QWidget* view) {
+    for (const QWidget* w = view; w != nullptr; w = w->parentWidget()) {
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w)) {
+            const QScrollBar* bar = area->verticalScrollBar();
+            return std::to_string(bar->value()) + " of " + std::to_string(bar->maximum());
+        }
+    }
+    return "none";
 }
 
 }  // namespace
+
+void SettleWindows(FxHostInstance& instance) {
+    // Round after round until one finds nothing to do: every change the host delivers, the work it
+    // queues for the main thread, and what that posts (renders, layouts, paints) in turn. Counted,
+    // never timed, so a loaded machine only takes longer.
+    for (int round = 0; round < kMostSettleRounds; ++round) {
+        const GuiEventCount count;
+        instance.host().drain();
+        ui::drainMainQueue();
+        QApplication::processEvents(QEventLoop::AllEvents);
+        if (count.events == 0 && round > 0) break;
+    }
+}
 
 void OpenEverySection(PopupView& content) {
     for (int i = 0; i < PopupView::sectionCount; ++i) {
@@ -180,6 +225,52 @@ std::optional<WindowAction> ParseWindowAction(std::string_view text, std::string
         action.controlWindow = window == "control";
         action.keys = QKeySequence::fromString(QString::fromUtf8(rest.substr(end + 1)), QKeySequence::PortableText);
         if (action.keys.isEmpty() || action.keys.count() != 1) return fail("not one key");
+    } else if (verb == "wheel" || verb == "type" || verb == "edit") {
+        const bool wheel = verb == "wheel";
+        action.kind = wheel ? WindowAction::Kind::Wheel : WindowAction::Kind::Type;
+        action.enter = verb == "type";
+        const std::size_t end = rest.find(':');
+        const std::string_view window = rest.substr(0, end);
+        if (end == std::string_view::npos || (window != "control" && window != "inspector"))
+            return fail("the control window or the inspector");
+        action.controlWindow = window == "control";
+        std::string_view target = rest.substr(end + 1);
+        const std::size_t targetEnd = target.find(':');
+        if (targetEnd == std::string_view::npos) return fail("nothing to do there");
+        std::string_view tail = target.substr(targetEnd + 1);
+        if (action.controlWindow) {
+            const std::optional<QPointF> point = ParsePoint(target.substr(0, targetEnd));
+            if (!point) return fail("a point is X,Y");
+            action.points.push_back(*point);
+        } else {
+            action.text = target.substr(0, targetEnd);
+            if (action.text.empty()) return fail("no parameter");
+            if (wheel) {
+                const std::size_t partEnd = tail.find(':');
+                action.part = tail.substr(0, partEnd);
+                if (partEnd == std::string_view::npos || !IsRowPart(action.part))
+                    return fail("a part is name, slider, box, menu, toggle, button or view");
+                tail = tail.substr(partEnd + 1);
+            }
+        }
+        if (wheel) {
+            const std::optional<int> steps = ParseWhole(tail, -100, 100);
+            if (!steps || *steps == 0) return fail("the notches are a whole number from -100 to 100, not 0");
+            action.number = *steps;
+        } else {
+            action.typed = QString::fromUtf8(tail.data(), qsizetype(tail.size()));
+        }
+    } else if (verb == "idle") {
+        action.kind = WindowAction::Kind::Idle;
+        const std::optional<int> milliseconds = ParseWhole(rest, 1, 60000);
+        if (!milliseconds) return fail("the milliseconds are a whole number from 1 to 60000");
+        action.number = *milliseconds;
+    } else if (verb == "await-render" && colon == std::string_view::npos) {
+        action.kind = WindowAction::Kind::AwaitRender;
+    } else if (verb == "values" && colon == std::string_view::npos) {
+        action.kind = WindowAction::Kind::Values;
+    } else if (verb == "scrolled" && colon == std::string_view::npos) {
+        action.kind = WindowAction::Kind::Scrolled;
     } else if (verb == "click" && (rest == "undo" || rest == "redo")) {
         action.kind = WindowAction::Kind::Click;
         action.text = rest;
@@ -210,7 +301,8 @@ bool PlayWindowAction(const WindowAction& action, WindowActionScene& scene, std:
     using Kind = WindowAction::Kind;
     PopupView* content = scene.content();
     if ((action.kind == Kind::OpenPanels || action.kind == Kind::Drag || action.kind == Kind::Leave ||
-         (action.kind == Kind::Key && action.controlWindow)) &&
+         ((action.kind == Kind::Key || action.kind == Kind::Wheel || action.kind == Kind::Type) &&
+          action.controlWindow)) &&
         content == nullptr) {
         *message = "the control window is not open";
         return false;
@@ -228,6 +320,37 @@ bool PlayWindowAction(const WindowAction& action, WindowActionScene& scene, std:
             }
             break;
         case Kind::Key: PressKeys(action.controlWindow ? *scene.controlWindow() : scene.viewer, action.keys); break;
+        case Kind::Wheel:
+        case Kind::Type: {
+            const auto [target, at] = GestureTarget(action, content, scene, message);
+            if (target == nullptr) return false;
+            if (action.kind == Kind::Wheel) {
+                TurnWheel(*target, at, action.number);
+                break;
+            }
+            // The text field under the point; a spin box's own text stands for the spin box.
+            QWidget* field = target;
+            while (field != nullptr && qobject_cast<QLineEdit*>(field) == nullptr &&
+                   qobject_cast<QAbstractSpinBox*>(field) == nullptr)
+                field = field->parentWidget();
+            if (field != nullptr && qobject_cast<QAbstractSpinBox*>(field->parentWidget()) != nullptr)
+                field = field->parentWidget();
+            if (field == nullptr) {
+                *message = "no text field there";
+                return false;
+            }
+            const auto shown = [field] {
+                const auto* box = qobject_cast<const QAbstractSpinBox*>(field);
+                return (box != nullptr ? box->text() : static_cast<const QLineEdit*>(field)->text()).toStdString();
+            };
+            TypeIntoField(*field, action.typed);
+            const std::string typed = shown();
+            if (!action.enter) break;  // the edit left unfinished
+            PressKeys(*field->window(), QKeySequence(Qt::Key_Return));
+            SettleWindows(scene.instance);
+            scene.out << "field shows \"" << typed << "\" then \"" << shown() << "\"" << std::endl;
+            return true;
+        }
         case Kind::Click:
             if (auto* button = scene.inspector.findChild<QPushButton*>(QString::fromStdString(action.text)))
                 button->click();  // a greyed-out button does nothing
@@ -242,6 +365,39 @@ bool PlayWindowAction(const WindowAction& action, WindowActionScene& scene, std:
                 return false;
             }
             scene.out << parameter->name << "=" << ValueText(*value) << std::endl;
+            return true;
+        }
+        case Kind::Values:
+            for (const HostParameterInfo& parameter : scene.instance.parameters()) {
+                const std::optional<HostValue> value =
+                    scene.instance.valueAt(parameter.parameterID, scene.instance.host().currentTime());
+                if (value) scene.out << parameter.name << "=" << ValueText(*value) << std::endl;
+            }
+            return true;
+        case Kind::Scrolled:
+            scene.out << "scrolled: control " << (content != nullptr ? ScrolledDown(content) : "none") << ", inspector "
+                      << ScrolledDown(&scene.inspector) << std::endl;
+            return true;
+        case Kind::AwaitRender: {
+            SettleWindows(scene.instance);
+            const int before = scene.renders();
+            scene.out << "awaiting a render" << std::endl;
+            QTimer backstop;  // also wakes the wait below when nothing else does
+            backstop.setSingleShot(true);
+            backstop.start(kAwaitRenderMs);
+            while (scene.renders() == before && backstop.isActive())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (scene.renders() == before) {
+                *message = "no render came";
+                return false;
+            }
+            break;
+        }
+        case Kind::Idle: {
+            SettleWindows(scene.instance);  // what the gestures before it started
+            const IdleCounts counts = CountWhileIdle(action.number, scene.renders);
+            scene.out << "idle: " << counts.timerWakeUps << " timer wake-ups, " << counts.paints << " paints, "
+                      << counts.queuedCalls << " queued calls, " << counts.renders << " renders" << std::endl;
             return true;
         }
         case Kind::History: {
@@ -266,6 +422,6 @@ bool PlayWindowAction(const WindowAction& action, WindowActionScene& scene, std:
             return true;
         }
     }
-    Settle(scene.instance);
+    SettleWindows(scene.instance);
     return true;
 }

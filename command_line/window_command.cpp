@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -60,7 +61,9 @@ const char* const kWindowCommandHelp =
     "--close-viewer-after MS closes the viewer after MS milliseconds, as its close button does;\n"
     "--act ACTION (repeatable) plays a user's gestures in order: open-panels,\n"
     "drag:X,Y:X,Y[:X,Y...] (in the control window's content), leave, key:viewer|control:KEYS,\n"
-    "click:undo|redo, print:NAME_OR_ID, history, screenshot:PNG.\n";
+    "click:undo|redo, wheel:control:X,Y:STEPS, wheel:inspector:NAME_OR_ID:PART:STEPS,\n"
+    "type:control:X,Y:TEXT, type:inspector:NAME_OR_ID:TEXT (edit: for no Return), print:NAME_OR_ID,\n"
+    "values, history, scrolled, await-render, idle:MS, screenshot:PNG.\n";
 
 namespace {
 
@@ -68,6 +71,7 @@ constexpr int kViewerSize = 640;          // the frame is shown within a square 
 constexpr int kInspectorMaxHeight = 900;  // the inspector scrolls beyond this height
 constexpr int kInspectorMinHeight = 120;  // a shorter viewer scrolls the inspector
 constexpr QSize kFrameMinimum(160, 90);   // a narrower viewer shrinks the frame down to this
+constexpr int kArrivalCheckMs = 100;      // how often a missing profile is looked for
 
 // The rendered frame, as large as the viewer gives room for, up to kViewerSize.
 class FrameView final : public QLabel {
@@ -168,11 +172,12 @@ QImage ToQImage(const std::vector<float>& rgba, int width, int height) {
     return image;
 }
 
-std::size_t DeliveredChanges(const FxHostInstance& instance) {
-    const std::vector<HostEvent> events = instance.events();
-    return std::size_t(std::count_if(events.begin(), events.end(),
-                                     [](const HostEvent& e) { return e.kind == HostEvent::Kind::ChangeDelivered; }));
-}
+// Stops a host observer when the viewer goes.
+struct StopDeliveries {
+    FxHostInstance& instance;
+    int observer;
+    ~StopDeliveries() { instance.removeValueObserver(observer); }
+};
 
 // The control window, once it is open.
 QWidget* ControlWindow(const HuevistaSession& session) {
@@ -305,7 +310,9 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     side->addWidget(scroller, 1);
     auto* status = new QLabel(&viewer);
     side->addWidget(status);
+    int renders = 0;  // frames rendered, for the count of what the program does while left alone
     auto render = [&] {
+        ++renders;
         FrameRenderOptions renderOptions;
         renderOptions.time = CommandTime();
         renderOptions.threads = CommandRenderThreads();
@@ -319,33 +326,43 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
         status->setText(QString());
     };
 
-    // Changes arrive on the host's service threads; the viewer looks for new ones on its own, and
-    // for a chosen camera's profile that was missing at the last render and is installed now (a
-    // download puts the pack file in place whole, under its final name).
-    std::size_t changesSeen = DeliveredChanges(instance);
+    // Changes arrive on the host's service threads: each one the plug-in has answered wakes the
+    // viewer, which renders once for all that arrived by then. Only while a chosen camera's profile
+    // is missing does the viewer look, now and then, for it to be installed (a download puts the
+    // pack file in place whole, under its final name); otherwise it sleeps until a change comes.
     std::vector<int> missingAtRender;
+    QTimer arrivals;
     const auto renderNoting = [&] {
         missingAtRender = MissingProfiles(instance, session->record());
         render();
+        if (missingAtRender.empty())
+            arrivals.stop();
+        else if (!arrivals.isActive())
+            arrivals.start(kArrivalCheckMs);
     };
     inspector->setButtonHandler([&](std::uint32_t parameterID) {
         if (parameterID == kParamShowWindow) renderNoting();
     });
-    QTimer changes;
-    QObject::connect(&changes, &QTimer::timeout, &viewer, [&] {
-        const std::size_t now = DeliveredChanges(instance);
-        bool arrived = false;
-        if (!missingAtRender.empty()) {
-            const std::vector<int> missing = MissingProfiles(instance, session->record());
-            arrived = std::any_of(missingAtRender.begin(), missingAtRender.end(), [&](int profile) {
+    QObject::connect(&arrivals, &QTimer::timeout, &viewer, [&] {
+        const std::vector<int> missing = MissingProfiles(instance, session->record());
+        if (std::any_of(missingAtRender.begin(), missingAtRender.end(), [&](int profile) {
                 return std::find(missing.begin(), missing.end(), profile) == missing.end();
-            });
-        }
-        if (now == changesSeen && !arrived) return;
-        changesSeen = now;
-        renderNoting();
+            }))
+            renderNoting();
     });
-    changes.start(100);
+    std::atomic<bool> renderQueued = false;
+    QObject changes;  // the context of the queued renders: none runs once the viewer has gone
+    const int deliveries = instance.addDeliveryObserver([&](std::uint32_t) {
+        if (renderQueued.exchange(true)) return;  // one render takes every change delivered before it
+        QMetaObject::invokeMethod(
+            &changes,
+            [&] {
+                renderQueued = false;
+                renderNoting();
+            },
+            Qt::QueuedConnection);
+    });
+    const StopDeliveries stopDeliveries{instance, deliveries};
 
     renderNoting();
     // The frame at its full size beside the inspector at its full height, as far as kInspectorMaxHeight.
@@ -369,24 +386,28 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     // it waits until it is there.
     const bool openEverySection = options.has("open-every-section");
     QTimer controlWindowOpened;
-    QObject::connect(&controlWindowOpened, &QTimer::timeout, &viewer, [&] {
+    bool controlWindowSeen = false;
+    const auto whenControlWindowOpen = [&] {
         PopupView* content = ControlWindowContent(*session);
-        if (content == nullptr) return;
+        if (content == nullptr || controlWindowSeen) return;
+        controlWindowSeen = true;
         controlWindowOpened.stop();
         context.out << "Control window open" << std::endl;
         if (openEverySection) OpenEverySection(*content);
         if (controlSize) content->window()->resize(*controlSize);
-    });
+    };
+    QObject::connect(&controlWindowOpened, &QTimer::timeout, &viewer, whenControlWindowOpen);
     controlWindowOpened.start(20);
     if (closeViewerAfter >= 0) QTimer::singleShot(closeViewerAfter, &viewer, [&] { viewer.close(); });
 
+    WindowActionScene scene{instance,
+                            *inspector,
+                            viewer,
+                            [&] { return ControlWindow(*session); },
+                            [&] { return ControlWindowContent(*session); },
+                            [&] { return renders; },
+                            context.out};
     if (!actions.empty()) {
-        WindowActionScene scene{instance,
-                                *inspector,
-                                viewer,
-                                [&] { return ControlWindow(*session); },
-                                [&] { return ControlWindowContent(*session); },
-                                context.out};
         if (!WaitForControlWindow(scene)) return context.fail("--act: the control window did not open");
         for (const WindowAction& action : actions) {
             if (!PlayWindowAction(action, scene, &message)) return context.fail("--act: " + message);
@@ -398,6 +419,13 @@ int RunWindowCommand(const std::vector<std::string>& arguments, const CommandCon
     if (quitAfter >= 0) {
         const std::optional<std::string> screenshot = options.value("screenshot");
         QTimer::singleShot(quitAfter, &viewer, [&, screenshot] {
+            if (panelsScreenshot || screenshot) {
+                // The pictures show both windows as they stand once the control window is open and
+                // every change has been rendered and drawn, however long a loaded machine took.
+                WaitForControlWindow(scene);
+                whenControlWindowOpen();
+                SettleWindows(instance);
+            }
             if (panelsScreenshot) {
                 PopupView* content = ControlWindowContent(*session);
                 if (content != nullptr) {

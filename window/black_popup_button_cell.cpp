@@ -2,12 +2,16 @@
 
 #include "platform/ui/ns_color.h"
 #include "platform/ui/text_layout.h"
+#include "platform/ui/wheel_to_holder.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
-BlackPopupButtonCell::BlackPopupButtonCell(QWidget* parent) : QComboBox(parent) {}
+BlackPopupButtonCell::BlackPopupButtonCell(QWidget* parent) : QComboBox(parent) {
+    // The wheel scrolls the window; the selection changes only by a choice from the menu.
+    ui::passWheelToHolder(this);
+}
 
 float BlackPopupButtonCell::heightForStringDrawing(const QString& text, const QFont& font, float width) {
     return ui::heightForStringDrawing(text, font, width);

@@ -12,4 +12,4 @@ BlackTextFieldCell::BlackTextFieldCell(QWidget* parent) : QLineEdit(parent) {
     setPalette(palette);
 }
 
-double BlackTextFieldCell::doubleValue() const { return ui::doubleValue(*this); }
+std::optional<double> BlackTextFieldCell::doubleValue() const { return ui::doubleValue(*this); }

@@ -291,8 +291,7 @@ void CameraSettingsPanel::sliderPairChanged(QObject* sender) {
         else if (ui::currentEventType() == ui::leftMouseUp)
             endWindowUndoGroup(pair->undoGroup);
     }
-    if (pair == nullptr) return;
-    syncControlPairs(sender, pair->text, pair->slider, pair->precision);
+    if (pair == nullptr || !syncControlPairs(sender, pair->text, pair->slider, pair->precision)) return;
     report(*pair, pair->slider->doubleValue());
 }
 

@@ -99,9 +99,14 @@ void ColorBallsBox::sliderTextChanged(QLineEdit* sender) {
     for (int i = 0; i < kWheelCount; ++i)
         if (sender != nullptr && sender == textField(i)) wheel = i;
     if (wheel < 0) return;
-    const double typed = ui::doubleValue(*sender);
-    sender->setText(QString::asprintf("%1.0f", clamp_typed_number(typed)));
-    set_slider_value(lggInfo_, wheel, slider_value_from_text(typed));
+    const std::optional<double> typed = ui::doubleValue(*sender);
+    if (!typed) {
+        updateSliderInfo();  // text that is no number is refused: the field shows the value it had again
+        return;
+    }
+    // Set anew, the text is no unfinished edit: the host's Undo and Redo keys work in the field.
+    sender->setText(QString::asprintf("%1.0f", clamp_typed_number(*typed)));
+    set_slider_value(lggInfo_, wheel, slider_value_from_text(*typed));
     if (owner_ != nullptr) owner_->LGGChanged(&lggInfo_);
     setNeedsDisplay();
 }

@@ -134,7 +134,7 @@ void ColorCorrectionPanel::sliderPairChanged(QObject* sender) {
             endWindowUndoGroup(kSaturationGroup);
     }
     if (sender == nullptr || (sender != saturationText && sender != saturationSlider)) return;
-    syncControlPairs(sender, saturationText, saturationSlider, 0);
+    if (!syncControlPairs(sender, saturationText, saturationSlider, 0)) return;
     saturation_ = saturationSlider->doubleValue();
     if (owner_ != nullptr) owner_->colorSaturationChanged(saturation_);
 }

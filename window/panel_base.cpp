@@ -22,8 +22,8 @@ const char* PanelBase::formatForPrecision(int precision) {
     }
 }
 
-void PanelBase::syncControlPairs(QObject* sender, QLineEdit* text, ui::Slider* slider, int precision) {
-    if (sender == nullptr || text == nullptr || slider == nullptr) return;
+bool PanelBase::syncControlPairs(QObject* sender, QLineEdit* text, ui::Slider* slider, int precision) {
+    if (sender == nullptr || text == nullptr || slider == nullptr) return false;
     const char* format = formatForPrecision(precision);
     // Each control redraws itself when what it shows changes, and only then.
     const auto show = [text](const QString& shown) {
@@ -32,12 +32,19 @@ void PanelBase::syncControlPairs(QObject* sender, QLineEdit* text, ui::Slider* s
     if (sender == slider) {
         show(QString::asprintf(format, slider->doubleValue()));
     } else if (sender == text) {
-        const double clamped =
-            std::clamp(ui::doubleValue(*text), slider->minValue(), std::max(slider->minValue(), slider->maxValue()));
+        const std::optional<double> typed = ui::doubleValue(*text);
+        if (!typed) {
+            // Text that is no number is refused: the field shows the value it had again.
+            show(QString::asprintf(format, slider->doubleValue()));
+            return false;
+        }
+        const double clamped = std::clamp(*typed, slider->minValue(), std::max(slider->minValue(), slider->maxValue()));
         // The typed text is rewritten in the format even when the value stays (e.g. "250" -> "200").
         show(QString::asprintf(format, clamped));
         slider->setDoubleValue(clamped);
+        text->setModified(false);  // the edit is finished: the host's Undo and Redo keys work in the field
     }
+    return true;
 }
 
 void PanelBase::setControlPair(double value, QLineEdit* text, ui::Slider* slider, int precision) {

@@ -23,8 +23,10 @@ public:
     void awakeFromNib() override {}
 
     // The sender is the text field or the slider of the pair: a slider copies its value into the
-    // text; a typed value is clamped to the slider's range, rewritten and set on the slider.
-    void syncControlPairs(QObject* sender, QLineEdit* text, ui::Slider* slider, int precision);
+    // text; a typed value is clamped to the slider's range, rewritten and set on the slider. Text
+    // that is no number (see ui::numberFromText) is refused: the field shows the slider's value
+    // again and the answer is false, for the caller to report nothing.
+    bool syncControlPairs(QObject* sender, QLineEdit* text, ui::Slider* slider, int precision);
     // Shows a value pushed from the host: the slider takes it, the text shows the slider's value;
     // nothing changes while the user holds the slider (the echo of the drag is older than it).
     void setControlPair(double value, QLineEdit* text, ui::Slider* slider, int precision);

@@ -166,8 +166,12 @@ public:
     // Calls observer with the parameter id after every write that changes a value, whoever wrote
     // it, on the writing thread (often a service thread). The observer must not add or remove
     // observers. removeValueObserver waits for a call in progress, so that once it returns the
-    // observer (of values or of the history) is never called again.
+    // observer (of values, deliveries or the history) is never called again.
     int addValueObserver(std::function<void(std::uint32_t)> observer);
+    // Calls observer with the parameter id once the plug-in has answered the change of a value
+    // (parameterChanged returned, whatever it answered), on the service thread that delivered it.
+    // Removed with removeValueObserver.
+    int addDeliveryObserver(std::function<void(std::uint32_t)> observer);
     void removeValueObserver(int observerID);
     // The observers of values and of the history that are registered now.
     std::size_t observerCount() const;

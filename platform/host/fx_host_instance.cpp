@@ -129,9 +129,13 @@ void HostInstanceState::deliverChange(const std::shared_ptr<HostInstanceState>& 
         currentDelivery = Delivery{state.get(), parameterID};
         const bool ok = state->plugIn->parameterChanged(parameterID, time, &error);
         currentDelivery = outer;
-        std::lock_guard<std::mutex> guard(state->lock);
-        state->record(ok ? HostEvent::Kind::ChangeDelivered : HostEvent::Kind::ChangeFailed, parameterID,
-                      ok ? std::string() : error.text());
+        {
+            std::lock_guard<std::mutex> guard(state->lock);
+            state->record(ok ? HostEvent::Kind::ChangeDelivered : HostEvent::Kind::ChangeFailed, parameterID,
+                          ok ? std::string() : error.text());
+        }
+        std::lock_guard<std::mutex> guard(state->observersLock);
+        for (const auto& [observerID, observer] : state->deliveryObservers) observer(parameterID);
     });
 }
 
@@ -347,10 +351,18 @@ int FxHostInstance::addValueObserver(std::function<void(std::uint32_t)> observer
     return observerID;
 }
 
+int FxHostInstance::addDeliveryObserver(std::function<void(std::uint32_t)> observer) {
+    std::lock_guard<std::mutex> guard(state_->observersLock);
+    const int observerID = state_->nextObserver++;
+    state_->deliveryObservers.emplace(observerID, std::move(observer));
+    return observerID;
+}
+
 void FxHostInstance::removeValueObserver(int observerID) {
     std::lock_guard<std::mutex> guard(state_->observersLock);
     state_->observers.erase(observerID);
     state_->historyObservers.erase(observerID);
+    state_->deliveryObservers.erase(observerID);
 }
 
 std::size_t FxHostInstance::observerCount() const {

@@ -1,10 +1,13 @@
 #include "platform/host/host_inspector.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -15,6 +18,7 @@
 #include <cmath>
 
 #include "platform/host/fx_parameter_apis.h"
+#include "platform/ui/wheel_to_holder.h"
 
 namespace {
 
@@ -40,6 +44,28 @@ int FloatToPosition(const HostParameterInfo& info, double value) {
 double PositionToFloat(const HostParameterInfo& info, int position) {
     return info.sliderMin + (info.sliderMax - info.sliderMin) * double(position) / kFloatSliderSteps;
 }
+
+// Lets the host's Undo and Redo keys through from a text field or spin box with focus that holds
+// no unfinished edit, as right after a value was typed and entered: a field keeps the keys for its
+// own undo only while its text is being edited.
+class FinishedFieldsPassKeys final : public QObject {
+public:
+    FinishedFieldsPassKeys(QList<QKeySequence> keys, QObject* parent) : QObject(parent), keys_(std::move(keys)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        if (!keys_.contains(pressed)) return false;
+        const QLineEdit* field = qobject_cast<QLineEdit*>(watched);
+        if (const auto* box = qobject_cast<QAbstractSpinBox*>(watched)) field = box->findChild<QLineEdit*>();
+        if (field == nullptr || field->isModified()) return false;
+        event->ignore();  // left to the shortcuts
+        return true;
+    }
+
+private:
+    QList<QKeySequence> keys_;
+};
 
 }  // namespace
 
@@ -100,16 +126,20 @@ HostInspector::~HostInspector() {
 
 void HostInspector::addUndoShortcuts() {
     // The host's Undo and Redo keys work in each of its windows, the effect's own window too, as
-    // its Edit menu does; a text field with focus keeps its own undo. A disabled button ignores
-    // its key.
+    // its Edit menu does; a text field with focus keeps its own undo while its text is being
+    // edited. A disabled button ignores its key.
     const auto addShortcut = [this](const QList<QKeySequence>& keys, QPushButton* button) {
         auto* shortcut = new QShortcut(this);
         shortcut->setKeys(keys);
         shortcut->setContext(Qt::ApplicationShortcut);
         connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
     };
-    addShortcut({QKeySequence(Qt::CTRL | Qt::Key_Z)}, undo_);
-    addShortcut({QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}, redo_);
+    const QList<QKeySequence> undoKeys{QKeySequence(Qt::CTRL | Qt::Key_Z)};
+    const QList<QKeySequence> redoKeys{QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z),
+                                       QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    addShortcut(undoKeys, undo_);
+    addShortcut(redoKeys, redo_);
+    qApp->installEventFilter(new FinishedFieldsPassKeys(undoKeys + redoKeys, this));
 }
 
 QWidget* HostInspector::makeRow(Editor& editor) {
@@ -178,6 +208,10 @@ QWidget* HostInspector::makeRow(Editor& editor) {
         case HostParameterKind::Custom:
         case HostParameterKind::PushButton: break;
     }
+    // The wheel scrolls the inspector: a value changes only when its control is worked on purpose
+    // (a choice from a menu can export a LUT).
+    for (QWidget* control : std::initializer_list<QWidget*>{editor.slider, editor.intBox, editor.floatBox, editor.menu})
+        ui::passWheelToHolder(control);
     return row;
 }
 
@@ -203,12 +237,20 @@ void HostInspector::connectEditor(Editor& editor) {
             edit(id, isFloat ? HostValue{PositionToFloat(info, position)} : HostValue{position});
         });
     }
+    // A number entered (or the box left) ends the edit of its text: the host's undo keys work there.
+    for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{editor.intBox, editor.floatBox}) {
+        if (box == nullptr) continue;
+        connect(box, &QAbstractSpinBox::editingFinished, this, [box] {
+            if (auto* text = box->findChild<QLineEdit*>()) text->setModified(false);
+        });
+    }
     if (editor.intBox != nullptr) {
         connect(editor.intBox, &QSpinBox::valueChanged, this, [this, id](int value) { edit(id, HostValue{value}); });
     }
     if (editor.floatBox != nullptr) {
+        // A typed "-0" is 0: the box would otherwise write and show minus zero.
         connect(editor.floatBox, &QDoubleSpinBox::valueChanged, this,
-                [this, id](double value) { edit(id, HostValue{value}); });
+                [this, id](double value) { edit(id, HostValue{value + 0.0}); });
     }
     if (editor.toggle != nullptr) {
         connect(editor.toggle, &QCheckBox::toggled, this, [this, id](bool on) { edit(id, HostValue{on}); });

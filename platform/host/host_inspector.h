@@ -7,9 +7,11 @@
 //
 // Every change a user makes here is written through the host as one edit of the host's undo (a
 // slider held down is one edit), so the plug-in hears of it through parameterChanged like any
-// other write; Undo and Redo buttons (and their keys, in any window of the application) step
-// through the host's undo history, which also holds the steps of the effect's own window. The
-// rows follow the host's values, whoever writes them (the effect's own window, a service thread).
+// other write; Undo and Redo buttons (and their keys, in any window of the application, also in a
+// text field or spin box once its value is entered) step through the host's undo history, which
+// also holds the steps of the effect's own window. The mouse wheel over a row scrolls whatever
+// holds the inspector and changes no value. The rows follow the host's values, whoever writes
+// them (the effect's own window, a service thread).
 
 #include <QWidget>
 #include <cstdint>

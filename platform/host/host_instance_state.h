@@ -59,7 +59,8 @@ struct HostInstanceState {
     // under their own lock, so that removing one waits for a call in progress.
     std::mutex observersLock;
     std::map<int, std::function<void(std::uint32_t)>> observers;
-    std::map<int, std::function<void()>> historyObservers;  // told when undo or redo may change
+    std::map<int, std::function<void()>> historyObservers;                // told when undo or redo may change
+    std::map<int, std::function<void(std::uint32_t)>> deliveryObservers;  // told once the plug-in answered
     int nextObserver = 1;
 
     // Both with lock held.

@@ -1,11 +1,17 @@
 #pragma once
+#include <optional>
 
 class QLineEdit;
+class QString;
 
 namespace ui {
 
-// A text field's number as the toolkit reads it: the leading number of the text (C locale,
-// whatever the user's locale says about decimal commas), 0 when the text does not start with one.
-double doubleValue(const QLineEdit& field);
+// A typed number: the whole text, spaces around it aside, is one number in the C locale (a point
+// for the decimals, whatever the user's locale says: "1,5" is no number), with an optional sign
+// and exponent, and finite. nullopt for anything else ("abc", "", "1.5x", "nan", "1e400"). -0 is 0.
+std::optional<double> numberFromText(const QString& text);
+
+// The number typed in a text field (see numberFromText).
+std::optional<double> doubleValue(const QLineEdit& field);
 
 }  // namespace ui

@@ -1,7 +1,7 @@
 // huevista window as a user lives with it, through the real program on the sample data and the
-// bundle the build made: left alone it uses no processor time; its content follows the window's
-// size; long camera names keep their beginning; the viewer shrunk scrolls its inspector; closing
-// the viewer ends the program; a missing profile that arrives is rendered. The pictures go to the
+// bundle the build made: left alone it does nothing; its content follows the window's size; long
+// camera names keep their beginning; the viewer shrunk scrolls its inspector; closing the viewer
+// ends the program; a missing profile that arrives is rendered. The pictures go to the
 // build folder's "screenshots" for a person to look at.
 #include <gtest/gtest.h>
 
@@ -18,9 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <thread>
 
 #include "tests/command_line/huevista_process.h"
@@ -72,21 +70,6 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
-    }
-    // The processor time the program has used so far, in clock ticks (user and system).
-    long cpuTicks() const {
-        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        const auto close = text.rfind(')');
-        if (close == std::string::npos) return -1;
-        std::istringstream fields(text.substr(close + 2));
-        std::string field;
-        long utime = 0, stime = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i) {  // fields 14 and 15 of the line
-            if (i == 14) utime = std::stol(field);
-            if (i == 15) stime = std::stol(field);
-        }
-        return utime + stime;
     }
     int wait() {
         if (pid_ > 0) {
@@ -157,21 +140,16 @@ protected:
     }
 };
 
-TEST_F(WindowUse, LeftAloneWithEverySectionOpenTheProgramUsesNoProcessorTime) {
-    RunningProgram program({"window", "--in", chart(), "--open-every-section", "--quit-after", "9000", "--choose",
-                            "Source Camera=12", "--choose", "Target Camera=21"},
-                           settings(), work.file("out"), work.file("err"));
-    ASSERT_TRUE(program.started());
-    ASSERT_TRUE(program.waitForOutput("Control window open")) << hvtest::read_file(work.file("err"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));  // the first drawing and render
-    const long before = program.cpuTicks();
-    constexpr double seconds = 4.0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(int(seconds * 1000)));
-    const long after = program.cpuTicks();
-    ASSERT_GE(before, 0);
-    const double share = double(after - before) / double(sysconf(_SC_CLK_TCK)) / seconds;
-    EXPECT_LT(share, 0.02) << "of one core while nothing happens";
-    EXPECT_EQ(program.wait(), 0) << hvtest::read_file(work.file("err"));
+// Left alone with every section open and a grade on, once it has drawn and rendered, the program
+// does nothing: no timer wakes it, nothing is painted or rendered, no call is queued to its GUI
+// thread. Counted, not timed, so that a loaded machine cannot make it fail.
+TEST_F(WindowUse, LeftAloneWithEverySectionOpenTheProgramDoesNothing) {
+    const hvtest::ProcessResult result =
+        window({"--in", chart(), "--choose", "Source Camera=12", "--choose", "Target Camera=21", "--set",
+                "Saturation=120", "--act", "open-panels", "--act", "idle:3000", "--quit-after", "0"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("idle: 0 timer wake-ups, 0 paints, 0 queued calls, 0 renders\n"), std::string::npos)
+        << result.out;
 }
 
 // Knob of a dark scroller: light grey over the 0x161616 slot.
@@ -308,27 +286,32 @@ TEST_F(WindowUse, AMissingProfileThatArrivesIsRendered) {
 
     std::map<std::string, std::string> ownSettings = settings();
     ownSettings["HUEVISTA_SUPPORT_DIR"] = own.path().string();
-    const std::vector<std::string> arguments = {"window",
-                                                "--in",
-                                                chart(),
-                                                "--choose",
-                                                "Source Camera=12",
-                                                "--choose",
-                                                "Target Camera=" + std::to_string(kMissingProfile),
-                                                "--screenshot"};
+    // Each run pictures both windows once every change is rendered: the arrival run once the
+    // viewer has rendered again after the pack was put in place, however long that took.
     const auto run = [&](const std::string& picture, const std::function<void()>& whileOpen) {
-        std::vector<std::string> all = arguments;
-        all.insert(all.end(), {picture, "--quit-after", "4000"});
-        RunningProgram program(all, ownSettings, work.file("out"), work.file("err"));
-        EXPECT_TRUE(program.waitForOutput("Control window open")) << hvtest::read_file(work.file("err"));
-        if (whileOpen) whileOpen();
+        std::vector<std::string> arguments = {"window",
+                                              "--in",
+                                              chart(),
+                                              "--choose",
+                                              "Source Camera=12",
+                                              "--choose",
+                                              "Target Camera=" + std::to_string(kMissingProfile)};
+        if (whileOpen)
+            arguments.insert(arguments.end(), {"--act", "await-render", "--act", "screenshot:" + picture});
+        else
+            arguments.insert(arguments.end(), {"--act", "screenshot:" + picture});
+        arguments.insert(arguments.end(), {"--quit-after", "0"});
+        RunningProgram program(arguments, ownSettings, work.file("out"), work.file("err"));
+        if (whileOpen) {
+            EXPECT_TRUE(program.waitForOutput("awaiting a render")) << hvtest::read_file(work.file("err"));
+            whileOpen();
+        }
         EXPECT_EQ(program.wait(), 0) << hvtest::read_file(work.file("err"));
         return QImage(QString::fromStdString(picture));
     };
     const QImage without = run(work.file("without.png"), nullptr);
     // Installed while the window is open, as the utility tool does: a temporary file renamed.
     const QImage arrived = run(kScreenshots + "/profile_arrived.png", [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
         fs::create_directories(data / "HVProfiles" / pack);
         const fs::path target = data / "HVProfiles" / pack / (pack + ".pack");
         fs::copy_file(data / "PackSource" / pack / (pack + ".pack"), target.string() + ".part");

@@ -27,14 +27,18 @@ TEST(PanelBasePairs, ATypedValueIsClampedRewrittenAndSetOnTheSlider) {
         int precision;
         QString shown;
         double sliderValue;
+        bool entered = true;  // false: refused, for the caller to report nothing
     };
+    // Text that is no number leaves the slider at 50 and shows its value again.
     for (const Case& c :
          {Case{"250", 0, "200", 200}, Case{"-5", 2, "0.00", 0}, Case{"12.3456", 3, "12.346", 12.3456},
-          Case{"12.3456", 1, "12.3", 12.3456}, Case{"99.5", 7, "100", 99.5}, Case{"abc", 2, "0.00", 0}}) {
+          Case{"12.3456", 1, "12.3", 12.3456}, Case{"99.5", 7, "100", 99.5}, Case{"abc", 2, "50.00", 50, false},
+          Case{"1,5", 1, "50.0", 50, false}, Case{"", 0, "50", 50, false}}) {
         Pair pair;
         pair.slider->setDoubleValue(50);
         pair.text->setText(c.typed);
-        pair.panel.syncControlPairs(pair.text, pair.text, pair.slider, c.precision);
+        EXPECT_EQ(pair.panel.syncControlPairs(pair.text, pair.text, pair.slider, c.precision), c.entered)
+            << c.typed.toStdString();
         EXPECT_EQ(pair.text->text(), c.shown) << c.typed.toStdString() << " at " << c.precision;
         EXPECT_DOUBLE_EQ(pair.slider->doubleValue(), c.sliderValue) << c.typed.toStdString();
     }

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <cmath>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -58,13 +60,40 @@ TEST(ViewFrame, SubviewsOfUnflippedViewsArePlacedFromTheBottom) {
     EXPECT_EQ(other->geometry(), QRect(10, 0, 50, 20));
 }
 
-TEST(TextValue, ReadsTheLeadingNumberInTheCLocale) {
+TEST(TextValue, ReadsOnlyAWholeFiniteNumberInTheCLocale) {
     QLineEdit field;
-    for (const auto& [text, value] : std::vector<std::pair<QString, double>>{
-             {"250", 250.0}, {" -1.25", -1.25}, {"3.5K", 3.5}, {"abc", 0.0}, {"", 0.0}, {"1e2", 100.0}}) {
+    const std::vector<std::pair<QString, std::optional<double>>> cases = {
+        {"250", 250.0},
+        {" -1.25 ", -1.25},
+        {"  2 ", 2.0},
+        {"+3", 3.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"1e2", 100.0},
+        {"-2.5E-1", -0.25},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"3.5K", std::nullopt},
+        {"1,5", std::nullopt},
+        {"1.5.2", std::nullopt},
+        {"0x10", std::nullopt},
+        {"nan", std::nullopt},
+        {"inf", std::nullopt},
+        {"-infinity", std::nullopt},
+        {"1e400", std::nullopt},
+        {"e5", std::nullopt},
+        {"- 1", std::nullopt},
+        {"1e", std::nullopt},
+    };
+    for (const auto& [text, value] : cases) {
         field.setText(text);
-        EXPECT_DOUBLE_EQ(ui::doubleValue(field), value) << text.toStdString();
+        EXPECT_EQ(ui::doubleValue(field), value) << '"' << text.toStdString() << '"';
     }
+    // A typed minus zero is plain zero: shown and written as 0, never "-0".
+    field.setText("-0");
+    ASSERT_TRUE(ui::doubleValue(field));
+    EXPECT_FALSE(std::signbit(*ui::doubleValue(field)));
 }
 
 TEST(MainQueue, WorkFromABackgroundThreadRunsInOrderOnTheMainThread) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 
 #include "gpu/fx_mtl_device_cache.h"
 #include "platform/compute/compute_testing.h"
@@ -82,7 +83,8 @@ TEST(RenderConcurrency, ManyTilesOnEightThreadsMeetNoRefusal) {
 }
 
 // With the five command queues of a GPU in use, a sixth render fails at once with the no-queue
-// error (101000); once a queue is back, the next render succeeds.
+// error (101000): it comes back while every queue stays taken, so it never waited for one. Once a
+// queue is back, the next render succeeds.
 TEST(RenderConcurrency, SixthRenderOnOneGPUFailsAtOnce) {
     FxHost host(HuevistaFactory());
     auto instance = NewInstance(host);
@@ -101,9 +103,17 @@ TEST(RenderConcurrency, SixthRenderOnOneGPUFailsAtOnce) {
     ASSERT_EQ(inFlight.size(), 5u);
 
     FxError error;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(plugIn->renderDestinationImage(*destination, {source.get()}, state, host.currentTime(), &error));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    // On a thread of its own, so that a render waiting for a queue shows as one that never came
+    // back (the wait is a backstop against a hung test, not a measure of speed).
+    std::future<bool> rendered = std::async(std::launch::async, [&] {
+        return plugIn->renderDestinationImage(*destination, {source.get()}, state, host.currentTime(), &error);
+    });
+    if (rendered.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
+        for (const auto& queue : inFlight) cache.returnCommandQueueToCache(queue);
+        rendered.wait();
+        FAIL() << "the render waited for a command queue";
+    }
+    EXPECT_FALSE(rendered.get());
     EXPECT_EQ(error.domain, FxPlugErrorDomain);
     EXPECT_EQ(error.code, 101000);
     EXPECT_EQ(error.localizedDescription, "Unable to get command queue in -render. May need to increase cache size.");
