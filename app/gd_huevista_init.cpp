@@ -9,11 +9,9 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "app/huevista_startup.h"
@@ -135,16 +133,16 @@ bool GDHuevista::init() {
     std::tm start{};
     localtime_r(&now, &start);
     const std::string logFolder = LogFolderPath();
-    {
-        // The system expects an installer to have made the log folder and never makes it itself
-        // (without it the log goes to standard output only). No installer runs on Linux, so the
-        // start-up makes it in the installer's place.
-        std::error_code ignored;
-        std::filesystem::create_directories(logFolder, ignored);
-    }
-    const std::string logPath = RunLogPath(start);
+    // The system expects an installer to have made the log folder and never makes it itself
+    // (without it the log goes to standard output only). No installer runs on Linux, so the
+    // start-up makes it in the installer's place. A folder that cannot be used is said once, and
+    // neither logged into nor rotated.
+    const std::string unusable = MakeUserFolder(logFolder);
+    const std::string logPath = unusable.empty() ? RunLogPath(start) : std::string();
     shrSetLogFileName(logPath.c_str());
     shrLog("Huevista VEVE %f\n", kLoggedVersion);
+    if (!unusable.empty())
+        shrLog("No log file is kept: the log folder %s cannot be used: %s\n", logFolder.c_str(), unusable.c_str());
 
     // 3. The record.
     GlobalData* record = new (std::nothrow) GlobalData();
@@ -162,7 +160,7 @@ bool GDHuevista::init() {
 
     try {
         // 4. Log rotation of earlier runs, on a detached thread.
-        rotate_logs(logFolder, logPath);
+        if (unusable.empty()) rotate_logs(logFolder, logPath);
 
         // 5. Data folder paths.
         if (!WriteDataFolderPaths(record))

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/log/shr_log.h"
 #include "resources/file_functions.h"
 
 namespace {
@@ -154,7 +155,15 @@ void BuildCameraIDMap(CameraRecordList* records, CameraIDMap* map, CameraIDList*
                 auto* record = static_cast<CameraProfileInfo*>(record_pointer);
                 record->in_filesystem.store(0);
                 const auto id = static_cast<std::uint32_t>(record->id);
-                (*map)[id] = record;
+                void*& entry = (*map)[id];
+                if (entry != nullptr) {
+                    // The later profile takes the id; the earlier one can no longer be chosen.
+                    const auto* earlier = static_cast<const CameraProfileInfo*>(entry);
+                    shrLog("Camera list: profile id %d is given twice: %s %s %s hides %s %s %s\n", record->id,
+                           record->manufacturer, record->model, record->profile_name, earlier->manufacturer,
+                           earlier->model, earlier->profile_name);
+                }
+                entry = record;
                 ids->push_back(id);
             }
         }

@@ -42,9 +42,7 @@ int RunExportLutCommand(const std::vector<std::string>& arguments, const Command
 
     // The file this export wrote: other cubes may appear on the Desktop meanwhile.
     const std::string written = session->lastExportedLUTPath();
-    if (written.empty())
-        return context.fail("the effect wrote no LUT to " + DesktopFolder() + " (its log is in " + LogFolderPath() +
-                            ")");
+    if (written.empty()) return context.fail("the effect wrote no LUT to " + DesktopFolder() + WhereTheLogIs());
     context.out << "Exported a " << *sizeText << "-point LUT to " << written << std::endl;
     return 0;
 }

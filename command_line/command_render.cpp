@@ -59,6 +59,8 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
     if (!out) return context.usage("--out IMG is required");
 
     std::string message;
+    RenderOutputFile output(*out);
+    if (!output.checkReplaceable(&message)) return context.fail(message);
     FrameRenderOptions render;
     if (const std::optional<std::string> tile = options.value("tile")) {
         const std::optional<int> size = ParseIntegerOption("tile", *tile, kMinimumTile, kMaximumTile, &message);
@@ -76,7 +78,9 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
         ParseImageWriteChoices(options.value("d"), options.value("compression"), *out, &message);
     if (!choices) return context.usage(message);
 
-    // The image library loads and the image is read while the effect starts and prepares its grade.
+    // The image library loads and the image is read while the effect starts and prepares its grade;
+    // under an address-space limit the library loads first, before any other thread starts.
+    if (ImageFilesLoadFirst()) LoadImageFiles(nullptr);
     std::future<LoadedImage> loading = std::async(std::launch::async, LoadSourceImage, *in, *out, format);
     std::unique_ptr<HuevistaSession> session = HuevistaSession::open(&message);
     if (session) session->requireChosenCameras();
@@ -104,8 +108,11 @@ int RunRenderCommand(const std::vector<std::string>& arguments, const CommandCon
     const std::shared_ptr<const ImageFileTraits> traits = std::move(image->traits);
     image.reset();
 
-    RenderOutputFile output(*out);
-    if (!output.makeTemporary(&message) ||
+    const auto writable = [&](const std::string& extension) {
+        std::string ignored;
+        return loaded.files->canWrite("image" + extension, &ignored);
+    };
+    if (!output.makeTemporary(writable, &message) ||
         !loaded.files->write(*out, output.temporary(), *rendered, traits.get(), *choices, &message) ||
         !output.commit(&message))
         return context.fail(message);

@@ -1,5 +1,8 @@
 #include "command_line/command_session.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -48,6 +51,12 @@ std::optional<int> ParseCommandArguments(const std::vector<std::string>& argumen
     return std::nullopt;
 }
 
+std::string WhereTheLogIs() {
+    const std::string folder = LogFolderPath();
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return " (it keeps no log file)";
+    return " (its log is in " + folder + ")";
+}
+
 GlobalData* OpenGlobalRecord(std::string* message) {
     const std::string folder = DataFolderPath();
     std::error_code ec;
@@ -57,9 +66,7 @@ GlobalData* OpenGlobalRecord(std::string* message) {
         return nullptr;
     }
     GlobalData* record = GDHuevista::sharedInstance();
-    if (record == nullptr)
-        *message =
-            "the effect could not start with the data folder " + folder + " (its log is in " + LogFolderPath() + ")";
+    if (record == nullptr) *message = "the effect could not start with the data folder " + folder + WhereTheLogIs();
     return record;
 }
 

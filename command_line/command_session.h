@@ -53,6 +53,10 @@ std::optional<int> ParseCommandArguments(const std::vector<std::string>& argumen
 // start-up failed.
 GlobalData* OpenGlobalRecord(std::string* message);
 
+// Where the effect's log lines of this run are kept, for a failure's message: " (its log is in
+// FOLDER)", or " (it keeps no log file)" when the log folder could not be used.
+std::string WhereTheLogIs();
+
 // For tests: an action run at the end of every assignAll, after the assignments were checked and
 // made, before the command goes on (to change the data folder exactly there); empty to remove it.
 void SetAfterAssignmentsForTesting(std::function<void()> action);

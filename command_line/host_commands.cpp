@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "command_line/command_session.h"
+#include "command_line/resource_failures.h"
 #include "command_line/window_command.h"
 
 namespace {
@@ -104,6 +105,7 @@ int RunHostCommandLine(const std::vector<std::string>& words, std::ostream& out,
     }
     for (const HostCommand& command : HostCommands()) {
         if (name == command.name) {
+            EndResourceFailuresWithOneLine(command.name);
             const CommandContext context{out, err, command.name, command.help};
             return command.run(std::vector<std::string>(words.begin() + 1, words.end()), context);
         }

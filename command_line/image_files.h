@@ -65,5 +65,13 @@ extern "C" ImageFiles* HuevistaImageFiles();
 #define HUEVISTA_IMAGE_FILES_ENTRY "HuevistaImageFiles"
 
 // The module, loaded on first use from the setting HUEVISTA_IMAGE_LIBRARY when set, else beside
-// the executable, else from the build tree; nullptr (and message) when it cannot be loaded.
+// the executable, else from the build tree; nullptr (and message) when it cannot be loaded. Under
+// an address-space limit (RLIMIT_AS) it is loaded only once a child copy of the process loaded
+// it (a library short of memory in its initialiser ends the process that loads it), and the
+// threads its libraries start while it loads get small stacks: so it is loaded before the
+// command starts threads of its own (see ImageFilesLoadFirst). A library that does not fit is
+// said to be short of memory.
 ImageFiles* LoadImageFiles(std::string* message);
+
+// Whether a command loads the module before it starts any thread: under an address-space limit.
+bool ImageFilesLoadFirst();

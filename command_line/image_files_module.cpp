@@ -6,6 +6,7 @@
 #include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <tbb/blocked_range.h>
 #include <tbb/enumerable_thread_specific.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +36,35 @@
 namespace {
 
 constexpr int kRowsPerTask = 8;
+
+// Why the library made no writer for the file's name: the name is no format's it writes, or it
+// is one and the writer could not be made, which under a shortage of memory it reports as the
+// first (it swallows the writer's own failure to start its threads).
+std::string NoWriterReason(const std::string& path) {
+    OIIO::geterror();  // the library's own error, replaced by ours
+    std::string extension = std::filesystem::path(path).extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string formats, writers;
+    OIIO::getattribute("extension_list", formats);  // "openexr:exr,sxr,mxr;tiff:tif,tiff,...;..."
+    OIIO::getattribute("output_format_list", writers);
+    const auto listed = [](const std::string& list, const std::string& word, char separator) {
+        return (separator + list + separator).find(separator + word + separator) != std::string::npos;
+    };
+    std::size_t start = 0;
+    while (!extension.empty() && start < formats.size()) {
+        std::size_t end = formats.find(';', start);
+        if (end == std::string::npos) end = formats.size();
+        const std::string entry = formats.substr(start, end - start);
+        const std::size_t colon = entry.find(':');
+        if (colon != std::string::npos && listed(entry.substr(colon + 1), extension, ',') &&
+            listed(writers, entry.substr(0, colon), ','))
+            return "not enough memory for its writer";
+        start = end + 1;
+    }
+    return "no image format for its name";
+}
 
 std::string FirstLine(std::string text) {
     if (const auto end = text.find('\n'); end != std::string::npos) text.resize(end);
@@ -281,6 +312,17 @@ std::string ReadInBands(const std::string& path, const OIIO::ImageSpec& spec, in
 
 class LibraryImageFiles final : public ImageFiles {
 public:
+    LibraryImageFiles() {
+        // Under an address-space limit the library works on the calling threads only: its thread
+        // pools (its own, the EXR codec's) do not survive a thread they fail to start, whose
+        // stack the limit may refuse. The conversions still run on every core.
+        struct rlimit limit {};
+        if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+            OIIO::attribute("threads", 1);
+            OIIO::attribute("exr_threads", -1);
+        }
+    }
+
     std::optional<ImageFile> read(const std::string& path, HostPixelFormat format, std::string* message) override {
         try {
             return readImage(path, format, message);
@@ -294,8 +336,7 @@ public:
 
     bool canWrite(const std::string& path, std::string* message) override {
         if (!OIIO::ImageOutput::create(path)) {
-            OIIO::geterror();  // the library's own error, replaced by ours
-            *message = "cannot write image " + path + ": no image format for its name";
+            *message = "cannot write image " + path + ": " + NoWriterReason(path);
             return false;
         }
         std::error_code ec;
@@ -415,10 +456,7 @@ private:
         if (fd < 0) return failed(std::strerror(errno));
         CheckedFileOutput file(into, fd);
         auto output = OIIO::ImageOutput::create(path);
-        if (!output) {
-            OIIO::geterror();
-            return failed("no image format for its name");
-        }
+        if (!output) return failed(NoWriterReason(path));
         const auto fail = [&] {
             const std::string problems = output->geterror();
             return failed(problems.empty() ? "the write failed" : FirstLine(problems));

@@ -7,10 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "global_record/gd_huevista.h"
@@ -55,11 +53,12 @@ std::string ExportName(const std::string& stamp, int copy) {
 // exports killed outright are removed first. The path written, or empty (and the reason logged).
 std::string WriteExportedCube(const std::string& stamp, int size, const float* cube) {
     const std::string folder = DesktopFolder();
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    hv::files::remove_stale_temporaries(folder.c_str(), [](std::string_view name) {
-        return hv::files::temporary_beside_owner(name, "Huevista-LUT-", ".cube");
-    });
+    if (const std::string unusable = MakeUserFolder(folder); !unusable.empty()) {
+        shrLog("Failed to write LUT data: the Desktop %s cannot be used: %s\n", folder.c_str(), unusable.c_str());
+        return {};
+    }
+    hv::files::remove_stale_temporaries(
+        folder.c_str(), [](std::string_view name) { return hv::files::is_temporary_beside(name, "Huevista-LUT-"); });
 
     char message[2048] = {};
     for (int copy = 1; copy <= 999; ++copy) {

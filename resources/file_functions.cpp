@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,22 +91,20 @@ ReadStatus read_whole_file(const char* path, std::size_t extra, WholeFile& file)
 int create_temporary_beside(const char* path, char* temporary_path, std::size_t capacity) {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937 generator{std::random_device{}()};
+    const std::string_view whole(path);
+    const std::size_t slash = whole.rfind('/');
+    const std::string_view folder = slash == std::string_view::npos ? std::string_view() : whole.substr(0, slash + 1);
+    const std::string_view name = whole.substr(folder.size());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const int written =
-            std::snprintf(temporary_path, capacity, "%s.tmp-%d-%u-%08x", path, static_cast<int>(::getpid()),
-                          counter.fetch_add(1), static_cast<unsigned>(generator()));
-        if (written < 0 || static_cast<std::size_t>(written) >= capacity) {
+        std::string temporary(folder);
+        temporary += temporary_beside_name(name, counter.fetch_add(1), static_cast<unsigned>(generator()));
+        if (temporary.size() >= capacity) {
             errno = ENAMETOOLONG;
             return -1;
         }
-        // Held before it exists, so an interrupt at any moment leaves no file of that name.
-        hold_temporary(temporary_path);
-        const int fd = ::open(temporary_path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        const int saved = errno;
-        if (fd >= 0) return fd;
-        release_temporary(temporary_path);
-        errno = saved;
-        if (errno != EEXIST) return -1;
+        std::memcpy(temporary_path, temporary.c_str(), temporary.size() + 1);
+        const int fd = create_held_temporary(temporary_path);
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
     return -1;

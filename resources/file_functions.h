@@ -54,9 +54,10 @@ struct WholeFile {
 ReadStatus read_whole_file(const char* path, std::size_t extra, WholeFile& file);
 
 // Creates a new, empty file beside `path` (same folder, the unique name
-// "<path>.tmp-<pid>-<count>-<8 hex digits>", mode 0666 less the umask) and returns its
-// descriptor, or -1 with errno set. Its name is stored in `temporary_path` and held for removal
-// on SIGINT or SIGTERM (see temporary_files.h) until it is committed, claimed or discarded.
+// "<name>.huevista-tmp-<pid>-<count>-<8 hex digits>" with the name cut to fit a folder entry,
+// mode 0666 less the umask) and returns its descriptor, or -1 with errno set. Its name is stored
+// in `temporary_path`; it is held for removal when a signal ends the process, and locked against
+// other processes' sweeps (see temporary_files.h), until it is committed, claimed or discarded.
 int create_temporary_beside(const char* path, char* temporary_path, std::size_t capacity);
 
 // Renames the finished temporary file onto `path` (atomic on one file system), replacing any file

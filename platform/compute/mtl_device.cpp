@@ -4,8 +4,10 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 
 #include "platform/compute/compute_testing.h"
+#include "platform/log/shr_log.h"
 
 namespace {
 
@@ -18,8 +20,11 @@ struct DeviceList {
     bool failNext = false;
 
     DeviceList() {
-        const int count = compute_detail::deviceCountFromSetting(std::getenv("HUEVISTA_COMPUTE_DEVICES"));
-        for (int i = 0; i < count; ++i) addLocked();
+        const char* setting = std::getenv("HUEVISTA_COMPUTE_DEVICES");
+        const std::optional<int> count = compute_detail::deviceCountFromSetting(setting);
+        if (!count)
+            shrLog("HUEVISTA_COMPUTE_DEVICES=%s is not a device count from 1 to 16: one device is shown\n", setting);
+        for (int i = 0; i < count.value_or(1); ++i) addLocked();
     }
     std::shared_ptr<MTLDevice> addLocked() {
         const auto index = devices.size();
@@ -38,11 +43,11 @@ DeviceList& deviceList() {
 
 namespace compute_detail {
 
-int deviceCountFromSetting(const char* setting) {
+std::optional<int> deviceCountFromSetting(const char* setting) {
     if (!setting || !*setting) return 1;
     char* end = nullptr;
     const long n = std::strtol(setting, &end, 10);
-    if (*end != '\0' || n < 1 || n > 16) return 1;
+    if (*end != '\0' || n < 1 || n > 16) return std::nullopt;
     return static_cast<int>(n);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ std::vector<std::shared_ptr<MTLDevice>> MTLCopyAllDevices();
 std::shared_ptr<MTLDevice> MTLCreateSystemDefaultDevice();
 
 namespace compute_detail {
-// The number of devices the setting asks for: 1 when it is unset or not a number in 1..16.
-int deviceCountFromSetting(const char* setting);
+// The number of devices the setting asks for: 1 when it is unset or empty, nothing when it is not
+// a number in 1..16 (the layer then says so in the log and shows one device).
+std::optional<int> deviceCountFromSetting(const char* setting);
 }  // namespace compute_detail

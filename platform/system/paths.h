@@ -22,3 +22,9 @@ std::string LogFolderPath();
 
 // XDG_DESKTOP_DIR when set and not empty, else HomeFolder() + "/Desktop".
 std::string DesktopFolder();
+
+// Makes `folder` and the folders above it that are missing, as an installer or a desktop session
+// would have made them, but never a home folder that is missing: a folder inside HomeFolder() is
+// made only when the home exists. "" when the folder is there to be written into (the user may
+// list it and write in it), else why not, as a short plain clause.
+std::string MakeUserFolder(const std::string& folder);

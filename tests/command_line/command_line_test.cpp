@@ -16,6 +16,7 @@
 #include "command_line/command_options.h"
 #include "tests/command_line/command_line_suite.h"
 #include "tests/command_line/test_images.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tools/sample_data/data_folder.h"
 
@@ -149,6 +150,85 @@ TEST_F(CommandLine, AStartUpFailureIsReportedAndLogged) {
     for (const auto& entry : fs::directory_iterator(work.file("home") + "/Huevista/Logs"))
         logs += hvtest::read_file(entry.path().string());
     EXPECT_NE(logs.find("Failed to find camera xml file!\n"), std::string::npos) << logs;
+}
+
+// A device count the compute layer cannot take is said once, and one device does the work.
+TEST_F(CommandLine, AnUnusableDeviceCountIsSaid) {
+    for (const std::string setting : {"17", "abc", "0", "3"}) {
+        SCOPED_TRACE(setting);
+        const hvtest::ProcessResult result =
+            huevista({"export-lut", "--size", "16"}, {{"HUEVISTA_COMPUTE_DEVICES", setting}});
+        EXPECT_EQ(result.status, 0) << result.err;
+        const std::string said = "HUEVISTA_COMPUTE_DEVICES=" + setting + " is not a device count from 1 to 16";
+        const std::size_t at = result.err.find(said);
+        if (setting == "3") {
+            EXPECT_EQ(at, std::string::npos) << result.err;
+        } else {
+            EXPECT_NE(at, std::string::npos) << result.err;
+            EXPECT_EQ(at, result.err.rfind(said)) << result.err;
+        }
+    }
+}
+
+// A log folder that cannot be used (its place taken by a file, a folder the user may not list, a
+// home that does not exist) is said in one plain line: the command runs without a log file, and
+// makes no missing home. Run as a user: root may list any folder.
+TEST_F(CommandLine, AnUnusableLogFolderIsSaidInOneLine) {
+    hvtest::TempDir place;
+    hvtest::write_file(place.file("file"), "");
+    fs::create_directories(place.file("closed/Huevista/Logs"));
+    fs::permissions(place.file("closed"), fs::perms::none);
+    const std::string home = place.file("missing/alice");
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> settings;
+        std::string folder;
+        std::string why;
+    } cases[] = {
+        {"a file", {{"XDG_DATA_HOME", place.file("file")}}, place.file("file"), "Not a directory"},
+        {"a closed folder", {{"XDG_DATA_HOME", place.file("closed")}}, place.file("closed"), "Permission denied"},
+        {"a missing home",
+         {{"XDG_DATA_HOME", ""}, {"HOME", home}},
+         home + "/.local/share",
+         "the home folder " + home + " does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hvtest::ChildOptions options;
+        options.settings = suiteSettings(c.settings);
+        options.asUser = true;
+        options.standardError = work.file("err.txt");
+        const pid_t child = hvtest::StartChild(HUEVISTA_PATH, {"cameras"}, options);
+        ASSERT_GT(child, 0);
+        const int status = hvtest::WaitForChild(child);
+        if (status == hvtest::kCannotRunAsUser) GTEST_SKIP() << "root's power over file permissions cannot be dropped";
+        const std::string err = hvtest::read_file(work.file("err.txt"));
+        EXPECT_EQ(status, 0) << err;
+        const std::string said =
+            "No log file is kept: the log folder " + c.folder + "/Huevista/Logs/ cannot be used: " + c.why + "\n";
+        EXPECT_NE(err.find(said), std::string::npos) << err;
+        EXPECT_EQ(err.find("filesystem error"), std::string::npos) << err;
+    }
+    EXPECT_FALSE(fs::exists(place.file("missing")));
+    fs::permissions(place.file("closed"), fs::perms::owner_all);
+}
+
+// An export into a home that does not exist makes no home: it fails with its one line.
+TEST_F(CommandLine, AnExportMakesNoMissingHome) {
+    hvtest::TempDir place;
+    const std::string home = place.file("missing/alice");
+    const hvtest::ProcessResult result =
+        huevista({"export-lut", "--size", "16"}, {{"XDG_DATA_HOME", ""}, {"XDG_DESKTOP_DIR", ""}, {"HOME", home}});
+    EXPECT_EQ(result.status, 1);
+    const std::string said =
+        "\nhuevista export-lut: the effect wrote no LUT to " + home + "/Desktop (it keeps no log file)\n";
+    EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("\nhuevista "), result.err.rfind("\nhuevista ")) << result.err;
+    EXPECT_NE(result.err.find("the Desktop " + home + "/Desktop cannot be used: the home folder " + home +
+                              " does not exist\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(fs::exists(place.file("missing")));
 }
 
 TEST_F(CommandLine, TheTablesNameParametersAndCameras) {

@@ -71,6 +71,24 @@ TEST_F(DamagedData, APipeInPlaceOfAStartUpFileEndsTheStartUpWithoutWaiting) {
     }
 }
 
+// Two profiles of one id in the camera list: the later one takes the id, and the log says which
+// profile it hides.
+TEST_F(DamagedData, AnIdGivenTwiceInTheCameraListIsSaid) {
+    const std::string list = resource("hvCameraList_v001.xml");
+    const SetAside original(list);
+    std::string text = hvtest::read_file(original.kept());
+    const std::size_t id = text.find("id=\"21\"");
+    ASSERT_NE(id, std::string::npos);
+    text.replace(id, 7, "id=\"12\"");
+    hvtest::write_file(list, text);
+    const hvtest::ProcessResult result = run({"cameras"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string said =
+        "Camera list: profile id 12 is given twice: ARRI ALEXA Mini LogC3 / Wide Gamut 3 hides "
+        "Sony FX6 S-Log3 / S-Gamut3.Cine\n";
+    EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
+}
+
 // The view LUT file as its plain payload and its substitution table, and back.
 struct OpenedViewLut {
     explicit OpenedViewLut(const std::string& file) : trailer(file.substr(file.size() - 429)) {

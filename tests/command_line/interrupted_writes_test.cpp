@@ -7,11 +7,15 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "tests/command_line/sample_data_suite.h"
 #include "tests/command_line/test_images.h"
@@ -127,19 +131,27 @@ TEST_F(InterruptedWrites, AWriteCutShortFailsAndKeepsTheInputWhole) {
     }
 }
 
-// SIGINT or SIGTERM, before or while the output is written, ends the render with a non-zero
+// A signal that ends the process (SIGINT or SIGTERM before or while the output is written; the
+// others, the terminal's SIGHUP among them, while it is written) ends the render with a non-zero
 // status, no temporary file and the input (also its output) whole; a render signalled early
 // writes no output at all.
 TEST_F(InterruptedWrites, AnInterruptedRenderLeavesNoTemporaryAndTheInputWhole) {
     hvtest::TempDir folder;
     const std::string source = largeSource(folder, "frame.tif");
     const std::string before = hvtest::read_file(source);
-    const std::vector<Moment> moments = {
-        {"while writing", ".partial-"}, {"at 40 ms", "", 40ms}, {"at 250 ms", "", 250ms}};
-    for (const int signal : {SIGINT, SIGTERM}) {
-        for (const Moment& moment : moments) {
+    const Moment writing = {"while writing", ".huevista-partial-"};
+    const std::vector<Moment> moments = {writing, {"at 40 ms", "", 40ms}, {"at 250 ms", "", 250ms}};
+    struct Case {
+        int signal;
+        std::vector<Moment> moments;
+    };
+    const std::vector<Case> cases = {{SIGINT, moments},    {SIGTERM, moments},   {SIGHUP, {writing}},
+                                     {SIGQUIT, {writing}}, {SIGUSR1, {writing}}, {SIGUSR2, {writing}},
+                                     {SIGALRM, {writing}}};
+    for (const auto& [signal, when] : cases) {
+        for (const Moment& moment : when) {
             for (const bool inPlace : {true, false}) {
-                SCOPED_TRACE(std::string(moment.what) + (signal == SIGINT ? ", SIGINT" : ", SIGTERM") +
+                SCOPED_TRACE(std::string(moment.what) + ", " + strsignal(signal) +
                              (inPlace ? ", over the input" : ", to a new file"));
                 const std::string out = inPlace ? source : folder.file("graded.tif");
                 const int status =
@@ -154,7 +166,7 @@ TEST_F(InterruptedWrites, AnInterruptedRenderLeavesNoTemporaryAndTheInputWhole) 
                     EXPECT_TRUE(hvtest::read_file(source) == before) << "the input changed";
                     EXPECT_EQ(left, std::vector<std::string>{"frame.tif"});
                 }
-                EXPECT_TRUE(EntriesWith(folder, ".partial").empty()) << testing::PrintToString(left);
+                EXPECT_TRUE(EntriesWith(folder, ".huevista-partial").empty()) << testing::PrintToString(left);
                 fs::remove(folder.file("graded.tif"));
                 if (inPlace && status == 0) hvtest::write_file(source, before);  // start again from the source
             }
@@ -165,8 +177,10 @@ TEST_F(InterruptedWrites, AnInterruptedRenderLeavesNoTemporaryAndTheInputWhole) 
 // A cube under its final name is always complete: a 65-point export signalled at any moment
 // leaves either no cube or the whole cube, and no temporary file.
 TEST_F(InterruptedWrites, AnInterruptedExportLeavesNoPartialCube) {
-    const std::vector<Moment> moments = {
-        {"while writing", ".cube.tmp-"}, {"at 50 ms", "", 50ms}, {"at 90 ms", "", 90ms}, {"at 130 ms", "", 130ms}};
+    const std::vector<Moment> moments = {{"while writing", ".cube.huevista-tmp-"},
+                                         {"at 50 ms", "", 50ms},
+                                         {"at 90 ms", "", 90ms},
+                                         {"at 130 ms", "", 130ms}};
     for (const int signal : {SIGINT, SIGTERM}) {
         for (const Moment& moment : moments) {
             SCOPED_TRACE(std::string(moment.what) + (signal == SIGINT ? ", SIGINT" : ", SIGTERM"));
@@ -174,7 +188,7 @@ TEST_F(InterruptedWrites, AnInterruptedExportLeavesNoPartialCube) {
             if (status != 0) {
                 EXPECT_EQ(status, 128 + signal) << errors();
             }
-            EXPECT_TRUE(EntriesWith(desktop, ".tmp").empty()) << testing::PrintToString(desktop.entries());
+            EXPECT_TRUE(EntriesWith(desktop, "-tmp-").empty()) << testing::PrintToString(desktop.entries());
             for (const std::string& name : desktop.entries()) {
                 const std::string text = hvtest::read_file(desktop.file(name));
                 const std::string ending = "\n1.0000000 1.0000000 1.0000000\n";
@@ -201,35 +215,63 @@ TEST_F(InterruptedWrites, AFailedExportSaysSoOnLinesOfItsOwn) {
     EXPECT_TRUE(desktop.entries().empty()) << testing::PrintToString(desktop.entries());
 }
 
-// A command killed outright leaves its temporary file, which its next run removes; it leaves alone
-// names of ours held by a running process, and a symbolic link under such a name (and its target).
+// Holds an open file description lock on a file, as a live writer of a temporary does.
+class HeldLock {
+public:
+    explicit HeldLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        held_ = fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+    }
+    ~HeldLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool held() const { return held_; }
+
+private:
+    int fd_;
+    bool held_ = false;
+};
+
+// A command killed outright leaves its temporary file, which its next run removes. It leaves
+// alone a temporary whose writer still holds its lock, whatever process id its name carries (the
+// writer may run in another PID namespace), a symbolic link under such a name (and its target),
+// and other programs' files named in the same fashion.
 TEST_F(InterruptedWrites, TheNextRunRemovesTemporariesOfKilledRuns) {
     hvtest::TempDir folder, elsewhere;
     const std::string source = largeSource(folder, "frame.tif");
     const std::string target = elsewhere.file("precious");
     hvtest::write_file(target, "keep");
-    const std::string running = ".held.partial-" + std::to_string(::getpid()) + ".tif";
-    hvtest::write_file(folder.file(running), "a running render's");
-    ASSERT_EQ(::symlink(target.c_str(), folder.file(".link.partial-999999999.tif").c_str()), 0);
+    const HeldLock running(folder.file(".held.huevista-partial-999999999.tif"));
+    ASSERT_TRUE(running.held());
+    ASSERT_EQ(::symlink(target.c_str(), folder.file(".link.huevista-partial-999999998.tif").c_str()), 0);
+    const std::vector<std::string> others = {".notes.partial-999999997.txt", ".my.movie.partial-999999996.mkv",
+                                             ".grade.partial-999999995.tif", ".notes.huevista-partial-999999994.txt"};
+    for (const std::string& name : others) hvtest::write_file(folder.file(name), "another program's");
 
     const int killed = interrupt({"render", "--in", source, "--out", folder.file("graded.tif"), "--compression", "zip"},
-                                 folder.path(), {"while writing", ".graded.partial-"}, SIGKILL);
+                                 folder.path(), {"while writing", ".graded.huevista-partial-"}, SIGKILL);
     EXPECT_EQ(killed, 128 + SIGKILL);
-    ASSERT_EQ(EntriesWith(folder, ".graded.partial-").size(), 1u);
+    ASSERT_EQ(EntriesWith(folder, ".graded.huevista-partial-").size(), 1u);
 
     EXPECT_EQ(run({"render", "--in", source, "--out", folder.file("small.png"), "--tile", "512"}), 0) << errors();
-    EXPECT_TRUE(EntriesWith(folder, ".graded.partial-").empty()) << testing::PrintToString(folder.entries());
-    EXPECT_TRUE(fs::exists(folder.file(running)));
-    EXPECT_TRUE(fs::is_symlink(folder.file(".link.partial-999999999.tif")));
+    EXPECT_TRUE(EntriesWith(folder, ".graded.huevista-partial-").empty()) << testing::PrintToString(folder.entries());
+    EXPECT_TRUE(fs::exists(folder.file(".held.huevista-partial-999999999.tif")));
+    EXPECT_TRUE(fs::is_symlink(folder.file(".link.huevista-partial-999999998.tif")));
     EXPECT_EQ(hvtest::read_file(target), "keep");
+    for (const std::string& name : others) EXPECT_TRUE(fs::exists(folder.file(name))) << name;
 
     const int exportKilled =
-        interrupt({"export-lut", "--size", "65"}, desktop.path(), {"while writing", ".cube.tmp-"}, SIGKILL);
+        interrupt({"export-lut", "--size", "65"}, desktop.path(), {"while writing", ".cube.huevista-tmp-"}, SIGKILL);
     EXPECT_EQ(exportKilled, 128 + SIGKILL);
-    ASSERT_EQ(EntriesWith(desktop, ".cube.tmp-").size(), 1u);
+    ASSERT_EQ(EntriesWith(desktop, "-tmp-").size(), 1u);
+    const HeldLock exporting(desktop.file("Huevista-LUT-01-01-2025 10-00-00.cube.huevista-tmp-999999999-0-0000beef"));
+    ASSERT_TRUE(exporting.held());
     EXPECT_EQ(run({"export-lut", "--size", "16"}), 0) << errors();
-    EXPECT_TRUE(EntriesWith(desktop, ".tmp-").empty()) << testing::PrintToString(desktop.entries());
-    EXPECT_EQ(EntriesWith(desktop, ".cube").size(), 1u);
+    EXPECT_EQ(EntriesWith(desktop, "-tmp-"),
+              std::vector<std::string>{"Huevista-LUT-01-01-2025 10-00-00.cube.huevista-tmp-999999999-0-0000beef"});
+    EXPECT_EQ(EntriesWith(desktop, ".cube").size(), 2u);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "tests/command_line/sample_data_suite.h"
 #include "tests/command_line/test_images.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -418,6 +421,59 @@ TEST_F(RenderImageFiles, AFailedWriteLeavesNothingBehind) {
     EXPECT_TRUE(fs::is_directory(out));
     EXPECT_TRUE(fs::is_empty(out));
     EXPECT_EQ(outputs.entries(), std::vector<std::string>{"taken.tif"});
+}
+
+// Output names up to the longest a folder entry takes are written: the temporary's name, longer
+// than the output's, is cut to fit (at a character's boundary), and nothing else is left.
+TEST_F(RenderImageFiles, TheLongestOutputNamesAreWritten) {
+    const std::string in = source("16-bit.tif", OIIO::TypeDesc::UINT16, "none");
+    std::string accents;  // 124 two-byte characters
+    for (int i = 0; i < 124; ++i) accents += "\xc3\xa9";
+    for (const std::string& name : {std::string(238, 'n') + ".tif", std::string(251, 'n') + ".tif",
+                                    "x" + accents + ".tif", "xx" + accents + ".tif"}) {
+        SCOPED_TRACE(name.size());
+        hvtest::TempDir outputs;
+        const hvtest::ProcessResult result = huevista({"render", "--in", in, "--out", outputs.file(name)});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(outputs.entries(), std::vector<std::string>{name});
+        EXPECT_EQ(ReadTestImage(outputs.file(name)).width, 24);
+    }
+}
+
+// An output that is replaced keeps its permission bits; one the user may not write in place is
+// refused with one line and left as it was, as cp refuses it. Run as a user: root may write any.
+TEST_F(RenderImageFiles, AReplacedOutputKeepsItsPermissionBits) {
+    const std::string in = source("16-bit.tif", OIIO::TypeDesc::UINT16, "none");
+    for (const mode_t mode : {0600, 0640, 0755, 0444, 0400}) {
+        SCOPED_TRACE(testing::Message() << std::oct << mode);
+        hvtest::TempDir outputs;
+        const std::string out = outputs.file("out.tif");
+        hvtest::write_file(out, "the old output");
+        ASSERT_EQ(::chmod(out.c_str(), mode), 0);
+        hvtest::ChildOptions options;
+        options.settings = suiteSettings({});
+        options.asUser = true;
+        options.standardError = work.file("err.txt");
+        const pid_t child = hvtest::StartChild(HUEVISTA_PATH, {"render", "--in", in, "--out", out}, options);
+        ASSERT_GT(child, 0);
+        const int status = hvtest::WaitForChild(child);
+        if (status == hvtest::kCannotRunAsUser) GTEST_SKIP() << "root's power over file permissions cannot be dropped";
+        const std::string err = hvtest::read_file(work.file("err.txt"));
+        struct stat st {};
+        ASSERT_EQ(::stat(out.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(outputs.entries(), std::vector<std::string>{"out.tif"});
+        if ((mode & S_IWUSR) != 0) {
+            EXPECT_EQ(status, 0) << err;
+            EXPECT_EQ(ReadTestImage(out).width, 24);
+        } else {
+            EXPECT_EQ(status, 1) << err;
+            EXPECT_EQ(hvtest::read_file(out), "the old output");
+            const std::string line = "huevista render: cannot write image " + out + ": Permission denied\n";
+            EXPECT_NE(err.find(line), std::string::npos) << err;
+            EXPECT_EQ(err.find("huevista render:"), err.rfind("huevista render:")) << err;
+        }
+    }
 }
 
 // Only commands that read or write images load the image module: pointed at a missing one, the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "camera_profiles/camera_list.h"
@@ -91,8 +93,8 @@ TEST_F(UtilityTool, TheNextInstallRemovesTheCopyAKilledOneLeft) {
     ::waitpid(ended, &status, 0);
     const std::string folder = data() + "/HVProfiles/sany_slog3";
     fs::create_directories(folder);
-    const std::string left = "sany_slog3.pack.tmp-" + std::to_string(ended) + "-0-0badcafe";
-    const std::string link = "sany_slog3.pack.tmp-" + std::to_string(ended) + "-1-0badcafe";
+    const std::string left = "sany_slog3.pack.huevista-tmp-" + std::to_string(ended) + "-0-0badcafe";
+    const std::string link = "sany_slog3.pack.huevista-tmp-" + std::to_string(ended) + "-1-0badcafe";
     hvtest::write_file(folder + "/" + left, std::string(4096, 'x'));
     hvtest::write_file(dir.file("elsewhere"), "keep");
     ASSERT_EQ(::symlink(dir.file("elsewhere").c_str(), (folder + "/" + link).c_str()), 0);
@@ -123,13 +125,33 @@ TEST_F(UtilityTool, RefusesWhatItCannotInstall) {
     EXPECT_FALSE(fs::exists(installed("sany_cine")));
 }
 
+// A pack missing from the source folder, or something there that is no file (a pipe, a device
+// linked in), is said to be so; neither is ever called a download.
 TEST_F(UtilityTool, SaysWhatIsMissingAndNeverClaimsADownload) {
-    const std::string out = dir.file("out.txt");
-    const std::string command = std::string("'") + HVUTILITIES_PATH + "' DOWNLOAD 14 'FX 9 - Cine' >'" + out + "' 2>&1";
-    EXPECT_NE(std::system(command.c_str()), 0);
-    const std::string text = hvtest::read_file(out);
-    EXPECT_NE(text.find("is not in the pack source folder " + source()), std::string::npos) << text;
-    EXPECT_EQ(text.find("ownload"), std::string::npos) << text;
+    const std::string cine = source() + "/sany_cine/sany_cine.pack";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        std::string said;
+    } cases[] = {
+        {"missing", [] {}, "is not in the pack source folder " + source()},
+        {"a pipe", [&] { ::mkfifo(cine.c_str(), 0600); }, "in the pack source folder is not a regular file: " + cine},
+        {"a device", [&] { ::symlink("/dev/zero", cine.c_str()); },
+         "in the pack source folder is not a regular file: " + cine},
+    };
+    fs::create_directories(source() + "/sany_cine");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(cine);
+        c.plant();
+        const std::string out = dir.file("out.txt");
+        const std::string command =
+            std::string("'") + HVUTILITIES_PATH + "' DOWNLOAD 14 'FX 9 - Cine' >'" + out + "' 2>&1";
+        EXPECT_NE(std::system(command.c_str()), 0);
+        const std::string text = hvtest::read_file(out);
+        EXPECT_NE(text.find(c.said), std::string::npos) << text;
+        EXPECT_EQ(text.find("ownload"), std::string::npos) << text;
+    }
 }
 
 struct Button : hvtest::NullPopupController {

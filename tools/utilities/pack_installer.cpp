@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "camera_profiles/camera_pack_loader.h"
@@ -43,9 +44,13 @@ InstallResult InstallPack(const CameraProfileInfo& record, const std::string& so
     const std::string folder = profilesDir + "/" + pack;
     const std::string destination = folder + "/" + pack + ".pack";
 
-    if (!FileExists(source.c_str()))
+    struct stat st {};
+    if (::stat(source.c_str(), &st) != 0)
         return {kPackMissing, "The pack of " + profile_text(record) + " is not in the pack source folder " + sourceDir +
                                   " (looked for " + source + ")."};
+    if (!S_ISREG(st.st_mode))
+        return {kPackMissing, "The pack of " + profile_text(record) +
+                                  " in the pack source folder is not a regular file: " + source + "."};
     char err[kFileMessageSize];
     unsigned char* bytes = nullptr;
     unsigned length = 0;
@@ -57,7 +62,7 @@ InstallResult InstallPack(const CameraProfileInfo& record, const std::string& so
     // What an install killed outright left in the pack's folder.
     if (!error)
         hv::files::remove_stale_temporaries(
-            folder.c_str(), [](std::string_view name) { return hv::files::temporary_beside_owner(name, "", ".pack"); });
+            folder.c_str(), [](std::string_view name) { return hv::files::is_temporary_beside(name, ""); });
     char temporary[4096];
     const int fd = error ? -1 : hv::files::create_temporary_beside(destination.c_str(), temporary, sizeof temporary);
     if (fd < 0) {

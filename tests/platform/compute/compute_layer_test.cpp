@@ -64,9 +64,9 @@ TEST(ComputeDevices, DeviceCountSetting) {
     EXPECT_EQ(deviceCountFromSetting(nullptr), 1);
     EXPECT_EQ(deviceCountFromSetting(""), 1);
     EXPECT_EQ(deviceCountFromSetting("3"), 3);
-    EXPECT_EQ(deviceCountFromSetting("0"), 1);
-    EXPECT_EQ(deviceCountFromSetting("17"), 1);
-    EXPECT_EQ(deviceCountFromSetting("2x"), 1);
+    EXPECT_EQ(deviceCountFromSetting("0"), std::nullopt);
+    EXPECT_EQ(deviceCountFromSetting("17"), std::nullopt);
+    EXPECT_EQ(deviceCountFromSetting("2x"), std::nullopt);
 }
 
 TEST(ComputeResources, BuffersAndTexturesRefuseWhatCannotBeMade) {
